@@ -1,0 +1,33 @@
+# make demo | make test | make bench: each sets up what is missing, builds, then runs.
+VENV   := .venv
+PY     := $(VENV)/bin/python
+BUILD  := build
+JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
+export PATH := $(CURDIR)/$(VENV)/bin:$(PATH)
+
+.PHONY: all setup build test demo bench clean
+
+all: build
+
+setup: $(VENV)/.ready
+
+$(VENV)/.ready: scripts/setup.sh
+	bash scripts/setup.sh
+	touch $@
+
+build: setup
+	@if [ ! -f $(BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPython_EXECUTABLE=$(CURDIR)/$(PY); fi
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd tests && ../$(PY) -m pytest -q -p no:cacheprovider
+
+demo: build
+	PYTHONPATH=python $(PY) examples/demo.py
+
+bench: build
+	PYTHONPATH=python $(PY) bench/run.py
+
+clean:
+	rm -rf $(BUILD) python/quenlith/_quenlith*.so

@@ -1,0 +1,126 @@
+#include "model/expression/builders.hpp"
+
+#include <cmath>
+
+namespace quenlith::model {
+
+bool contains_decision_var(const Expression& root) {
+    // Explicit stack: trees may be far deeper than the C++ stack allows for recursion.
+    std::vector<const Expression*> stack{&root};
+    while (!stack.empty()) {
+        const Expression& e = *stack.back();
+        stack.pop_back();
+        switch (e.variant()) {
+        case Expression::DecisionVar: return true;
+        case Expression::Subscript:
+            if (e.get<Subscript>().variable.index() == 2) return true;
+            break;
+        case Expression::BinaryOp: {
+            const auto& b = e.get<BinaryOp>();
+            stack.push_back(&b.right);
+            stack.push_back(&b.left);
+            break;
+        }
+        case Expression::CommutativeOp: {
+            const auto& c = e.get<CommutativeOp>();
+            for (std::size_t i = c.terms.size(); i-- > 0;) stack.push_back(&c.terms[i]);
+            break;
+        }
+        case Expression::ReductionOp: stack.push_back(&e.get<ReductionOp>().operand); break;
+        default: break;
+        }
+    }
+    return false;
+}
+
+bool is_zero(const Expression& e) {
+    auto* n = e.get_if<NumericValue>();
+    return n && is_zero_value(*n);
+}
+
+BinaryOp new_binary_op(BinaryOpKind kind, Expression left, Expression right) {
+    return BinaryOp{std::move(left), std::move(right), std::nullopt, kind};
+}
+BinaryOp new_pow_op(Expression base, Expression exponent) {
+    return new_binary_op(BinaryOpKind::Pow, std::move(base), std::move(exponent));
+}
+BinaryOp new_mod_op(Expression left, Expression right) {
+    return new_binary_op(BinaryOpKind::Mod, std::move(left), std::move(right));
+}
+
+CompareOp new_compare_op(ComparisonOpKind kind, Expression left, Expression right) {
+    return CompareOp{std::move(left), std::move(right), std::nullopt, kind};
+}
+ConditionalExpr new_condition(ComparisonOpKind kind, Expression left, Expression right) {
+    return ConditionalExpr::make(new_compare_op(kind, std::move(left), std::move(right)));
+}
+ConditionalExpr new_equal_condition(Expression l, Expression r) {
+    return new_condition(ComparisonOpKind::Equal, std::move(l), std::move(r));
+}
+ConditionalExpr new_not_equal_condition(Expression l, Expression r) {
+    return new_condition(ComparisonOpKind::NotEqual, std::move(l), std::move(r));
+}
+ConditionalExpr new_less_than_condition(Expression l, Expression r) {
+    return new_condition(ComparisonOpKind::LessThan, std::move(l), std::move(r));
+}
+ConditionalExpr new_less_than_equal_condition(Expression l, Expression r) {
+    return new_condition(ComparisonOpKind::LessThanEqual, std::move(l), std::move(r));
+}
+ConditionalExpr new_greater_than_condition(Expression l, Expression r) {
+    return new_condition(ComparisonOpKind::GreaterThan, std::move(l), std::move(r));
+}
+ConditionalExpr new_greater_than_equal_condition(Expression l, Expression r) {
+    return new_condition(ComparisonOpKind::GreaterThanEqual, std::move(l), std::move(r));
+}
+
+ConditionalExpr new_logical_condition(LogicalOpKind kind, ConditionalExpr left, ConditionalExpr right) {
+    LogicalOp op;
+    op.terms.reserve(2);
+    op.terms.push_back(std::move(left));
+    op.terms.push_back(std::move(right));
+    op.kind = kind;
+    return ConditionalExpr::make(std::move(op));
+}
+ConditionalExpr new_and_condition(ConditionalExpr l, ConditionalExpr r) {
+    return new_logical_condition(LogicalOpKind::And, std::move(l), std::move(r));
+}
+ConditionalExpr new_or_condition(ConditionalExpr l, ConditionalExpr r) {
+    return new_logical_condition(LogicalOpKind::Or, std::move(l), std::move(r));
+}
+ConditionalExpr new_xor_condition(ConditionalExpr l, ConditionalExpr r) {
+    return new_logical_condition(LogicalOpKind::Xor, std::move(l), std::move(r));
+}
+
+bool compare_op_contains_decision_var(const Expression& left, const Expression& right) {
+    return contains_decision_var(left) || contains_decision_var(right);
+}
+
+bool condition_contains_decision_var(const ConditionalExpr& root) {
+    std::vector<const ConditionalExpr*> stack{&root};
+    while (!stack.empty()) {
+        const ConditionalExpr& c = *stack.back();
+        stack.pop_back();
+        if (auto* cmp = c.get_if<CompareOp>()) {
+            if (compare_op_contains_decision_var(cmp->left, cmp->right)) return true;
+        } else {
+            const auto& terms = c.get<LogicalOp>().terms;
+            for (std::size_t i = terms.size(); i-- > 0;) stack.push_back(&terms[i]);
+        }
+    }
+    return false;
+}
+
+DecisionVarBound zero_bound() { return DecisionVarBound(std::in_place_index<0>, integer_lit(0)); }
+DecisionVarBound one_bound() { return DecisionVarBound(std::in_place_index<0>, integer_lit(1)); }
+
+Placeholder new_placeholder(std::string name, std::uint64_t ndim, OptText description, OptText latex) {
+    return Placeholder{std::move(name), std::move(description), std::move(latex), ndim};
+}
+
+Result<UnaryOp> check_unary_operand(UnaryOpKind kind, Expression operand) {
+    if (contains_decision_var(operand))
+        return modeling_error("the operand of the unary op contains a decision variable");
+    return UnaryOp{std::move(operand), std::nullopt, kind};
+}
+
+}  // namespace quenlith::model

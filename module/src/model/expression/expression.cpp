@@ -1,0 +1,249 @@
+#include "model/expression/expression.hpp"
+
+#include <type_traits>
+
+namespace quenlith::model {
+
+// ---- TermList -------------------------------------------------------------------------------------
+
+TermList::TermList(std::vector<Expression> v)
+    : buf_(std::make_shared<std::vector<Expression>>(std::move(v))) {
+    size_ = buf_->size();
+}
+
+std::vector<Expression> TermList::to_vector() const {
+    if (!buf_) return {};
+    return std::vector<Expression>(buf_->begin(), buf_->begin() + static_cast<std::ptrdiff_t>(size_));
+}
+
+void TermList::make_unique_prefix() {
+    if (!buf_) {
+        buf_ = std::make_shared<std::vector<Expression>>();
+        return;
+    }
+    if (buf_.use_count() == 1) {
+        buf_->resize(size_);
+        return;
+    }
+    buf_ = std::make_shared<std::vector<Expression>>(to_vector());
+}
+
+void TermList::push_back(Expression e) {
+    if (buf_ && buf_->size() == size_) {
+        // This list's prefix ends the buffer: extend in place. Other lists sharing the buffer keep
+        // seeing only their own (shorter) prefix.
+        buf_->push_back(std::move(e));
+    } else {
+        make_unique_prefix();
+        buf_->push_back(std::move(e));
+    }
+    ++size_;
+}
+
+void TermList::insert(std::size_t pos, Expression e) {
+    make_unique_prefix();
+    buf_->insert(buf_->begin() + static_cast<std::ptrdiff_t>(pos), std::move(e));
+    ++size_;
+}
+
+void TermList::erase(std::size_t pos) {
+    make_unique_prefix();
+    buf_->erase(buf_->begin() + static_cast<std::ptrdiff_t>(pos));
+    --size_;
+}
+
+void TermList::set(std::size_t pos, Expression e) {
+    make_unique_prefix();
+    (*buf_)[pos] = std::move(e);
+}
+
+void TermList::pop_back() {
+    make_unique_prefix();
+    buf_->pop_back();
+    --size_;
+}
+
+void TermList::clear() {
+    buf_.reset();
+    size_ = 0;
+}
+
+void TermList::release_into(std::vector<Expression>& out) {
+    if (buf_ && buf_.use_count() == 1) {
+        for (auto& e : *buf_) out.push_back(std::move(e));
+    }
+    buf_.reset();
+    size_ = 0;
+}
+
+// ---- iterative destruction ------------------------------------------------------------------------
+//
+// Destroying a node destroys its children; a naive destructor recurses once per level and a tree of
+// 100,000 nested nodes would overflow the C++ stack. Instead, a node hands the children it owns alone
+// to a per-thread queue, and only the outermost destructor drains that queue.
+
+namespace {
+
+struct Pending {
+    std::vector<Expression> exprs;
+    std::vector<ConditionalExpr> conds;
+    bool draining = false;
+};
+
+Pending& pending() {
+    static thread_local Pending p;
+    return p;
+}
+
+void take(Expression& e, Pending& p) {
+    if (!e.empty() && e.ptr().use_count() == 1) p.exprs.push_back(std::move(e));
+}
+
+void take_vec(std::vector<Expression>& v, Pending& p) {
+    for (auto& e : v) take(e, p);
+}
+
+void take_cond(std::optional<ConditionalExpr>& c, Pending& p) {
+    if (c && !c->empty()) p.conds.push_back(std::move(*c));
+}
+
+template <class F>
+void drain(Pending& p, F&& release_self) {
+    if (p.draining) {
+        release_self();
+        return;
+    }
+    p.draining = true;
+    release_self();
+    while (!p.exprs.empty() || !p.conds.empty()) {
+        if (!p.exprs.empty()) {
+            Expression e = std::move(p.exprs.back());
+            p.exprs.pop_back();
+            // e is destroyed here; its own destructor only queues its children.
+        } else {
+            ConditionalExpr c = std::move(p.conds.back());
+            p.conds.pop_back();
+        }
+    }
+    p.draining = false;
+}
+
+void release_children(ExprVariant& v, Pending& p) {
+    std::visit(
+        [&](auto& r) {
+            using T = std::decay_t<decltype(r)>;
+            if constexpr (std::is_same_v<T, UnaryOp>) {
+                take(r.operand, p);
+            } else if constexpr (std::is_same_v<T, BinaryOp>) {
+                take(r.left, p);
+                take(r.right, p);
+            } else if constexpr (std::is_same_v<T, CommutativeOp>) {
+                r.terms.release_into(p.exprs);
+            } else if constexpr (std::is_same_v<T, ReductionOp>) {
+                take(r.operand, p);
+                take_cond(r.condition, p);
+            } else if constexpr (std::is_same_v<T, Subscript>) {
+                take_vec(r.subscripts, p);
+            } else if constexpr (std::is_same_v<T, DecisionVar>) {
+                take_vec(r.shape, p);
+            }
+        },
+        v);
+}
+
+}  // namespace
+
+ExprNode::~ExprNode() {
+    Pending& p = pending();
+    drain(p, [&] { release_children(v, p); });
+}
+
+CondNode::~CondNode() {
+    Pending& p = pending();
+    drain(p, [&] {
+        if (auto* c = std::get_if<CompareOp>(&v)) {
+            take(c->left, p);
+            take(c->right, p);
+        } else if (auto* l = std::get_if<LogicalOp>(&v)) {
+            for (auto& t : l->terms) {
+                if (!t.empty()) p.conds.push_back(std::move(t));
+            }
+        }
+    });
+}
+
+// ---- small helpers --------------------------------------------------------------------------------
+
+namespace {
+const OptText kNoLatex;
+
+template <class F>
+decltype(auto) with_record(const Expression& e, F&& f) {
+    return std::visit(std::forward<F>(f), e.node().v);
+}
+}  // namespace
+
+const OptText& expression_latex(const Expression& e) {
+    return with_record(e, [](const auto& r) -> const OptText& {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, NumericValue>) {
+            return kNoLatex;
+        } else {
+            return r.latex;
+        }
+    });
+}
+
+Expression with_latex(const Expression& e, OptText latex) {
+    return with_record(e, [&](const auto& r) -> Expression {
+        using T = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<T, NumericValue>) {
+            return e;
+        } else {
+            T copy = r;
+            copy.latex = std::move(latex);
+            return Expression::make(std::move(copy));
+        }
+    });
+}
+
+ConditionalExpr with_latex(const ConditionalExpr& c, OptText latex) {
+    return std::visit(
+        [&](const auto& r) -> ConditionalExpr {
+            auto copy = r;
+            copy.latex = std::move(latex);
+            return ConditionalExpr::make(std::move(copy));
+        },
+        c.node().v);
+}
+
+const char* decision_var_kind_name(DecisionVarKind k) {
+    switch (k) {
+    case DecisionVarKind::Binary: return "Binary";
+    case DecisionVarKind::Integer: return "Integer";
+    case DecisionVarKind::Continuous: return "Continuous";
+    case DecisionVarKind::SemiInteger: return "SemiInteger";
+    case DecisionVarKind::SemiContinuous: return "SemiContinuous";
+    }
+    return "Binary";
+}
+
+std::uint64_t subscripted_variable_ndim(const SubscriptedVariable& v) {
+    switch (v.index()) {
+    case 0: return std::get<0>(v).ndim;
+    case 1: return std::get<1>(v)->ndim;
+    case 2: return std::get<2>(v)->ndim();
+    default: return std::get<3>(v)->ndim;
+    }
+}
+
+std::uint64_t belong_to_ndim(const BelongTo& b) {
+    switch (b.index()) {
+    case 0: return 1;
+    case 1: return std::get<1>(b).ndim;
+    case 2: return std::get<2>(b)->ndim;
+    default: return std::get<3>(b)->ndim;
+    }
+}
+
+}  // namespace quenlith::model

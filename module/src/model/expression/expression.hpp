@@ -1,0 +1,348 @@
+#pragma once
+// The expression tree: immutable nodes shared by reference count. A "copy" of a subtree is a pointer
+// copy, indistinguishable from a deep copy because nothing ever mutates a node once it is built.
+// To change a node, copy its record out (cheap: children are pointers), change the copy and build a
+// new node from it.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "model/expression/numeric_value.hpp"
+#include "model/expression/result.hpp"
+
+namespace quenlith::model {
+
+using OptText = std::optional<std::string>;
+
+// A shared, immutable boxed value with value semantics (copy = pointer copy).
+template <class T>
+class Box {
+public:
+    Box(T v) : p_(std::make_shared<const T>(std::move(v))) {}
+    const T& operator*() const { return *p_; }
+    const T* operator->() const { return p_.get(); }
+    const T& get() const { return *p_; }
+    long use_count() const { return p_.use_count(); }
+
+private:
+    std::shared_ptr<const T> p_;
+};
+
+enum class DecisionVarKind : std::uint8_t { Binary = 0, Integer = 1, Continuous = 2, SemiInteger = 3, SemiContinuous = 4 };
+enum class UnaryOpKind : std::uint8_t { Abs = 0, Ceil = 1, Floor = 2, Ln = 3, Log10 = 4, Log2 = 5 };
+enum class BinaryOpKind : std::uint8_t { Pow = 0, Mod = 1 };
+enum class CommutativeOpKind : std::uint8_t { Add = 0, Mul = 1, Min = 2, Max = 3 };
+enum class ReductionOpKind : std::uint8_t { Sum = 0, Prod = 1 };
+enum class ComparisonOpKind : std::uint8_t {
+    Equal = 0, NotEqual = 1, LessThan = 2, LessThanEqual = 3, GreaterThan = 4, GreaterThanEqual = 5
+};
+enum class LogicalOpKind : std::uint8_t { And = 0, Or = 1, Xor = 2 };
+
+struct ExprNode;
+struct CondNode;
+
+// A handle to an immutable expression node. Never null once constructed from a record.
+class Expression {
+public:
+    // Variant indices; also the printer's precedence classes.
+    enum Variant : std::uint8_t {
+        NumberLit = 0, Placeholder = 1, Element = 2, DecisionVar = 3, Subscript = 4,
+        ArrayLength = 5, UnaryOp = 6, BinaryOp = 7, CommutativeOp = 8, ReductionOp = 9
+    };
+
+    Expression() = default;  // empty handle; only as a placeholder before assignment
+    explicit Expression(std::shared_ptr<const ExprNode> n) : node_(std::move(n)) {}
+    template <class Record>
+    static Expression make(Record r);
+
+    const ExprNode& node() const { return *node_; }
+    const std::shared_ptr<const ExprNode>& ptr() const { return node_; }
+    bool empty() const { return !node_; }
+    Variant variant() const;
+    template <class Record>
+    const Record* get_if() const;
+    template <class Record>
+    const Record& get() const;
+    bool is_number() const { return variant() == NumberLit; }
+    // Structural hash, computed once per node and cached in it.
+    std::uint64_t hash() const;
+
+private:
+    std::shared_ptr<const ExprNode> node_;
+};
+
+// A handle to an immutable condition node (comparison or logical).
+class ConditionalExpr {
+public:
+    enum Variant : std::uint8_t { Comparison = 0, Logical = 1 };
+    ConditionalExpr() = default;
+    explicit ConditionalExpr(std::shared_ptr<const CondNode> n) : node_(std::move(n)) {}
+    template <class Record>
+    static ConditionalExpr make(Record r);
+
+    const CondNode& node() const { return *node_; }
+    bool empty() const { return !node_; }
+    Variant variant() const;
+    template <class Record>
+    const Record* get_if() const;
+    template <class Record>
+    const Record& get() const;
+    std::uint64_t hash() const;
+
+private:
+    std::shared_ptr<const CondNode> node_;
+};
+
+// The terms of a sum, product, minimum or maximum. Sums built term by term in a loop share one
+// append-only buffer: a list owns a prefix of the buffer, and appending to the list whose prefix ends
+// the buffer extends it in place; every other change copies the prefix first. Element access goes
+// through the buffer each time, so a list stays valid while another list appends to the same buffer.
+class TermList {
+public:
+    TermList() = default;
+    TermList(std::vector<Expression> v);
+    TermList(std::initializer_list<Expression> v) : TermList(std::vector<Expression>(v)) {}
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Expression& operator[](std::size_t i) const { return (*buf_)[i]; }
+    const Expression& front() const { return (*buf_)[0]; }
+    const Expression& back() const { return (*buf_)[size_ - 1]; }
+    std::vector<Expression> to_vector() const;
+
+    void push_back(Expression e);
+    void insert(std::size_t pos, Expression e);
+    void erase(std::size_t pos);
+    void set(std::size_t pos, Expression e);
+    void pop_back();
+    void clear();
+
+    class const_iterator {
+    public:
+        using value_type = Expression;
+        using difference_type = std::ptrdiff_t;
+        using reference = const Expression&;
+        using pointer = const Expression*;
+        using iterator_category = std::forward_iterator_tag;
+        const_iterator() = default;
+        const_iterator(const TermList* l, std::size_t i) : l_(l), i_(i) {}
+        const Expression& operator*() const { return (*l_)[i_]; }
+        const Expression* operator->() const { return &(*l_)[i_]; }
+        const_iterator& operator++() { ++i_; return *this; }
+        const_iterator operator++(int) { auto t = *this; ++i_; return t; }
+        bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+        bool operator!=(const const_iterator& o) const { return i_ != o.i_; }
+    private:
+        const TermList* l_ = nullptr;
+        std::size_t i_ = 0;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size_}; }
+
+    // Moves the children out when this list is their last owner (used by iterative destruction).
+    void release_into(std::vector<Expression>& out);
+
+private:
+    void make_unique_prefix();  // copy-on-write for any change other than an append at the end
+    std::shared_ptr<std::vector<Expression>> buf_;
+    std::size_t size_ = 0;
+};
+
+// ---- records --------------------------------------------------------------------------------------
+
+struct Placeholder {
+    std::string name;
+    OptText description;
+    OptText latex;
+    std::uint64_t ndim = 0;
+};
+
+struct Element;
+struct Subscript;
+struct DecisionVar;
+
+// Half-open integer interval [start, end); also the record of the Python class Range.
+struct Range {
+    Expression start;
+    Expression end;
+};
+
+// The set of an Element: Range | Placeholder | Element | Subscript (in this variant order).
+using BelongTo = std::variant<Range, Placeholder, Box<Element>, Box<Subscript>>;
+
+struct Element {
+    std::string name;
+    BelongTo belong_to;
+    OptText description;
+    OptText latex;
+    std::uint64_t ndim = 0;  // dimensionality of belong_to minus one (a Range counts as one)
+};
+
+// A decision variable's bound: Expression | Placeholder | Subscript (in this variant order).
+using DecisionVarBound = std::variant<Expression, Placeholder, Box<Subscript>>;
+
+struct DecisionVar {
+    std::string name;
+    std::vector<Expression> shape;  // ndim = shape.size()
+    DecisionVarBound lower_bound;
+    DecisionVarBound upper_bound;
+    OptText description;
+    OptText latex;
+    DecisionVarKind kind = DecisionVarKind::Binary;
+    std::uint64_t ndim() const { return shape.size(); }
+};
+
+// What a Subscript subscripts: Placeholder | Element | Variable | Subscript (in this variant order).
+// A stored Subscript never holds the Subscript variant: subscripting a subscript flattens.
+using SubscriptedVariable = std::variant<Placeholder, Box<Element>, Box<DecisionVar>, Box<Subscript>>;
+
+struct Subscript {
+    SubscriptedVariable variable;
+    std::vector<Expression> subscripts;
+    OptText latex;
+    std::uint64_t ndim = 0;  // dimensions left
+};
+
+// The array of an ArrayLength: Placeholder | Element | Subscript (in this variant order).
+using ArrayLengthTarget = std::variant<Placeholder, Box<Element>, Box<Subscript>>;
+
+struct ArrayLength {
+    ArrayLengthTarget array;
+    OptText description;
+    OptText latex;
+    std::uint64_t axis = 0;
+};
+
+struct UnaryOp {
+    Expression operand;
+    OptText latex;
+    UnaryOpKind kind = UnaryOpKind::Abs;
+};
+
+struct BinaryOp {
+    Expression left;   // the base of a power, the dividend of a modulo
+    Expression right;  // the exponent of a power, the divisor of a modulo
+    OptText latex;
+    BinaryOpKind kind = BinaryOpKind::Pow;
+};
+
+struct CommutativeOp {
+    TermList terms;
+    OptText latex;
+    CommutativeOpKind kind = CommutativeOpKind::Add;
+};
+
+struct ReductionOp {
+    Element index;
+    std::optional<ConditionalExpr> condition;
+    Expression operand;
+    OptText latex;
+    ReductionOpKind kind = ReductionOpKind::Sum;
+};
+
+struct CompareOp {
+    Expression left;
+    Expression right;
+    OptText latex;
+    ComparisonOpKind kind = ComparisonOpKind::Equal;
+};
+
+struct LogicalOp {
+    std::vector<ConditionalExpr> terms;
+    OptText latex;
+    LogicalOpKind kind = LogicalOpKind::And;
+};
+
+// A decision variable subscripted with at least one slice: one fresh scalar Element per slice. It is
+// no expression until its sum or prod is taken.
+struct DummyIndexedVar {
+    DecisionVar decision_var;
+    std::vector<Expression> subscripts;
+    std::vector<Element> elements;
+};
+
+// ---- nodes ----------------------------------------------------------------------------------------
+
+using ExprVariant = std::variant<NumericValue, Placeholder, Element, DecisionVar, Subscript, ArrayLength,
+                                 UnaryOp, BinaryOp, CommutativeOp, ReductionOp>;
+using CondVariant = std::variant<CompareOp, LogicalOp>;
+
+struct ExprNode {
+    ExprVariant v;
+    mutable std::uint64_t cached_hash = 0;
+    mutable bool hashed = false;
+
+    explicit ExprNode(ExprVariant x) : v(std::move(x)) {}
+    ExprNode(const ExprNode&) = delete;
+    ExprNode& operator=(const ExprNode&) = delete;
+    ~ExprNode();  // releases deep subtrees iteratively, never by deep recursion
+};
+
+struct CondNode {
+    CondVariant v;
+    mutable std::uint64_t cached_hash = 0;
+    mutable bool hashed = false;
+
+    explicit CondNode(CondVariant x) : v(std::move(x)) {}
+    CondNode(const CondNode&) = delete;
+    CondNode& operator=(const CondNode&) = delete;
+    ~CondNode();
+};
+
+template <class Record>
+Expression Expression::make(Record r) {
+    return Expression(std::make_shared<const ExprNode>(ExprVariant(std::in_place_type<Record>, std::move(r))));
+}
+inline Expression::Variant Expression::variant() const { return static_cast<Variant>(node_->v.index()); }
+template <class Record>
+const Record* Expression::get_if() const { return std::get_if<Record>(&node_->v); }
+template <class Record>
+const Record& Expression::get() const { return std::get<Record>(node_->v); }
+
+template <class Record>
+ConditionalExpr ConditionalExpr::make(Record r) {
+    return ConditionalExpr(std::make_shared<const CondNode>(CondVariant(std::in_place_type<Record>, std::move(r))));
+}
+inline ConditionalExpr::Variant ConditionalExpr::variant() const { return static_cast<Variant>(node_->v.index()); }
+template <class Record>
+const Record* ConditionalExpr::get_if() const { return std::get_if<Record>(&node_->v); }
+template <class Record>
+const Record& ConditionalExpr::get() const { return std::get<Record>(node_->v); }
+
+// Convenience constructors.
+inline Expression number_lit(NumericValue v) { return Expression::make(v); }
+inline Expression integer_lit(std::int64_t v) { return Expression::make(NumericValue::integer(v)); }
+inline Expression float_lit(double v) { return Expression::make(NumericValue::floating(v)); }
+
+// The record's user LaTeX text (none for number literals; subscripts do carry one).
+const OptText& expression_latex(const Expression& e);
+// A copy of the node with its user LaTeX text replaced (a number literal is returned unchanged).
+Expression with_latex(const Expression& e, OptText latex);
+ConditionalExpr with_latex(const ConditionalExpr& c, OptText latex);
+
+// "Binary", "Integer", "Continuous", "SemiInteger" or "SemiContinuous"; messages append "Var".
+const char* decision_var_kind_name(DecisionVarKind k);
+
+// Dimensionality helpers used across the operand classes.
+std::uint64_t belong_to_ndim(const BelongTo& b);
+std::uint64_t subscripted_variable_ndim(const SubscriptedVariable& v);
+
+// Depth guard for recursive walks (printing, equality, conversion): a walk deeper than the limit
+// returns a RecursionError instead of overflowing the C++ stack.
+class DepthGuard {
+public:
+    static constexpr int kLimit = 6000;
+    DepthGuard() { ++depth(); }
+    ~DepthGuard() { --depth(); }
+    DepthGuard(const DepthGuard&) = delete;
+    DepthGuard& operator=(const DepthGuard&) = delete;
+    bool exceeded() const { return depth() > kLimit; }
+    static int& depth() { static thread_local int d = 0; return d; }
+};
+
+}  // namespace quenlith::model

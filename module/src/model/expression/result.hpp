@@ -1,0 +1,95 @@
+#pragma once
+// Errors inside the model are values: the Python layer turns them into exceptions only when it raises
+// them, so "try this, drop the error, try that" sequences cost nothing.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace quenlith::model {
+
+enum class ErrorKind : std::uint8_t {
+    Modeling,       // quenlith.ModelingError
+    Type,           // TypeError
+    Value,          // ValueError
+    ZeroDivision,   // ZeroDivisionError
+    Index,          // IndexError
+    Overflow,       // OverflowError
+    Recursion,      // RecursionError: a tree too deep to walk on the C++ stack
+    Runtime,        // RuntimeError
+    Internal,       // a broken internal assumption
+};
+
+struct Error {
+    ErrorKind kind;
+    std::string message;
+};
+
+inline Error modeling_error(std::string m) { return Error{ErrorKind::Modeling, std::move(m)}; }
+inline Error type_error(std::string m) { return Error{ErrorKind::Type, std::move(m)}; }
+inline Error value_error(std::string m) { return Error{ErrorKind::Value, std::move(m)}; }
+inline Error zero_division_error(std::string m) { return Error{ErrorKind::ZeroDivision, std::move(m)}; }
+inline Error index_error(std::string m) { return Error{ErrorKind::Index, std::move(m)}; }
+inline Error recursion_error() {
+    return Error{ErrorKind::Recursion, "maximum recursion depth exceeded while walking an expression"};
+}
+
+// The text form of a modelling error when it is raised again as another exception type.
+inline std::string error_to_string(const Error& e) {
+    switch (e.kind) {
+    case ErrorKind::Modeling: return "ModelingError: " + e.message;
+    case ErrorKind::Type: return "TypeError: " + e.message;
+    case ErrorKind::Value: return "ValueError: " + e.message;
+    case ErrorKind::ZeroDivision: return "ZeroDivisionError: " + e.message;
+    case ErrorKind::Index: return "IndexError: " + e.message;
+    case ErrorKind::Overflow: return "OverflowError: " + e.message;
+    case ErrorKind::Recursion: return "RecursionError: " + e.message;
+    case ErrorKind::Runtime: return "RuntimeError: " + e.message;
+    case ErrorKind::Internal: return "InternalError: " + e.message;
+    }
+    return e.message;
+}
+
+// Result<T>: a value or an Error.
+template <class T>
+class [[nodiscard]] Result {
+public:
+    Result(T v) : v_(std::in_place_index<0>, std::move(v)) {}
+    Result(Error e) : v_(std::in_place_index<1>, std::move(e)) {}
+
+    bool ok() const { return v_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    T& value() & { return std::get<0>(v_); }
+    const T& value() const& { return std::get<0>(v_); }
+    T&& value() && { return std::get<0>(std::move(v_)); }
+    T& operator*() & { return value(); }
+    T&& operator*() && { return std::move(*this).value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    Error& error() & { return std::get<1>(v_); }
+    const Error& error() const& { return std::get<1>(v_); }
+    Error&& error() && { return std::get<1>(std::move(v_)); }
+
+private:
+    std::variant<T, Error> v_;
+};
+
+struct Unit {};
+using Status = Result<Unit>;
+inline Status ok_status() { return Unit{}; }
+
+}  // namespace quenlith::model
+
+// Propagate an error out of a function returning Result<...>; bind the value otherwise.
+#define QL_TRY_ASSIGN(lhs, expr)                                   \
+    auto QL_CONCAT(_ql_res_, __LINE__) = (expr);                  \
+    if (!QL_CONCAT(_ql_res_, __LINE__).ok())                      \
+        return std::move(QL_CONCAT(_ql_res_, __LINE__)).error();  \
+    lhs = std::move(QL_CONCAT(_ql_res_, __LINE__)).value()
+#define QL_TRY(expr)                                               \
+    do {                                                           \
+        auto _ql_r = (expr);                                       \
+        if (!_ql_r.ok()) return std::move(_ql_r).error();          \
+    } while (0)
+#define QL_CONCAT_INNER(a, b) a##b
+#define QL_CONCAT(a, b) QL_CONCAT_INNER(a, b)

@@ -1,0 +1,23 @@
+#pragma once
+// The one builder of Subscript records, and the conversions of what can be subscripted.
+#include <vector>
+
+#include "model/expression/expression.hpp"
+
+namespace quenlith::model {
+
+// Builds a subscript; subscripting a subscript flattens into one record of the inner variable.
+Result<Subscript> new_subscript(SubscriptedVariable variable, std::vector<Expression> subscripts);
+// Non-empty, and no subscript holding a decision variable.
+Result<std::vector<Expression>> validate_subscripts(std::vector<Expression> subscripts);
+Result<std::vector<Expression>> elements_to_subscripts(const std::vector<Element>& elements);
+
+Result<SubscriptedVariable> placeholder_to_subscripted_variable(Placeholder p);
+Result<SubscriptedVariable> element_to_subscripted_variable(Element e);
+Result<SubscriptedVariable> decision_var_to_subscripted_variable(DecisionVar v);
+Result<SubscriptedVariable> subscript_to_subscripted_variable(Subscript s);
+
+// The name of a placeholder, element or decision variable, or the text of a nested subscript.
+std::string subscripted_variable_name(const SubscriptedVariable& v);
+
+}  // namespace quenlith::model

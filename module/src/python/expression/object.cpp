@@ -1,0 +1,258 @@
+#include "python/expression/object.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "model/print/printer.hpp"
+
+namespace quenlith::py {
+
+using namespace quenlith::model;
+
+namespace {
+
+constexpr ClassId kDecisionVarClasses[] = {ClassId::BinaryVar, ClassId::IntegerVar, ClassId::ContinuousVar,
+                                           ClassId::SemiIntegerVar, ClassId::SemiContinuousVar};
+constexpr ClassId kUnaryClasses[] = {ClassId::AbsOp, ClassId::CeilOp, ClassId::FloorOp,
+                                     ClassId::LnOp, ClassId::Log10Op, ClassId::Log2Op};
+constexpr ClassId kBinaryClasses[] = {ClassId::PowOp, ClassId::ModOp};
+constexpr ClassId kCommutativeClasses[] = {ClassId::AddOp, ClassId::MulOp, ClassId::MinOp, ClassId::MaxOp};
+constexpr ClassId kReductionClasses[] = {ClassId::SumOp, ClassId::ProdOp};
+constexpr ClassId kComparisonClasses[] = {ClassId::EqualOp, ClassId::NotEqualOp, ClassId::LessThanOp,
+                                          ClassId::LessThanEqualOp, ClassId::GreaterThanOp,
+                                          ClassId::GreaterThanEqualOp};
+constexpr ClassId kLogicalClasses[] = {ClassId::AndOp, ClassId::OrOp, ClassId::XorOp};
+
+// Every class whose instances own an Expression.
+constexpr ClassId kExpressionClasses[] = {
+    ClassId::NumberLit, ClassId::Placeholder, ClassId::Element, ClassId::BinaryVar, ClassId::IntegerVar,
+    ClassId::ContinuousVar, ClassId::SemiIntegerVar, ClassId::SemiContinuousVar, ClassId::Subscript,
+    ClassId::ArrayLength, ClassId::AbsOp, ClassId::CeilOp, ClassId::FloorOp, ClassId::LnOp, ClassId::Log10Op,
+    ClassId::Log2Op, ClassId::PowOp, ClassId::ModOp, ClassId::AddOp, ClassId::MulOp, ClassId::MinOp,
+    ClassId::MaxOp, ClassId::SumOp, ClassId::ProdOp};
+
+std::string ndim_message(const char* cls, const std::string& name, std::uint64_t ndim) {
+    return std::string("the dimensionality of the ") + cls + " { name: " + name +
+           " } must be zero, but is actually " + std::to_string(ndim);
+}
+
+bool is_any(PyObject* obj, const ClassId* ids, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (is_instance(obj, ids[i])) return true;
+    return false;
+}
+
+template <std::size_t N>
+bool is_any(PyObject* obj, const ClassId (&ids)[N]) {
+    return is_any(obj, ids, N);
+}
+
+}  // namespace
+
+ClassId decision_var_class(DecisionVarKind k) { return kDecisionVarClasses[static_cast<int>(k)]; }
+
+ClassId expression_class(const Expression& e) {
+    switch (e.variant()) {
+    case Expression::NumberLit: return ClassId::NumberLit;
+    case Expression::Placeholder: return ClassId::Placeholder;
+    case Expression::Element: return ClassId::Element;
+    case Expression::DecisionVar: return decision_var_class(e.get<DecisionVar>().kind);
+    case Expression::Subscript: return ClassId::Subscript;
+    case Expression::ArrayLength: return ClassId::ArrayLength;
+    case Expression::UnaryOp: return kUnaryClasses[static_cast<int>(e.get<UnaryOp>().kind)];
+    case Expression::BinaryOp: return kBinaryClasses[static_cast<int>(e.get<BinaryOp>().kind)];
+    case Expression::CommutativeOp: return kCommutativeClasses[static_cast<int>(e.get<CommutativeOp>().kind)];
+    case Expression::ReductionOp: return kReductionClasses[static_cast<int>(e.get<ReductionOp>().kind)];
+    }
+    return ClassId::NumberLit;
+}
+
+ClassId condition_class(const ConditionalExpr& c) {
+    if (auto* cmp = c.get_if<CompareOp>()) return kComparisonClasses[static_cast<int>(cmp->kind)];
+    return kLogicalClasses[static_cast<int>(c.get<LogicalOp>().kind)];
+}
+
+bool is_expression_object(PyObject* obj) { return is_any(obj, kExpressionClasses); }
+bool is_condition_object(PyObject* obj) {
+    return is_any(obj, kComparisonClasses) || is_any(obj, kLogicalClasses);
+}
+bool is_decision_var_object(PyObject* obj) { return is_any(obj, kDecisionVarClasses); }
+
+PyObject* expression_into_py(Expression e) {
+    ClassId id = expression_class(e);
+    return wrap_value<Expression>(id, std::move(e));
+}
+
+PyObject* condition_into_py(ConditionalExpr c) {
+    ClassId id = condition_class(c);
+    return wrap_value<ConditionalExpr>(id, std::move(c));
+}
+
+PyObject* condition_option_into_py(const std::optional<ConditionalExpr>& c) {
+    if (!c) return none();
+    return condition_into_py(*c);
+}
+
+PyObject* decision_var_into_py(DecisionVar v) { return expression_into_py(Expression::make(std::move(v))); }
+PyObject* placeholder_into_py(Placeholder p) { return expression_into_py(Expression::make(std::move(p))); }
+PyObject* element_into_py(Element e) { return expression_into_py(Expression::make(std::move(e))); }
+PyObject* subscript_into_py(Subscript s) { return expression_into_py(Expression::make(std::move(s))); }
+PyObject* array_length_into_py(ArrayLength a) { return expression_into_py(Expression::make(std::move(a))); }
+
+PyObject* expressions_into_py_list(const std::vector<Expression>& v) {
+    PyObject* list = PyList_New(static_cast<Py_ssize_t>(v.size()));
+    if (!list) return nullptr;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        PyObject* o = expression_into_py(v[i]);
+        if (!o) {
+            Py_DECREF(list);
+            return nullptr;
+        }
+        PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), o);
+    }
+    return list;
+}
+
+PyObject* terms_into_py_list(const TermList& v) {
+    PyObject* list = PyList_New(static_cast<Py_ssize_t>(v.size()));
+    if (!list) return nullptr;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        PyObject* o = expression_into_py(v[i]);
+        if (!o) {
+            Py_DECREF(list);
+            return nullptr;
+        }
+        PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), o);
+    }
+    return list;
+}
+
+// ---- receiver conversions -------------------------------------------------------------------------
+
+Result<Expression> placeholder_to_expression(const Placeholder& p) {
+    if (p.ndim != 0) return modeling_error(ndim_message("Placeholder", p.name, p.ndim));
+    return Expression::make(p);
+}
+
+Result<Expression> element_to_expression(const Element& e) {
+    if (e.ndim != 0) return modeling_error(ndim_message("Element", e.name, e.ndim));
+    return Expression::make(e);
+}
+
+Result<Expression> decision_var_to_expression(const DecisionVar& v) {
+    if (!v.shape.empty())
+        return modeling_error(ndim_message((std::string(decision_var_kind_name(v.kind)) + "Var").c_str(), v.name,
+                                           v.shape.size()));
+    return Expression::make(v);
+}
+
+Result<Expression> subscript_to_expression(const Subscript& s) {
+    if (s.ndim != 0)
+        return modeling_error("the dimensionality of the subscripted variable `" + fmt_subscript(s) +
+                              "` must be zero, but actually " + std::to_string(s.ndim));
+    return Expression::make(s);
+}
+
+Result<Expression> receiver_to_expression(PyObject* self) {
+    const Expression& e = expr_of(self);
+    switch (e.variant()) {
+    case Expression::Placeholder: {
+        const auto& p = e.get<Placeholder>();
+        if (p.ndim != 0) return modeling_error(ndim_message("Placeholder", p.name, p.ndim));
+        return e;
+    }
+    case Expression::Element: {
+        const auto& el = e.get<Element>();
+        if (el.ndim != 0) return modeling_error(ndim_message("Element", el.name, el.ndim));
+        return e;
+    }
+    case Expression::DecisionVar: {
+        const auto& v = e.get<DecisionVar>();
+        if (!v.shape.empty())
+            return modeling_error(ndim_message((std::string(decision_var_kind_name(v.kind)) + "Var").c_str(),
+                                               v.name, v.shape.size()));
+        return e;
+    }
+    case Expression::Subscript: {
+        const auto& s = e.get<Subscript>();
+        if (s.ndim != 0) return subscript_to_expression(s);
+        return e;
+    }
+    default: return e;
+    }
+}
+
+// ---- extract_expression ---------------------------------------------------------------------------
+
+namespace {
+
+bool is_scalar_expression(const Expression& e) {
+    switch (e.variant()) {
+    case Expression::Placeholder: return e.get<Placeholder>().ndim == 0;
+    case Expression::Element: return e.get<Element>().ndim == 0;
+    case Expression::DecisionVar: return e.get<DecisionVar>().shape.empty();
+    case Expression::Subscript: return e.get<Subscript>().ndim == 0;
+    default: return true;
+    }
+}
+
+const Error& failed_to_convert() {
+    static const Error e = type_error("failed to convert into expression.");
+    return e;
+}
+
+}  // namespace
+
+Result<Expression> extract_expression(PyObject* obj) {
+    // The module's own objects first: the answer is the same as through the ordered attempts below
+    // (none of them is an int or a float), only faster.
+    if (is_expression_object(obj)) {
+        const Expression& e = expr_of(obj);
+        if (is_scalar_expression(e)) return e;
+        return failed_to_convert();
+    }
+    // 1. Integer, through the interpreter's long conversion (int, bool, __index__).
+    if (PyLong_Check(obj) || (Py_TYPE(obj)->tp_as_number && Py_TYPE(obj)->tp_as_number->nb_index)) {
+        int overflow = 0;
+        long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
+        if (!(v == -1 && PyErr_Occurred()) && overflow == 0) return integer_lit(v);
+        PyErr_Clear();
+    }
+    // 2. Float.
+    if (PyFloat_CheckExact(obj)) return float_lit(PyFloat_AS_DOUBLE(obj));
+    {
+        PyNumberMethods* nb = Py_TYPE(obj)->tp_as_number;
+        if (nb && (nb->nb_float || nb->nb_index)) {
+            double d = PyFloat_AsDouble(obj);
+            if (!(d == -1.0 && PyErr_Occurred())) return float_lit(d);
+            PyErr_Clear();
+        }
+    }
+    // 11. A dummy-indexed variable must be summed or multiplied first.
+    if (is_instance(obj, ClassId::DummyIndexedVar)) {
+        const auto& d = value_of<DummyIndexedVar>(obj);
+        return modeling_error(std::string("dummy indexed ") + decision_var_kind_name(d.decision_var.kind) +
+                              "Var with name '" + d.decision_var.name +
+                              "' must be called the `sum` or `prod` method to be converted into an expression.");
+    }
+    return failed_to_convert();
+}
+
+Result<std::optional<Expression>> extract_optional_expression(PyObject* obj) {
+    if (obj == Py_None) return std::optional<Expression>();
+    auto r = extract_expression(obj);
+    if (!r.ok()) return std::move(r).error();
+    return std::optional<Expression>(std::move(r).value());
+}
+
+Result<ConditionalExpr> extract_conditional_expr(PyObject* obj) {
+    if (is_condition_object(obj)) return cond_of(obj);
+    return type_error("failed to convert into a conditional expression.");
+}
+
+Result<DecisionVar> extract_decision_var(PyObject* obj) {
+    if (is_decision_var_object(obj)) return expr_of(obj).get<DecisionVar>();
+    return type_error("failed to convert into decision var");
+}
+
+}  // namespace quenlith::py

@@ -1,0 +1,136 @@
+#include "python/runtime/errors.hpp"
+
+namespace quenlith::py {
+
+namespace {
+
+PyObject* new_exception_type(PyObject** cell, const char* qualified_name, PyObject* base) {
+    if (*cell) return *cell;
+    PyObject* t = PyErr_NewExceptionWithDoc(qualified_name, nullptr, base, nullptr);
+    if (!t) {
+        PyErr_Clear();
+        return nullptr;
+    }
+    if (*cell) {
+        Py_DECREF(t);
+    } else {
+        *cell = t;  // kept for the life of the process
+    }
+    return *cell;
+}
+
+PyObject* checked(PyObject* t) {
+    if (!t) raise_internal("Failed to initialize new exception type.");
+    return t;
+}
+
+}  // namespace
+
+PyObject* modeling_error_type() {
+    static PyObject* cell = nullptr;
+    return checked(new_exception_type(&cell, "quenlith.ModelingError", PyExc_Exception));
+}
+
+PyObject* protobuf_serialization_error_type() {
+    static PyObject* cell = nullptr;
+    return checked(new_exception_type(&cell, "quenlith.ProtobufSerializationError", PyExc_Exception));
+}
+
+PyObject* protobuf_deserialization_error_type() {
+    static PyObject* cell = nullptr;
+    return checked(new_exception_type(&cell, "quenlith.ProtobufDeserializationError", PyExc_Exception));
+}
+
+PyObject* internal_failure_type() {
+    static PyObject* cell = nullptr;
+    if (!cell) {
+        cell = PyErr_NewExceptionWithDoc("quenlith.InternalFailure",
+                                         "A broken internal assumption of the compiled core.",
+                                         PyExc_BaseException, nullptr);
+    }
+    return cell;
+}
+
+PyObject* raise_internal(const std::string& message) {
+    PyObject* t = internal_failure_type();
+    PyErr_SetString(t ? t : PyExc_SystemError, message.c_str());
+    return nullptr;
+}
+
+PyObject* raise_modeling(const std::string& message) {
+    PyObject* t = modeling_error_type();
+    if (t) PyErr_SetString(t, message.c_str());
+    return nullptr;
+}
+
+PyObject* raise_error(const model::Error& e) {
+    using model::ErrorKind;
+    switch (e.kind) {
+    case ErrorKind::Modeling: return raise_modeling(e.message);
+    case ErrorKind::Type: PyErr_SetString(PyExc_TypeError, e.message.c_str()); return nullptr;
+    case ErrorKind::Value: PyErr_SetString(PyExc_ValueError, e.message.c_str()); return nullptr;
+    case ErrorKind::ZeroDivision: PyErr_SetString(PyExc_ZeroDivisionError, e.message.c_str()); return nullptr;
+    case ErrorKind::Index: PyErr_SetString(PyExc_IndexError, e.message.c_str()); return nullptr;
+    case ErrorKind::Overflow: PyErr_SetString(PyExc_OverflowError, e.message.c_str()); return nullptr;
+    case ErrorKind::Recursion: PyErr_SetString(PyExc_RecursionError, e.message.c_str()); return nullptr;
+    case ErrorKind::Runtime: PyErr_SetString(PyExc_RuntimeError, e.message.c_str()); return nullptr;
+    case ErrorKind::Internal: return raise_internal(e.message);
+    }
+    return raise_internal(e.message);
+}
+
+void prefix_argument_error(const char* name) {
+    // Only a TypeError itself is prefixed, not its subclasses.
+    if (PyErr_Occurred() != PyExc_TypeError) return;
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    PyErr_NormalizeException(&type, &value, &tb);
+    Ref text(value ? PyObject_Str(value) : nullptr);
+    if (!text) {
+        PyErr_Clear();
+        text = Ref(PyUnicode_FromString(""));
+    }
+    Ref message(PyUnicode_FromFormat("argument '%s': %U", name, text.get()));
+    Ref cause(value ? PyException_GetCause(value) : nullptr);
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(tb);
+    if (!message) return;
+    PyObject* err = PyObject_CallOneArg(PyExc_TypeError, message.get());
+    if (!err) return;
+    if (cause) PyException_SetCause(err, cause.release());
+    PyErr_SetObject(PyExc_TypeError, err);
+    Py_DECREF(err);
+}
+
+model::Error fetch_error_as_value() {
+    using model::ErrorKind;
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    PyErr_NormalizeException(&type, &value, &tb);
+    std::string text;
+    if (value) {
+        if (PyObject* s = PyObject_Str(value)) {
+            if (const char* c = PyUnicode_AsUTF8(s)) text = c;
+            Py_DECREF(s);
+        }
+        PyErr_Clear();
+    }
+    ErrorKind kind = ErrorKind::Runtime;
+    PyObject* me = modeling_error_type();
+    if (type) {
+        if (me && PyErr_GivenExceptionMatches(type, me)) kind = ErrorKind::Modeling;
+        else if (PyErr_GivenExceptionMatches(type, PyExc_TypeError)) kind = ErrorKind::Type;
+        else if (PyErr_GivenExceptionMatches(type, PyExc_ValueError)) kind = ErrorKind::Value;
+        else if (PyErr_GivenExceptionMatches(type, PyExc_ZeroDivisionError)) kind = ErrorKind::ZeroDivision;
+        else if (PyErr_GivenExceptionMatches(type, PyExc_IndexError)) kind = ErrorKind::Index;
+        else if (PyErr_GivenExceptionMatches(type, PyExc_OverflowError)) kind = ErrorKind::Overflow;
+        else if (PyErr_GivenExceptionMatches(type, PyExc_RecursionError)) kind = ErrorKind::Recursion;
+    }
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(tb);
+    return model::Error{kind, text};
+}
+
+}  // namespace quenlith::py

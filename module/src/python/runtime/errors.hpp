@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+#include "model/expression/result.hpp"
+#include "python/runtime/ref.hpp"
+
+namespace quenlith::py {
+
+// The three exported exception types; created once, on first need, and kept for the process.
+PyObject* modeling_error_type();
+PyObject* protobuf_serialization_error_type();
+PyObject* protobuf_deserialization_error_type();
+// The internal-failure exception: derived from BaseException, carrying the failure's text.
+PyObject* internal_failure_type();
+
+// Sets the Python exception that corresponds to a model error. Always returns nullptr.
+PyObject* raise_error(const model::Error& e);
+// Sets an internal failure with the given text. Always returns nullptr.
+PyObject* raise_internal(const std::string& message);
+// Raises `message` as a ModelingError. Always returns nullptr.
+PyObject* raise_modeling(const std::string& message);
+
+// When the pending exception is a TypeError, replaces it by one whose text is prefixed with
+// "argument '<name>': " (keeping its cause); other exceptions pass unchanged.
+void prefix_argument_error(const char* name);
+
+// Builds a model Error out of the pending Python exception (and clears it). Used where a Python
+// failure must travel through model code as a value.
+model::Error fetch_error_as_value();
+
+}  // namespace quenlith::py

@@ -1,0 +1,137 @@
+#pragma once
+// The class registry: every Python class of the module is described by one ClassDef that its own
+// source file registers (QL_REGISTER_CLASS). The type object is built from it once, on first need, and
+// kept for the life of the process. Module start-up adds the registered classes in its fixed order;
+// a class whose file is not part of the build is simply absent.
+#include <cstddef>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "python/runtime/ref.hpp"
+
+namespace quenlith::py {
+
+#define QL_CLASS_IDS(X)                                                                            \
+    X(DataType) X(NumberLit) X(Placeholder) X(Range) X(Element) X(Subscript) X(ArrayLength)         \
+    X(DummyIndexedVar) X(BinaryVar) X(IntegerVar) X(ContinuousVar) X(SemiIntegerVar)                \
+    X(SemiContinuousVar) X(AbsOp) X(CeilOp) X(FloorOp) X(Log2Op) X(Log10Op) X(LnOp) X(AddOp)        \
+    X(MulOp) X(ModOp) X(MinOp) X(MaxOp) X(PowOp) X(SumOp) X(ProdOp) X(AndOp) X(OrOp) X(XorOp)      \
+    X(EqualOp) X(NotEqualOp) X(LessThanOp) X(LessThanEqualOp) X(GreaterThanOp)                     \
+    X(GreaterThanEqualOp) X(Problem) X(ProblemSense) X(Constraint) X(ConstraintSense)              \
+    X(CustomPenaltyTerm) X(Evaluation) X(Record) X(SolvingTime) X(SystemTime) X(MeasuringTime)     \
+    X(SampleSet) X(ExpViolation) X(ExpEvaluationResult) X(ExpVarType) X(ExpSparseVarValues)        \
+    X(ExpSolvingTime) X(ExpSystemTime) X(ExpMeasuringTime) X(ExpSample) X(ExpSampleSet)            \
+    X(ExpSampleIter) X(Miplib) X(Qplib)
+
+enum class ClassId : int {
+#define QL_ENUM_ENTRY(n) n,
+    QL_CLASS_IDS(QL_ENUM_ENTRY)
+#undef QL_ENUM_ENTRY
+    Count
+};
+
+enum class Protocol { None, Mapping, Sequence };
+
+// Everything a class's type object is built from.
+struct ClassDef {
+    const char* name = nullptr;            // __name__ / __qualname__
+    const char* module = "quenlith";       // __module__
+    const char* doc = "";                  // docstring, possibly empty
+    const char* text_signature = nullptr;  // constructor signature, e.g. "(value)"; null: no constructor
+    Protocol protocol = Protocol::None;
+    int basicsize = sizeof(PyObject);
+    std::vector<PyType_Slot> slots;        // without Py_tp_methods / Py_tp_getset / Py_tp_doc
+    std::vector<PyMethodDef> methods;      // unterminated; the builder adds the sentinel
+    std::vector<PyGetSetDef> getset;       // unterminated
+    // Called once after the type exists (class attributes such as enumeration members).
+    int (*after_create)(PyTypeObject*) = nullptr;
+
+    void slot(int id, void* fn) { slots.push_back(PyType_Slot{id, fn}); }
+    void method(PyMethodDef d) { methods.push_back(d); }
+    void getter(const char* name, getter get, const char* doc = nullptr) {
+        getset.push_back(PyGetSetDef{name, get, nullptr, doc, nullptr});
+    }
+};
+
+using ClassFactory = ClassDef (*)();
+
+struct ClassRegistrar {
+    ClassRegistrar(ClassId id, ClassFactory f);
+};
+
+#define QL_REGISTER_CLASS(ID, FACTORY) \
+    static ::quenlith::py::ClassRegistrar ql_class_registrar_##ID(::quenlith::py::ClassId::ID, FACTORY)
+
+// The class's type object (borrowed, kept forever), created on first need. Returns nullptr with an
+// internal failure set when the class is not built or its creation failed.
+PyTypeObject* get_type(ClassId id);
+// As get_type, but the creation failure is raised as RuntimeError "An error occurred while
+// initializing class X" (module start-up). Returns nullptr, without an exception, for an unbuilt class.
+PyTypeObject* get_type_for_startup(ClassId id, bool* failed);
+bool class_is_registered(ClassId id);
+const char* class_name(ClassId id);
+// Whether obj is an instance of the class (false when the class is not built).
+bool is_instance(PyObject* obj, ClassId id);
+
+// Module functions: each source file registers its PyMethodDef under the function's id.
+#define QL_FUNCTION_IDS(X)                                                                          \
+    X(is_linear) X(is_quadratic) X(is_higher_order) X(is_dynamic_degree) X(extract_nodes)           \
+    X(extract_variables) X(is_same) X(abs) X(ceil) X(floor) X(log2) X(log10) X(ln) X(min) X(max)    \
+    X(sum) X(prod) X(to_protobuf) X(from_protobuf) X(replace) X(concatenate) X(load_mps)            \
+    X(load_qplib) X(from_old_sampleset)
+
+enum class FunctionId : int {
+#define QL_ENUM_ENTRY(n) n,
+    QL_FUNCTION_IDS(QL_ENUM_ENTRY)
+#undef QL_ENUM_ENTRY
+    Count
+};
+
+struct FunctionRegistrar {
+    FunctionRegistrar(FunctionId id, PyMethodDef* def);
+};
+
+#define QL_REGISTER_FUNCTION(ID, DEF) \
+    static ::quenlith::py::FunctionRegistrar ql_function_registrar_##ID(::quenlith::py::FunctionId::ID, DEF)
+
+PyMethodDef* function_def(FunctionId id);
+
+// ---- objects that own one C++ value ---------------------------------------------------------------
+
+template <class T>
+struct ValueObject {
+    PyObject_HEAD
+    T value;
+};
+
+template <class T>
+T& value_of(PyObject* o) { return reinterpret_cast<ValueObject<T>*>(o)->value; }
+
+template <class T>
+void value_dealloc(PyObject* self) {
+    PyTypeObject* tp = Py_TYPE(self);
+    reinterpret_cast<ValueObject<T>*>(self)->value.~T();
+    tp->tp_free(self);
+    Py_DECREF(tp);
+}
+
+// Sets the basic size and deallocator of a class whose instances own a T.
+template <class T>
+void set_value_layout(ClassDef& d) {
+    d.basicsize = static_cast<int>(sizeof(ValueObject<T>));
+    d.slot(Py_tp_dealloc, reinterpret_cast<void*>(&value_dealloc<T>));
+}
+
+// A new instance of the class owning `v`. Failure to get the type or memory is an internal failure.
+template <class T>
+PyObject* wrap_value(ClassId id, T v) {
+    PyTypeObject* tp = get_type(id);
+    if (!tp) return nullptr;
+    PyObject* o = tp->tp_alloc(tp, 0);
+    if (!o) return nullptr;
+    new (&reinterpret_cast<ValueObject<T>*>(o)->value) T(std::move(v));
+    return o;
+}
+
+}  // namespace quenlith::py

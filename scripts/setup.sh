@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what building and testing need, only where it is missing:
+# Debian packages with apt-get (as root), Python packages with pip into ./.venv.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+need_apt=()
+command -v g++ >/dev/null 2>&1 || need_apt+=(g++)
+command -v make >/dev/null 2>&1 || need_apt+=(make)
+command -v python3 >/dev/null 2>&1 || need_apt+=(python3 python3-dev python3-venv)
+if [ ${#need_apt[@]} -gt 0 ]; then
+  if [ "$(id -u)" != 0 ]; then
+    echo "missing system packages: ${need_apt[*]} (run as root to install them)" >&2
+    exit 1
+  fi
+  apt-get update -q
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need_apt[@]}"
+fi
+
+PYTHON=${PYTHON:-python3}
+if [ ! -x .venv/bin/python ]; then
+  # Reuse what the interpreter already has installed; pip adds the rest.
+  "$PYTHON" -m venv --system-site-packages .venv
+fi
+.venv/bin/python - <<'PY' || .venv/bin/python -m pip install -q numpy orjson pytest hypothesis cmake ninja
+import importlib, shutil, sys
+for mod in ("numpy", "orjson", "pytest", "hypothesis"):
+    importlib.import_module(mod)
+for tool in ("cmake", "ninja"):
+    if shutil.which(tool) is None:
+        sys.exit(1)
+PY
