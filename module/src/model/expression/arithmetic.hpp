@@ -1,7 +1,10 @@
 #pragma once
-// The arithmetic operators over expressions. `+` and `*` fold locally and never fail; `/`, `%` and
-// `**` fold nothing and carry the modelling checks.
+// The arithmetic operators over expressions. `+` and `*` fold number literals, drop neutral operands,
+// flatten sums into sums and products into products, keep a sum's constant last and a product's
+// coefficient first, merge powers of equal bases, and never merge into a node that carries a user
+// LaTeX text; they never fail. `/`, `%` and `**` fold nothing and carry the modelling checks.
 #include <optional>
+#include <vector>
 
 #include "model/expression/expression.hpp"
 
@@ -14,5 +17,31 @@ Expression subtract(Expression a, Expression b);
 Result<Expression> divide(Expression a, Expression b);
 Result<Expression> modulo(Expression a, Expression b);
 Result<Expression> power(Expression base, Expression exponent);
+
+// Sum and product nodes from whole term lists: literals folded into one constant (kept last when it
+// is not zero) or one coefficient (kept first when it is not one); nothing flattened.
+CommutativeOp new_add_op(std::vector<Expression> terms);
+CommutativeOp new_mul_op(std::vector<Expression> terms);
+
+// The user LaTeX text of the node's own record (none for a number literal).
+inline const OptText& get_expression_latex(const Expression& e) { return expression_latex(e); }
+// An empty text counts as a text.
+inline bool has_latex(const Expression& e) { return expression_latex(e).has_value(); }
+
+// Term-list operations of sums.
+// Takes out the first number literal, moving the last term into its place.
+std::optional<NumericValue> take_constant_term(TermList& terms);
+// Adds the value into a trailing literal, or appends a new literal.
+void add_constant_term(CommutativeOp& op, NumericValue v);
+// A literal goes into the constant; any other term goes just before a trailing literal.
+void push_term(CommutativeOp& op, Expression term);
+// Drops every zero literal (Integer 0, Float 0.0 or -0.0), keeping the order of the others.
+void remove_zero_terms(CommutativeOp& op);
+
+// Term-list operations of products.
+// Takes out a leading number literal, moving the last term into position 0 (none for an empty list).
+std::optional<NumericValue> take_coefficient(TermList& terms);
+// Multiplies the value into a leading literal (the literal on the left), or inserts it first.
+void apply_coefficient(CommutativeOp& op, NumericValue v);
 
 }  // namespace quenlith::model

@@ -4,33 +4,63 @@
 
 namespace quenlith::model {
 
+namespace {
+
+enum : std::uint8_t { kUnknown = 0, kNo = 1, kYes = 2 };
+
+// The answer for a node that needs no look at its children, else kUnknown (or the cached answer).
+std::uint8_t decision_var_state(const ExprNode& n) {
+    if (n.decision_var_state != kUnknown) return n.decision_var_state;
+    switch (n.v.index()) {
+    case Expression::DecisionVar: return kYes;
+    case Expression::Subscript: return std::get<Subscript>(n.v).variable.index() == 2 ? kYes : kNo;
+    case Expression::BinaryOp:
+    case Expression::CommutativeOp:
+    case Expression::ReductionOp: return kUnknown;
+    default: return kNo;  // literals, placeholders, elements, array lengths, unary nodes
+    }
+}
+
+}  // namespace
+
 bool contains_decision_var(const Expression& root) {
-    // Explicit stack: trees may be far deeper than the C++ stack allows for recursion.
-    std::vector<const Expression*> stack{&root};
+    // Explicit post-order stack (trees may be far deeper than the C++ stack allows for recursion);
+    // each inner node caches its answer, so asking again, or asking about a parent, is cheap.
+    const ExprNode& r = root.node();
+    if (std::uint8_t s = decision_var_state(r); s != kUnknown) return s == kYes;
+    std::vector<const ExprNode*> stack{&r};
     while (!stack.empty()) {
-        const Expression& e = *stack.back();
-        stack.pop_back();
-        switch (e.variant()) {
-        case Expression::DecisionVar: return true;
-        case Expression::Subscript:
-            if (e.get<Subscript>().variable.index() == 2) return true;
-            break;
-        case Expression::BinaryOp: {
-            const auto& b = e.get<BinaryOp>();
-            stack.push_back(&b.right);
-            stack.push_back(&b.left);
-            break;
+        const ExprNode& n = *stack.back();
+        if (n.decision_var_state != kUnknown) {
+            stack.pop_back();
+            continue;
         }
-        case Expression::CommutativeOp: {
-            const auto& c = e.get<CommutativeOp>();
-            for (std::size_t i = c.terms.size(); i-- > 0;) stack.push_back(&c.terms[i]);
-            break;
+        const std::size_t mark = stack.size();
+        bool yes = false;
+        auto child = [&](const Expression& c) {
+            std::uint8_t s = decision_var_state(c.node());
+            if (s == kYes) yes = true;
+            else if (s == kUnknown) stack.push_back(&c.node());
+            return yes;
+        };
+        if (const auto* b = std::get_if<BinaryOp>(&n.v)) {
+            if (!child(b->left)) child(b->right);
+        } else if (const auto* c = std::get_if<CommutativeOp>(&n.v)) {
+            for (std::size_t i = 0; i < c->terms.size() && !child(c->terms[i]); ++i) {
+            }
+        } else if (const auto* red = std::get_if<ReductionOp>(&n.v)) {
+            child(red->operand);
         }
-        case Expression::ReductionOp: stack.push_back(&e.get<ReductionOp>().operand); break;
-        default: break;
+        if (yes) {
+            stack.resize(mark);
+            n.decision_var_state = kYes;
+            stack.pop_back();
+        } else if (stack.size() == mark) {
+            n.decision_var_state = kNo;
+            stack.pop_back();
         }
     }
-    return false;
+    return r.decision_var_state == kYes;
 }
 
 bool is_zero(const Expression& e) {

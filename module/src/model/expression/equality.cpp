@@ -1,37 +1,565 @@
-// Placeholder implementation until structural equality lands: identity only.
 #include "model/expression/equality.hpp"
 
-#include <functional>
+#include <cstring>
+#include <vector>
 
 namespace quenlith::model {
 
-bool eq_expression(const Expression& a, const Expression& b) { return &a.node() == &b.node(); }
-bool eq_condition(const ConditionalExpr& a, const ConditionalExpr& b) { return &a.node() == &b.node(); }
-bool eq_placeholder(const Placeholder& a, const Placeholder& b) { return a.name == b.name && a.ndim == b.ndim; }
-bool eq_element(const Element& a, const Element& b) { return a.name == b.name && a.ndim == b.ndim; }
-bool eq_decision_var(const DecisionVar& a, const DecisionVar& b) { return a.name == b.name; }
-bool eq_subscript(const Subscript&, const Subscript&) { return false; }
-bool eq_array_length(const ArrayLength&, const ArrayLength&) { return false; }
-bool eq_range(const Range&, const Range&) { return false; }
-std::uint64_t compute_hash(const ExprNode& n) { return std::hash<const void*>()(&n); }
-std::uint64_t compute_hash(const CondNode& n) { return std::hash<const void*>()(&n); }
-std::uint64_t hash_element(const Element& e) { return std::hash<std::string>()(e.name); }
+// ==== equality ======================================================================================
+//
+// A conjunction over pairs of values, walked with an explicit stack of pairs still to compare. The
+// order in which pairs are taken does not change the answer, only how soon a difference is found.
+// Two handles to the same node are still compared structurally: a NaN literal is unequal to itself.
 
-}  // namespace quenlith::model
+namespace {
 
-namespace quenlith::model {
+enum class EqKind : std::uint8_t { Expr, Cond, Element, DecisionVar, Subscript, ArrayLength };
+
+struct EqPair {
+    EqKind kind;
+    const void* a;
+    const void* b;
+};
+
+class EqWalk {
+public:
+    void expr(const Expression& a, const Expression& b) { st_.push_back({EqKind::Expr, &a, &b}); }
+    void cond(const ConditionalExpr& a, const ConditionalExpr& b) { st_.push_back({EqKind::Cond, &a, &b}); }
+    void element(const Element& a, const Element& b) { st_.push_back({EqKind::Element, &a, &b}); }
+    void decision_var(const DecisionVar& a, const DecisionVar& b) { st_.push_back({EqKind::DecisionVar, &a, &b}); }
+    void subscript(const Subscript& a, const Subscript& b) { st_.push_back({EqKind::Subscript, &a, &b}); }
+    void array_length(const ArrayLength& a, const ArrayLength& b) { st_.push_back({EqKind::ArrayLength, &a, &b}); }
+
+    bool exprs(const std::vector<Expression>& a, const std::vector<Expression>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = a.size(); i-- > 0;) expr(a[i], b[i]);
+        return true;
+    }
+    bool terms(const TermList& a, const TermList& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = a.size(); i-- > 0;) expr(a[i], b[i]);
+        return true;
+    }
+    static bool placeholder(const Placeholder& a, const Placeholder& b) { return a.name == b.name && a.ndim == b.ndim; }
+
+    bool run() {
+        while (!st_.empty()) {
+            EqPair p = st_.back();
+            st_.pop_back();
+            if (!step(p)) return false;
+        }
+        return true;
+    }
+
+private:
+    bool step(const EqPair& p) {
+        switch (p.kind) {
+        case EqKind::Expr: return step_expr(*static_cast<const Expression*>(p.a), *static_cast<const Expression*>(p.b));
+        case EqKind::Cond:
+            return step_cond(*static_cast<const ConditionalExpr*>(p.a), *static_cast<const ConditionalExpr*>(p.b));
+        case EqKind::Element: return step_element(*static_cast<const Element*>(p.a), *static_cast<const Element*>(p.b));
+        case EqKind::DecisionVar:
+            return step_decision_var(*static_cast<const DecisionVar*>(p.a), *static_cast<const DecisionVar*>(p.b));
+        case EqKind::Subscript:
+            return step_subscript(*static_cast<const Subscript*>(p.a), *static_cast<const Subscript*>(p.b));
+        case EqKind::ArrayLength:
+            return step_array_length(*static_cast<const ArrayLength*>(p.a), *static_cast<const ArrayLength*>(p.b));
+        }
+        return false;
+    }
+
+    bool step_expr(const Expression& a, const Expression& b) {
+        const ExprNode& na = a.node();
+        const ExprNode& nb = b.node();
+        // Equal values hash alike, so two known hashes that differ settle the question at once.
+        if (na.hashed && nb.hashed && na.cached_hash != nb.cached_hash) return false;
+        if (na.v.index() != nb.v.index()) return false;
+        switch (a.variant()) {
+        case Expression::NumberLit: return eq_numeric_value(a.get<NumericValue>(), b.get<NumericValue>());
+        case Expression::Placeholder: return placeholder(a.get<Placeholder>(), b.get<Placeholder>());
+        case Expression::Element: element(a.get<Element>(), b.get<Element>()); return true;
+        case Expression::DecisionVar: decision_var(a.get<DecisionVar>(), b.get<DecisionVar>()); return true;
+        case Expression::Subscript: subscript(a.get<Subscript>(), b.get<Subscript>()); return true;
+        case Expression::ArrayLength: array_length(a.get<ArrayLength>(), b.get<ArrayLength>()); return true;
+        case Expression::UnaryOp: return unary(a.get<UnaryOp>(), b.get<UnaryOp>());
+        case Expression::BinaryOp: return binary(a.get<BinaryOp>(), b.get<BinaryOp>());
+        case Expression::CommutativeOp: return commutative(a.get<CommutativeOp>(), b.get<CommutativeOp>());
+        case Expression::ReductionOp: return reduction(a.get<ReductionOp>(), b.get<ReductionOp>());
+        }
+        return false;
+    }
+
+public:
+    bool unary(const UnaryOp& a, const UnaryOp& b) {
+        if (a.kind != b.kind) return false;
+        expr(a.operand, b.operand);
+        return true;
+    }
+    bool binary(const BinaryOp& a, const BinaryOp& b) {
+        if (a.kind != b.kind) return false;
+        expr(a.right, b.right);
+        expr(a.left, b.left);
+        return true;
+    }
+    bool commutative(const CommutativeOp& a, const CommutativeOp& b) {
+        return a.kind == b.kind && terms(a.terms, b.terms);
+    }
+    bool reduction(const ReductionOp& a, const ReductionOp& b) {
+        if (a.kind != b.kind) return false;
+        if (a.condition.has_value() != b.condition.has_value()) return false;
+        expr(a.operand, b.operand);
+        if (a.condition) cond(*a.condition, *b.condition);
+        element(a.index, b.index);
+        return true;
+    }
+    bool compare(const CompareOp& a, const CompareOp& b) {
+        if (a.kind != b.kind) return false;
+        expr(a.right, b.right);
+        expr(a.left, b.left);
+        return true;
+    }
+    bool logical(const LogicalOp& a, const LogicalOp& b) {
+        if (a.kind != b.kind || a.terms.size() != b.terms.size()) return false;
+        for (std::size_t i = a.terms.size(); i-- > 0;) cond(a.terms[i], b.terms[i]);
+        return true;
+    }
+    bool range(const Range& a, const Range& b) {
+        expr(a.end, b.end);
+        expr(a.start, b.start);
+        return true;
+    }
+
+private:
+    bool step_cond(const ConditionalExpr& a, const ConditionalExpr& b) {
+        const CondNode& na = a.node();
+        const CondNode& nb = b.node();
+        if (na.hashed && nb.hashed && na.cached_hash != nb.cached_hash) return false;
+        if (na.v.index() != nb.v.index()) return false;
+        if (const CompareOp* ca = a.get_if<CompareOp>()) return compare(*ca, b.get<CompareOp>());
+        return logical(a.get<LogicalOp>(), b.get<LogicalOp>());
+    }
+
+    bool step_element(const Element& a, const Element& b) {
+        if (a.name != b.name || a.ndim != b.ndim) return false;
+        if (a.belong_to.index() != b.belong_to.index()) return false;
+        switch (a.belong_to.index()) {
+        case 0: return range(std::get<0>(a.belong_to), std::get<0>(b.belong_to));
+        case 1: return placeholder(std::get<1>(a.belong_to), std::get<1>(b.belong_to));
+        case 2: element(*std::get<2>(a.belong_to), *std::get<2>(b.belong_to)); return true;
+        default: subscript(*std::get<3>(a.belong_to), *std::get<3>(b.belong_to)); return true;
+        }
+    }
+
+    bool bound(const DecisionVarBound& a, const DecisionVarBound& b) {
+        if (a.index() != b.index()) return false;
+        switch (a.index()) {
+        case 0: expr(std::get<0>(a), std::get<0>(b)); return true;
+        case 1: return placeholder(std::get<1>(a), std::get<1>(b));
+        default: subscript(*std::get<2>(a), *std::get<2>(b)); return true;
+        }
+    }
+
+    bool step_decision_var(const DecisionVar& a, const DecisionVar& b) {
+        if (a.kind != b.kind || a.name != b.name) return false;
+        return exprs(a.shape, b.shape) && bound(a.lower_bound, b.lower_bound) && bound(a.upper_bound, b.upper_bound);
+    }
+
+    bool step_subscript(const Subscript& a, const Subscript& b) {
+        if (a.variable.index() != b.variable.index()) return false;
+        if (a.ndim != b.ndim || a.latex != b.latex) return false;
+        switch (a.variable.index()) {
+        case 0:
+            if (!placeholder(std::get<0>(a.variable), std::get<0>(b.variable))) return false;
+            break;
+        case 1: element(*std::get<1>(a.variable), *std::get<1>(b.variable)); break;
+        case 2: decision_var(*std::get<2>(a.variable), *std::get<2>(b.variable)); break;
+        default: subscript(*std::get<3>(a.variable), *std::get<3>(b.variable)); break;
+        }
+        return exprs(a.subscripts, b.subscripts);
+    }
+
+    bool step_array_length(const ArrayLength& a, const ArrayLength& b) {
+        if (a.array.index() != b.array.index() || a.axis != b.axis) return false;
+        switch (a.array.index()) {
+        case 0: return placeholder(std::get<0>(a.array), std::get<0>(b.array));
+        case 1: element(*std::get<1>(a.array), *std::get<1>(b.array)); return true;
+        default: subscript(*std::get<2>(a.array), *std::get<2>(b.array)); return true;
+        }
+    }
+
+    std::vector<EqPair> st_;
+};
+
+}  // namespace
+
+bool eq_expression(const Expression& a, const Expression& b) {
+    EqWalk w;
+    w.expr(a, b);
+    return w.run();
+}
+bool eq_condition(const ConditionalExpr& a, const ConditionalExpr& b) {
+    EqWalk w;
+    w.cond(a, b);
+    return w.run();
+}
+bool eq_placeholder(const Placeholder& a, const Placeholder& b) { return EqWalk::placeholder(a, b); }
+bool eq_element(const Element& a, const Element& b) {
+    EqWalk w;
+    w.element(a, b);
+    return w.run();
+}
+bool eq_decision_var(const DecisionVar& a, const DecisionVar& b) {
+    EqWalk w;
+    w.decision_var(a, b);
+    return w.run();
+}
+bool eq_subscript(const Subscript& a, const Subscript& b) {
+    EqWalk w;
+    w.subscript(a, b);
+    return w.run();
+}
+bool eq_array_length(const ArrayLength& a, const ArrayLength& b) {
+    EqWalk w;
+    w.array_length(a, b);
+    return w.run();
+}
+bool eq_range(const Range& a, const Range& b) {
+    EqWalk w;
+    return w.range(a, b) && w.run();
+}
+bool eq_unary_op(const UnaryOp& a, const UnaryOp& b) {
+    EqWalk w;
+    return w.unary(a, b) && w.run();
+}
+bool eq_binary_op(const BinaryOp& a, const BinaryOp& b) {
+    EqWalk w;
+    return w.binary(a, b) && w.run();
+}
+bool eq_commutative_op(const CommutativeOp& a, const CommutativeOp& b) {
+    EqWalk w;
+    return w.commutative(a, b) && w.run();
+}
+bool eq_reduction_op(const ReductionOp& a, const ReductionOp& b) {
+    EqWalk w;
+    return w.reduction(a, b) && w.run();
+}
+bool eq_compare_op(const CompareOp& a, const CompareOp& b) {
+    EqWalk w;
+    return w.compare(a, b) && w.run();
+}
+bool eq_logical_op(const LogicalOp& a, const LogicalOp& b) {
+    EqWalk w;
+    return w.logical(a, b) && w.run();
+}
+
+// ==== hashing =======================================================================================
+//
+// A value's hash is the stream of writes fixed for its type, fed into one hasher. A child node enters
+// its parent's stream as its own (cached) hash, so a node is hashed once however often it is shared,
+// and the hash of a new sum costs one pass over its terms, not over their subtrees. Children are
+// hashed before their parents with an explicit post-order stack; the records between two nodes
+// (element sets, subscripted variables, bounds) are expanded with an explicit stack too.
+
+namespace {
+
+std::uint64_t mix(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
+class Hasher {
+public:
+    void u64(std::uint64_t x) { h_ = mix(h_ ^ x); }
+    // The text's bytes followed by one byte 0xFF (a byte that UTF-8 text never holds).
+    void text(const std::string& s) {
+        const char* p = s.data();
+        std::size_t n = s.size();
+        while (n >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            u64(w);
+            p += 8;
+            n -= 8;
+        }
+        unsigned char last[8] = {};
+        std::memcpy(last, p, n);
+        last[n] = 0xFF;
+        std::uint64_t w;
+        std::memcpy(&w, last, 8);
+        u64(w);
+    }
+    std::uint64_t value() const { return mix(h_); }
+
+private:
+    std::uint64_t h_ = 0x51a7c0de5eed1234ULL;
+};
+
+enum class HKind : std::uint8_t { U64, Text, Expr, Cond, Placeholder, Element, DecisionVar, Subscript, ArrayLength };
+
+struct HItem {
+    HKind kind;
+    std::uint64_t x;
+    const void* p;
+};
+
+// The items of a value in stream order.
+class Items {
+public:
+    explicit Items(std::vector<HItem>& out) : out_(out) {}
+    void u64(std::uint64_t x) { out_.push_back({HKind::U64, x, nullptr}); }
+    void text(const std::string& s) { out_.push_back({HKind::Text, 0, &s}); }
+    void expr(const Expression& e) { out_.push_back({HKind::Expr, 0, &e}); }
+    void cond(const ConditionalExpr& c) { out_.push_back({HKind::Cond, 0, &c}); }
+    void placeholder(const Placeholder& p) { out_.push_back({HKind::Placeholder, 0, &p}); }
+    void element(const Element& e) { out_.push_back({HKind::Element, 0, &e}); }
+    void decision_var(const DecisionVar& v) { out_.push_back({HKind::DecisionVar, 0, &v}); }
+    void subscript(const Subscript& s) { out_.push_back({HKind::Subscript, 0, &s}); }
+    void array_length(const ArrayLength& a) { out_.push_back({HKind::ArrayLength, 0, &a}); }
+    void exprs(const std::vector<Expression>& v) {
+        u64(v.size());
+        for (const auto& e : v) expr(e);
+    }
+
+    void node(const ExprNode& n) {
+        u64(n.v.index());
+        switch (n.v.index()) {
+        case Expression::NumberLit: u64(hash_numeric_value(std::get<NumericValue>(n.v))); break;
+        case Expression::Placeholder: placeholder(std::get<Placeholder>(n.v)); break;
+        case Expression::Element: element(std::get<Element>(n.v)); break;
+        case Expression::DecisionVar: decision_var(std::get<DecisionVar>(n.v)); break;
+        case Expression::Subscript: subscript(std::get<Subscript>(n.v)); break;
+        case Expression::ArrayLength: array_length(std::get<ArrayLength>(n.v)); break;
+        case Expression::UnaryOp: expr(std::get<UnaryOp>(n.v).operand); break;
+        case Expression::BinaryOp: {
+            const auto& b = std::get<BinaryOp>(n.v);
+            expr(b.left);
+            expr(b.right);
+            break;
+        }
+        case Expression::CommutativeOp:
+            for (const auto& t : std::get<CommutativeOp>(n.v).terms) expr(t);
+            break;
+        case Expression::ReductionOp: {
+            const auto& r = std::get<ReductionOp>(n.v);
+            element(r.index);
+            u64(r.condition ? 1 : 0);
+            if (r.condition) {
+                u64(r.condition->variant());
+                cond(*r.condition);
+            }
+            expr(r.operand);
+            break;
+        }
+        }
+    }
+
+    void node(const CondNode& n) {
+        if (const auto* c = std::get_if<CompareOp>(&n.v)) {
+            expr(c->left);
+            expr(c->right);
+        } else {
+            for (const auto& t : std::get<LogicalOp>(n.v).terms) {
+                u64(t.variant());
+                cond(t);
+            }
+        }
+    }
+
+    // One level of a record that is not a node.
+    void expand(const HItem& it) {
+        switch (it.kind) {
+        case HKind::Placeholder: {
+            const auto& p = *static_cast<const Placeholder*>(it.p);
+            text(p.name);
+            u64(p.ndim);
+            break;
+        }
+        case HKind::Element: {
+            const auto& e = *static_cast<const Element*>(it.p);
+            text(e.name);
+            u64(e.ndim);
+            u64(e.belong_to.index());
+            switch (e.belong_to.index()) {
+            case 0:
+                expr(std::get<0>(e.belong_to).start);
+                expr(std::get<0>(e.belong_to).end);
+                break;
+            case 1: placeholder(std::get<1>(e.belong_to)); break;
+            case 2: element(*std::get<2>(e.belong_to)); break;
+            default: subscript(*std::get<3>(e.belong_to)); break;
+            }
+            break;
+        }
+        case HKind::DecisionVar: {
+            const auto& v = *static_cast<const DecisionVar*>(it.p);
+            text(v.name);
+            exprs(v.shape);
+            break;
+        }
+        case HKind::Subscript: {
+            const auto& s = *static_cast<const Subscript*>(it.p);
+            u64(s.variable.index());
+            switch (s.variable.index()) {
+            case 0: placeholder(std::get<0>(s.variable)); break;
+            case 1: element(*std::get<1>(s.variable)); break;
+            case 2: decision_var(*std::get<2>(s.variable)); break;
+            default: subscript(*std::get<3>(s.variable)); break;
+            }
+            exprs(s.subscripts);
+            u64(s.ndim);
+            u64(s.latex ? 1 : 0);
+            if (s.latex) text(*s.latex);
+            break;
+        }
+        case HKind::ArrayLength: {
+            const auto& a = *static_cast<const ArrayLength*>(it.p);
+            u64(a.array.index());
+            switch (a.array.index()) {
+            case 0: placeholder(std::get<0>(a.array)); break;
+            case 1: element(*std::get<1>(a.array)); break;
+            default: subscript(*std::get<2>(a.array)); break;
+            }
+            u64(a.axis);
+            break;
+        }
+        default: break;
+        }
+    }
+
+private:
+    std::vector<HItem>& out_;
+};
+
+// Walks items in stream order. With a hasher, writes them (child nodes by their cached hashes);
+// without, gathers the child nodes that have no hash yet.
+struct NodeRef {
+    const ExprNode* e;
+    const CondNode* c;
+    bool hashed() const { return e ? e->hashed : c->hashed; }
+};
+
+void walk(std::vector<HItem> items, Hasher* h, std::vector<NodeRef>* unhashed) {
+    std::vector<HItem> st(items.rbegin(), items.rend());
+    std::vector<HItem> tmp;
+    while (!st.empty()) {
+        HItem it = st.back();
+        st.pop_back();
+        switch (it.kind) {
+        case HKind::U64:
+            if (h) h->u64(it.x);
+            break;
+        case HKind::Text:
+            if (h) h->text(*static_cast<const std::string*>(it.p));
+            break;
+        case HKind::Expr: {
+            const ExprNode& n = static_cast<const Expression*>(it.p)->node();
+            if (h) h->u64(n.cached_hash);
+            else if (!n.hashed) unhashed->push_back({&n, nullptr});
+            break;
+        }
+        case HKind::Cond: {
+            const CondNode& n = static_cast<const ConditionalExpr*>(it.p)->node();
+            if (h) h->u64(n.cached_hash);
+            else if (!n.hashed) unhashed->push_back({nullptr, &n});
+            break;
+        }
+        default: {
+            tmp.clear();
+            Items(tmp).expand(it);
+            st.insert(st.end(), tmp.rbegin(), tmp.rend());
+            break;
+        }
+        }
+    }
+}
+
+std::vector<HItem> items_of(const NodeRef& n) {
+    std::vector<HItem> v;
+    Items it(v);
+    if (n.e) it.node(*n.e);
+    else it.node(*n.c);
+    return v;
+}
+
+std::uint64_t stream(std::vector<HItem> items) {
+    Hasher h;
+    walk(std::move(items), &h, nullptr);
+    return h.value();
+}
+
+// Hashes every node reachable from the roots that has no hash yet, children before parents.
+void ensure_hashed(std::vector<NodeRef> st) {
+    std::vector<NodeRef> children;
+    while (!st.empty()) {
+        NodeRef n = st.back();
+        if (n.hashed()) {
+            st.pop_back();
+            continue;
+        }
+        children.clear();
+        walk(items_of(n), nullptr, &children);
+        if (!children.empty()) {
+            st.insert(st.end(), children.begin(), children.end());
+            continue;
+        }
+        std::uint64_t v = stream(items_of(n));
+        if (n.e) {
+            n.e->cached_hash = v;
+            n.e->hashed = true;
+        } else {
+            n.c->cached_hash = v;
+            n.c->hashed = true;
+        }
+        st.pop_back();
+    }
+}
+
+std::uint64_t hash_items(std::vector<HItem> items) {
+    std::vector<NodeRef> unhashed;
+    walk(items, nullptr, &unhashed);
+    if (!unhashed.empty()) ensure_hashed(std::move(unhashed));
+    return stream(std::move(items));
+}
+
+template <class F>
+std::uint64_t hash_record(F&& f) {
+    std::vector<HItem> v;
+    Items it(v);
+    f(it);
+    return hash_items(std::move(v));
+}
+
+}  // namespace
+
+std::uint64_t compute_hash(const ExprNode& n) { return hash_items(items_of({&n, nullptr})); }
+std::uint64_t compute_hash(const CondNode& n) { return hash_items(items_of({nullptr, &n})); }
+
+std::uint64_t hash_placeholder(const Placeholder& p) {
+    return hash_record([&](Items& it) { it.placeholder(p); });
+}
+std::uint64_t hash_element(const Element& e) {
+    return hash_record([&](Items& it) { it.element(e); });
+}
+std::uint64_t hash_decision_var(const DecisionVar& v) {
+    return hash_record([&](Items& it) { it.decision_var(v); });
+}
+std::uint64_t hash_subscript(const Subscript& s) {
+    return hash_record([&](Items& it) { it.subscript(s); });
+}
+std::uint64_t hash_array_length(const ArrayLength& a) {
+    return hash_record([&](Items& it) { it.array_length(a); });
+}
+
 std::uint64_t Expression::hash() const {
-    if (!node_->hashed) {
-        node_->cached_hash = compute_hash(*node_);
-        node_->hashed = true;
-    }
+    if (!node_->hashed) ensure_hashed({{node_.get(), nullptr}});
     return node_->cached_hash;
 }
+
 std::uint64_t ConditionalExpr::hash() const {
-    if (!node_->hashed) {
-        node_->cached_hash = compute_hash(*node_);
-        node_->hashed = true;
-    }
+    if (!node_->hashed) ensure_hashed({{nullptr, node_.get()}});
     return node_->cached_hash;
 }
+
 }  // namespace quenlith::model

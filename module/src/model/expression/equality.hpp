@@ -1,7 +1,8 @@
 #pragma once
 // Structural equality and hashing: variants, names, dimensions, kinds and children in order; never
 // descriptions, and never LaTeX texts except that of a Subscript; numbers by value (1 == 1.0,
-// NaN != NaN), and equal values hash alike.
+// NaN != NaN), and equal values hash alike. Every walk uses an explicit stack, so trees of any depth
+// are fine.
 #include <cstdint>
 
 #include "model/expression/expression.hpp"
@@ -10,16 +11,43 @@ namespace quenlith::model {
 
 bool eq_expression(const Expression& a, const Expression& b);
 bool eq_condition(const ConditionalExpr& a, const ConditionalExpr& b);
+inline bool eq_conditional_expr(const ConditionalExpr& a, const ConditionalExpr& b) { return eq_condition(a, b); }
 bool eq_placeholder(const Placeholder& a, const Placeholder& b);
 bool eq_element(const Element& a, const Element& b);
 bool eq_decision_var(const DecisionVar& a, const DecisionVar& b);
 bool eq_subscript(const Subscript& a, const Subscript& b);
 bool eq_array_length(const ArrayLength& a, const ArrayLength& b);
 bool eq_range(const Range& a, const Range& b);
+bool eq_unary_op(const UnaryOp& a, const UnaryOp& b);
+bool eq_binary_op(const BinaryOp& a, const BinaryOp& b);
+bool eq_commutative_op(const CommutativeOp& a, const CommutativeOp& b);
+bool eq_reduction_op(const ReductionOp& a, const ReductionOp& b);
+bool eq_compare_op(const CompareOp& a, const CompareOp& b);
+bool eq_logical_op(const LogicalOp& a, const LogicalOp& b);
 
 // Uncached structural hashes; Expression::hash() and ConditionalExpr::hash() cache them per node.
 std::uint64_t compute_hash(const ExprNode& n);
 std::uint64_t compute_hash(const CondNode& n);
+// Hashes of records that are not nodes of their own (for hash sets of elements, variables, ...).
+std::uint64_t hash_placeholder(const Placeholder& p);
 std::uint64_t hash_element(const Element& e);
+std::uint64_t hash_decision_var(const DecisionVar& v);
+std::uint64_t hash_subscript(const Subscript& s);
+std::uint64_t hash_array_length(const ArrayLength& a);
+inline std::uint64_t hash_expression(const Expression& e) { return e.hash(); }
+
+// Hash-set adaptors keyed by structure.
+struct ExpressionHash {
+    std::size_t operator()(const Expression& e) const { return static_cast<std::size_t>(e.hash()); }
+};
+struct ExpressionEq {
+    bool operator()(const Expression& a, const Expression& b) const { return eq_expression(a, b); }
+};
+struct ElementHash {
+    std::size_t operator()(const Element& e) const { return static_cast<std::size_t>(hash_element(e)); }
+};
+struct ElementEq {
+    bool operator()(const Element& a, const Element& b) const { return eq_element(a, b); }
+};
 
 }  // namespace quenlith::model

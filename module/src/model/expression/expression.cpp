@@ -6,14 +6,22 @@ namespace quenlith::model {
 
 // ---- TermList -------------------------------------------------------------------------------------
 
+namespace {
+std::size_t literal_flag(const Expression& e) { return !e.empty() && e.is_number() ? 1 : 0; }
+}  // namespace
+
 TermList::TermList(std::vector<Expression> v)
     : buf_(std::make_shared<std::vector<Expression>>(std::move(v))) {
     size_ = buf_->size();
+    for (const auto& e : *buf_) literals_ += literal_flag(e);
 }
 
 std::vector<Expression> TermList::to_vector() const {
-    if (!buf_) return {};
-    return std::vector<Expression>(buf_->begin(), buf_->begin() + static_cast<std::ptrdiff_t>(size_));
+    std::vector<Expression> out;
+    out.reserve(size());
+    if (buf_) out.assign(buf_->begin(), buf_->begin() + static_cast<std::ptrdiff_t>(size_));
+    if (tail_) out.push_back(*tail_);
+    return out;
 }
 
 void TermList::make_unique_prefix() {
@@ -25,55 +33,112 @@ void TermList::make_unique_prefix() {
         buf_->resize(size_);
         return;
     }
-    buf_ = std::make_shared<std::vector<Expression>>(to_vector());
+    auto fresh = std::make_shared<std::vector<Expression>>();
+    fresh->reserve(size_ + 1);
+    fresh->assign(buf_->begin(), buf_->begin() + static_cast<std::ptrdiff_t>(size_));
+    buf_ = std::move(fresh);
 }
 
-void TermList::push_back(Expression e) {
-    if (buf_ && buf_->size() == size_) {
-        // This list's prefix ends the buffer: extend in place. Other lists sharing the buffer keep
-        // seeing only their own (shorter) prefix.
-        buf_->push_back(std::move(e));
-    } else {
-        make_unique_prefix();
-        buf_->push_back(std::move(e));
-    }
+void TermList::append_to_buffer(Expression e) {
+    if (!(buf_ && buf_->size() == size_)) make_unique_prefix();
+    // This list's prefix ends the buffer: extend in place. Other lists sharing the buffer keep
+    // seeing only their own (shorter) prefix.
+    buf_->push_back(std::move(e));
     ++size_;
 }
 
-void TermList::insert(std::size_t pos, Expression e) {
+void TermList::flatten() {
     make_unique_prefix();
+    if (tail_) {
+        buf_->push_back(std::move(*tail_));
+        tail_.reset();
+        ++size_;
+    }
+}
+
+void TermList::push_back(Expression e) {
+    literals_ += literal_flag(e);
+    // The new term goes into the slot and the former last term into the buffer: the term that was
+    // appended last is the one most likely to be replaced, taken out or inserted before next.
+    if (tail_) append_to_buffer(std::move(*tail_));
+    tail_ = std::move(e);
+}
+
+void TermList::insert(std::size_t pos, Expression e) {
+    const std::size_t n = size();
+    if (pos == n) {
+        push_back(std::move(e));
+        return;
+    }
+    literals_ += literal_flag(e);
+    if (pos + 1 == n) {
+        // Just before the last term: with the last term in the slot this is an append.
+        if (!tail_) {
+            Expression last = (*buf_)[size_ - 1];
+            make_unique_prefix();
+            buf_->pop_back();
+            --size_;
+            tail_ = std::move(last);
+        }
+        append_to_buffer(std::move(e));
+        return;
+    }
+    flatten();
     buf_->insert(buf_->begin() + static_cast<std::ptrdiff_t>(pos), std::move(e));
     ++size_;
 }
 
 void TermList::erase(std::size_t pos) {
-    make_unique_prefix();
+    if (pos + 1 == size()) {
+        pop_back();
+        return;
+    }
+    literals_ -= literal_flag((*this)[pos]);
+    flatten();
     buf_->erase(buf_->begin() + static_cast<std::ptrdiff_t>(pos));
     --size_;
 }
 
 void TermList::set(std::size_t pos, Expression e) {
-    make_unique_prefix();
+    literals_ += literal_flag(e);
+    literals_ -= literal_flag((*this)[pos]);
+    if (pos + 1 == size()) {
+        // Replacing the last term never touches the shared buffer: it moves into the slot.
+        if (!tail_) --size_;
+        tail_ = std::move(e);
+        return;
+    }
+    flatten();
     (*buf_)[pos] = std::move(e);
 }
 
 void TermList::pop_back() {
-    make_unique_prefix();
-    buf_->pop_back();
+    literals_ -= literal_flag(back());
+    if (tail_) {
+        tail_.reset();
+        return;
+    }
+    // The prefix just gets shorter; the buffer is left to the lists that still see that term.
     --size_;
+    if (size_ == 0) buf_.reset();
 }
 
 void TermList::clear() {
     buf_.reset();
     size_ = 0;
+    tail_.reset();
+    literals_ = 0;
 }
 
 void TermList::release_into(std::vector<Expression>& out) {
     if (buf_ && buf_.use_count() == 1) {
         for (auto& e : *buf_) out.push_back(std::move(e));
     }
+    if (tail_) out.push_back(std::move(*tail_));
     buf_.reset();
+    tail_.reset();
     size_ = 0;
+    literals_ = 0;
 }
 
 // ---- iterative destruction ------------------------------------------------------------------------

@@ -101,19 +101,29 @@ private:
 // The terms of a sum, product, minimum or maximum. Sums built term by term in a loop share one
 // append-only buffer: a list owns a prefix of the buffer, and appending to the list whose prefix ends
 // the buffer extends it in place; every other change copies the prefix first. Element access goes
-// through the buffer each time, so a list stays valid while another list appends to the same buffer.
+// through the buffer each time, so a list stays valid while another list appends to the same buffer
+// (a reference obtained from operator[] is not: take a copy before appending to a list that may share
+// the buffer).
+//
+// The last term may live outside the buffer, in a slot of the list's own: a sum keeps its constant
+// last, and adding a term inserts just before it, so with the constant in the slot the term is an
+// append and the constant is replaced without touching the shared buffer. The list also counts its
+// number-literal terms, so that finding a sum's constant or its zero terms needs no scan in the usual
+// case of at most one literal, kept last.
 class TermList {
 public:
     TermList() = default;
     TermList(std::vector<Expression> v);
     TermList(std::initializer_list<Expression> v) : TermList(std::vector<Expression>(v)) {}
 
-    std::size_t size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    const Expression& operator[](std::size_t i) const { return (*buf_)[i]; }
-    const Expression& front() const { return (*buf_)[0]; }
-    const Expression& back() const { return (*buf_)[size_ - 1]; }
+    std::size_t size() const { return size_ + (tail_ ? 1 : 0); }
+    bool empty() const { return size() == 0; }
+    const Expression& operator[](std::size_t i) const { return i < size_ ? (*buf_)[i] : *tail_; }
+    const Expression& front() const { return (*this)[0]; }
+    const Expression& back() const { return (*this)[size() - 1]; }
     std::vector<Expression> to_vector() const;
+    // The number of terms that are number literals.
+    std::size_t literal_count() const { return literals_; }
 
     void push_back(Expression e);
     void insert(std::size_t pos, Expression e);
@@ -142,15 +152,19 @@ public:
         std::size_t i_ = 0;
     };
     const_iterator begin() const { return {this, 0}; }
-    const_iterator end() const { return {this, size_}; }
+    const_iterator end() const { return {this, size()}; }
 
     // Moves the children out when this list is their last owner (used by iterative destruction).
     void release_into(std::vector<Expression>& out);
 
 private:
+    void append_to_buffer(Expression e);  // in place when this list's prefix ends the buffer
     void make_unique_prefix();  // copy-on-write for any change other than an append at the end
+    void flatten();             // the slot into the (then unshared) buffer
     std::shared_ptr<std::vector<Expression>> buf_;
-    std::size_t size_ = 0;
+    std::size_t size_ = 0;  // the prefix of the buffer that belongs to this list
+    std::optional<Expression> tail_;
+    std::size_t literals_ = 0;
 };
 
 // ---- records --------------------------------------------------------------------------------------
@@ -276,6 +290,9 @@ struct ExprNode {
     ExprVariant v;
     mutable std::uint64_t cached_hash = 0;
     mutable bool hashed = false;
+    // Whether the subtree holds a decision variable: 0 not known yet, 1 no, 2 yes. Cached because
+    // powers and modulo ask it of their operands, which would make building a deep tree quadratic.
+    mutable std::uint8_t decision_var_state = 0;
 
     explicit ExprNode(ExprVariant x) : v(std::move(x)) {}
     ExprNode(const ExprNode&) = delete;

@@ -204,29 +204,42 @@ const Error& failed_to_convert() {
 }  // namespace
 
 Result<Expression> extract_expression(PyObject* obj) {
-    // The module's own objects first: the answer is the same as through the ordered attempts below
-    // (none of them is an int or a float), only faster.
+    // The attempts in their fixed order are: (1) the interpreter's integer conversion, (2) its float
+    // conversion, (3-10) the module's own expression classes, scalar ones only, (11) the refusal of a
+    // dummy-indexed variable, (12) TypeError. None of the module's classes has __index__ or __float__,
+    // so testing them before the number protocols gives the same answers; plain ints and floats are
+    // tested before them only because they are the commonest operands.
+    if (PyLong_CheckExact(obj)) {
+        int overflow = 0;
+        long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
+        if (overflow == 0) return integer_lit(v);
+        // Beyond 64 bits: the nearest double, or nothing when even a double cannot hold it.
+        double d = PyLong_AsDouble(obj);
+        if (d == -1.0 && PyErr_Occurred()) {
+            PyErr_Clear();
+            return failed_to_convert();
+        }
+        return float_lit(d);
+    }
+    if (PyFloat_CheckExact(obj)) return float_lit(PyFloat_AS_DOUBLE(obj));
     if (is_expression_object(obj)) {
         const Expression& e = expr_of(obj);
         if (is_scalar_expression(e)) return e;
         return failed_to_convert();
     }
-    // 1. Integer, through the interpreter's long conversion (int, bool, __index__).
-    if (PyLong_Check(obj) || (Py_TYPE(obj)->tp_as_number && Py_TYPE(obj)->tp_as_number->nb_index)) {
+    // 1. Integer, through the interpreter's long conversion (int subclasses, bool, __index__).
+    PyNumberMethods* nb = Py_TYPE(obj)->tp_as_number;
+    if (PyLong_Check(obj) || (nb && nb->nb_index)) {
         int overflow = 0;
         long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
         if (!(v == -1 && PyErr_Occurred()) && overflow == 0) return integer_lit(v);
         PyErr_Clear();
     }
-    // 2. Float.
-    if (PyFloat_CheckExact(obj)) return float_lit(PyFloat_AS_DOUBLE(obj));
-    {
-        PyNumberMethods* nb = Py_TYPE(obj)->tp_as_number;
-        if (nb && (nb->nb_float || nb->nb_index)) {
-            double d = PyFloat_AsDouble(obj);
-            if (!(d == -1.0 && PyErr_Occurred())) return float_lit(d);
-            PyErr_Clear();
-        }
+    // 2. Float: float subclasses, __float__, then __index__ again (an int beyond 64 bits).
+    if (PyFloat_Check(obj) || (nb && (nb->nb_float || nb->nb_index))) {
+        double d = PyFloat_AsDouble(obj);
+        if (!(d == -1.0 && PyErr_Occurred())) return float_lit(d);
+        PyErr_Clear();
     }
     // 11. A dummy-indexed variable must be summed or multiplied first.
     if (is_instance(obj, ClassId::DummyIndexedVar)) {
