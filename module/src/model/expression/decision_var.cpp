@@ -5,6 +5,7 @@
 
 #include "model/expression/arithmetic.hpp"
 #include "model/expression/builders.hpp"
+#include "model/expression/element_set.hpp"
 #include "model/expression/subscript.hpp"
 #include "model/print/printer.hpp"
 
@@ -18,26 +19,6 @@ std::string bound_message(const char* which, std::uint64_t b, DecisionVarKind ki
     return std::string("the number of dimensions of a ") + which + " bound (= " + std::to_string(b) +
            ") must be equal to zero or the number of " + decision_var_phrase(kind) + " (= " + std::to_string(n) +
            ")";
-}
-
-// The range of a slice's dummy element: the same checks as every other range (literal bounds must
-// ascend, no decision variable in either bound).
-Result<Range> slice_range(Expression start, Expression end) {
-    const NumericValue* s = start.get_if<NumericValue>();
-    const NumericValue* e = end.get_if<NumericValue>();
-    if (s && e) {
-        bool greater = (s->is_integer() && e->is_integer()) ? s->i > e->i : s->as_double() > e->as_double();
-        const char* what = nullptr;
-        if (greater) what = "is larger than";
-        else if (eq_numeric_value(*s, *e)) what = "is equal to";
-        if (what) {
-            return value_error("`Range.start` (= " + numeric_value_to_string(*s) + ") " + what +
-                               " `Range.end` (= " + numeric_value_to_string(*e) + ")");
-        }
-    }
-    if (contains_decision_var(start)) return modeling_error("the lower bound contains a decision variable");
-    if (contains_decision_var(end)) return modeling_error("the upper bound contains a decision variable");
-    return Range{std::move(start), std::move(end)};
 }
 
 // The message when a slice leaves its stop open at a position the variable has no axis for: the same
@@ -192,10 +173,10 @@ Result<DummyIndexedVar> new_dummy_indexed_var(DecisionVar v, std::vector<DummyIt
             m += "`. However, the slice with a step is not supported.";
             return modeling_error(std::move(m));
         }
-        QL_TRY_ASSIGN(Range range, slice_range(std::move(start), std::move(stop)));
+        QL_TRY_ASSIGN(BelongTo range, new_range(std::move(start), std::move(stop)));
         const std::string pos = std::to_string(n);
-        Element dummy{"__dummy_" + v.name + "_" + pos, BelongTo(std::in_place_index<0>, std::move(range)),
-                      "dummy index at " + pos + " for " + v.name, "\\ast_{" + pos + "}", 0};
+        Element dummy = new_element("__dummy_" + v.name + "_" + pos, std::move(range),
+                                    "dummy index at " + pos + " for " + v.name, "\\ast_{" + pos + "}");
         subscripts.push_back(Expression::make(dummy));
         elements.push_back(std::move(dummy));
     }
