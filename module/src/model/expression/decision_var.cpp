@@ -3,7 +3,6 @@
 #include <string>
 #include <utility>
 
-#include "model/expression/arithmetic.hpp"
 #include "model/expression/builders.hpp"
 #include "model/expression/element_set.hpp"
 #include "model/expression/subscript.hpp"
@@ -117,29 +116,6 @@ Result<DecisionVar> new_semi_continuous_var(std::string name, std::vector<Expres
 }
 
 std::string decision_var_description(const DecisionVar& v) { return v.description.value_or(std::string()); }
-
-// ---- division -------------------------------------------------------------------------------------
-
-Result<Expression> divide_decision_var(const DecisionVar& v, Expression divisor) {
-    if (!v.shape.empty())
-        return modeling_error("the dimensionality of the " + class_name(v.kind) + " { name: " + v.name +
-                              " } must be zero, but is actually " + std::to_string(v.shape.size()));
-    if (contains_decision_var(divisor)) {
-        std::string m = "Cannot divide a " + class_name(v.kind) + " named \"" + v.name +
-                        "\" by a decision variable or an expression containing a decision variable (right = ";
-        fmt_expression(m, divisor);
-        m += ").";
-        return modeling_error(std::move(m));
-    }
-    return divide(Expression::make(v), std::move(divisor));
-}
-
-Error reject_decision_var_divisor(const DecisionVar& v, const Expression& dividend) {
-    std::string m = "Cannot use a " + class_name(v.kind) + " named \"" + v.name + "\" as a divisor (dividend = ";
-    fmt_expression(m, dividend);
-    m += ").";
-    return modeling_error(std::move(m));
-}
 
 // ---- slicing --------------------------------------------------------------------------------------
 

@@ -1,12 +1,13 @@
 #pragma once
-// Decision variables: their records, bounds and the checks that tie bounds to shapes; their division
-// rules; and the dummy-indexed variables that slicing makes.
+// Decision variables: their records, bounds and the checks that tie bounds to shapes, and the
+// dummy-indexed variables that slicing makes. (Their division rules live in decision_var_division.)
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "model/expression/decision_var_division.hpp"
 #include "model/expression/expression.hpp"
 
 namespace quenlith::model {
@@ -48,14 +49,6 @@ Result<DecisionVar> new_semi_continuous_var(std::string name, std::vector<Expres
 
 // The description, or the empty text when none is set.
 std::string decision_var_description(const DecisionVar& v);
-
-// ---- division -------------------------------------------------------------------------------------
-
-// The variable divided by `divisor`: the variable must be scalar and the divisor free of decision
-// variables; otherwise the ordinary quotient.
-Result<Expression> divide_decision_var(const DecisionVar& v, Expression divisor);
-// Something divided by the variable: always refused, whatever the variable's dimensions.
-Error reject_decision_var_divisor(const DecisionVar& v, const Expression& dividend);
 
 // ---- slicing --------------------------------------------------------------------------------------
 
