@@ -1,0 +1,103 @@
+import pytest
+
+import quenlith as ql
+from variable_support import ALL_KINDS, make_var
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+@pytest.mark.parametrize(
+    "index",
+    [slice(None), (slice(None), 0), (0, slice(1, 3)), [slice(None), slice(None)], (slice(0, 2), 1, 2)],
+    ids=["full", "first_axis", "second_axis", "list", "more_items_than_axes"],
+)
+def test_slices_give_a_dummy_indexed_var(kind, index):
+    x = make_var(kind, shape=[3, 4])
+    d = x[index]
+    assert type(d) is ql.DummyIndexedVar
+
+
+def test_dummy_indexed_var_is_no_expression():
+    x = ql.BinaryVar("x", shape=[3, 3])
+    d = x[:, 0]
+    for member in ("__add__", "__mul__", "__neg__", "__truediv__", "set_latex", "_repr_latex_"):
+        assert not hasattr(d, member)
+    with pytest.raises(TypeError):
+        d + 1
+    with pytest.raises(TypeError):
+        d[0]
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+@pytest.mark.parametrize(
+    "index, error, message",
+    [
+        ((slice(0, 3, 1), 0), ql.ModelingError,
+         "The 0-th subscript of the {kind} named 'x' uses a slice with a step `1`. However, the slice with a step is not supported."),
+        ((0, slice(None, None, 2)), ql.ModelingError,
+         "The 1-th subscript of the {kind} named 'x' uses a slice with a step `2`. However, the slice with a step is not supported."),
+        ((slice(3, 3), 0), ValueError, "`Range.start` (= 3) is equal to `Range.end` (= 3)"),
+        ((slice(5, 3), 0), ValueError, "`Range.start` (= 5) is larger than `Range.end` (= 3)"),
+        ((slice(2.5, 1), 0), ValueError, "`Range.start` (= 2.5) is larger than `Range.end` (= 1)"),
+        ((0, slice(None, 0)), ValueError, "`Range.start` (= 0) is equal to `Range.end` (= 0)"),
+        ((slice("a", None), 0), TypeError, "failed to convert into expression."),
+        ((slice(None, [1]), 0), TypeError, "failed to convert into expression."),
+        ((slice(None, None, "s"), 0), TypeError, "failed to convert into expression."),
+        # The items are handled in order: the first slice's failure wins over a later one's.
+        ((slice(3, 3), slice("a", None)), ValueError, "`Range.start` (= 3) is equal to `Range.end` (= 3)"),
+        ((slice("a", None), slice(3, 3)), TypeError, "failed to convert into expression."),
+        # Within one slice: start, stop, step, then the range.
+        ((slice(3, "b", 2), 0), TypeError, "failed to convert into expression."),
+        ((slice(3, 3, 2), 0), ql.ModelingError,
+         "The 0-th subscript of the {kind} named 'x' uses a slice with a step `2`. However, the slice with a step is not supported."),
+    ],
+)
+def test_slice_errors(kind, index, error, message):
+    x = make_var(kind, shape=[3, 4])
+    with pytest.raises(error) as info:
+        x[index]
+    assert type(info.value) is error
+    assert info.value.args == (message.format(kind=kind),)
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+def test_decision_variables_in_sliced_subscripts(kind):
+    x = make_var(kind, shape=[3, 4])
+    y = ql.IntegerVar("y", lower_bound=0, upper_bound=2)
+    cases = [
+        ((slice(y, None), 0), "the lower bound contains a decision variable"),
+        ((slice(None, y), 0), "the upper bound contains a decision variable"),
+        ((slice(None), y), "a subscript contains a decision variable"),
+    ]
+    for index, message in cases:
+        with pytest.raises(ql.ModelingError) as info:
+            x[index]
+        assert info.value.args == (message,)
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+def test_open_slice_without_an_axis_is_refused(kind):
+    # An open stop stands for the length of its axis; past the last axis there is none to read.
+    z = make_var(kind, "z")
+    with pytest.raises(ql.ModelingError) as info:
+        z[:]
+    assert info.value.args == (f"the scalar `{kind} {{ name: z }}` is not subscriptable",)
+    x = make_var(kind, shape=[3, 4])
+    for index in ((slice(None), 0, slice(None)), (0, 1, slice(2, None)), (0, 0, 0, slice(None))):
+        with pytest.raises(ql.ModelingError) as info:
+            x[index]
+        assert info.value.args == (
+            f"the number of subscripts (= {len(index)}) is greater than the dimensionality of the variable `x` (= 2)",
+        )
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+def test_closed_slice_past_the_axes_builds(kind):
+    x = make_var(kind, shape=[3, 4])
+    assert type(x[0, 1, 0:2]) is ql.DummyIndexedVar
+    assert type(make_var(kind, "z")[0:2]) is ql.DummyIndexedVar
+
+
+def test_slices_of_a_subscript_are_not_dummy_indexed():
+    x = ql.BinaryVar("x", shape=[3, 3])
+    with pytest.raises(TypeError):
+        x[0][:]
