@@ -157,6 +157,12 @@ def test_two_dimensional_element_in_a_range_tuple_is_not_a_set():
         ql.Element("k", (0, e))
 
 
+def test_range_object_is_not_a_set():
+    r = ql.Element("i", (ql.Placeholder("a"), ql.Placeholder("b"))).belong_to
+    with pytest.raises(TypeError, match="^failed to convert into a set$"):
+        ql.Element("j", r)
+
+
 def test_tuple_subclass_is_a_range():
     class Pair(tuple):
         pass
