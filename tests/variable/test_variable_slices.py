@@ -101,3 +101,22 @@ def test_slices_of_a_subscript_are_not_dummy_indexed():
     x = ql.BinaryVar("x", shape=[3, 3])
     with pytest.raises(TypeError):
         x[0][:]
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+def test_dummy_indexed_var_is_refused_as_an_expression(kind):
+    x = make_var(kind, "x", shape=[2, 2])
+    d = x[:, 0]
+    p = ql.Placeholder("p")
+    message = (
+        f"dummy indexed {kind} with name 'x' must be called the `sum` or `prod` method to be converted into an expression."
+    )
+    for use in (lambda: p + d, lambda: p * d, lambda: p == d, lambda: ql.BinaryVar("b", shape=[d])):
+        with pytest.raises(ql.ModelingError) as info:
+            use()
+        assert info.value.args == (message,)
+    # Where the conversion is only one reading among others, the reading's own message is dropped.
+    with pytest.raises(ql.ModelingError, match="^the input object is not used as the bound of a decision variable$"):
+        ql.ContinuousVar("c", lower_bound=d, upper_bound=1)
+    with pytest.raises(IndexError, match="^Invalid index: "):
+        x[d]
