@@ -23,6 +23,21 @@ EXPRESSION_OBJECTS = [
     lambda: P.len_at(0),
     lambda: x**2,
     lambda: x % 2,
+    lambda: ql.BinaryVar("b"),
+    lambda: ql.IntegerVar("n", shape=[2], lower_bound=0, upper_bound=3),
+    lambda: ql.ContinuousVar("v", lower_bound=0, upper_bound=3),
+    lambda: ql.SemiIntegerVar("s", lower_bound=0, upper_bound=3),
+    lambda: ql.SemiContinuousVar("w", lower_bound=0, upper_bound=3),
+    lambda: ql.abs(x),
+    lambda: ql.ceil(x),
+    lambda: ql.floor(x),
+    lambda: ql.ln(x),
+    lambda: ql.log10(x),
+    lambda: ql.log2(x),
+    lambda: ql.min(x, y),
+    lambda: ql.max(x, y),
+    lambda: ql.sum(ql.Element("i", belong_to=3), x),
+    lambda: ql.prod(ql.Element("i", belong_to=3), x),
 ]
 
 
@@ -208,3 +223,63 @@ def test_augmented_power_rebinds():
     assert str(a) == "x ** 2"
     assert str(b) == "(x ** 2) ** 3"
     assert type(b.base) is ql.PowOp
+
+
+DECISION_VARS = [
+    lambda name, **kw: ql.BinaryVar(name, **kw),
+    lambda name, **kw: ql.IntegerVar(name, lower_bound=0, upper_bound=5, **kw),
+    lambda name, **kw: ql.ContinuousVar(name, lower_bound=0, upper_bound=5, **kw),
+    lambda name, **kw: ql.SemiIntegerVar(name, lower_bound=0, upper_bound=5, **kw),
+    lambda name, **kw: ql.SemiContinuousVar(name, lower_bound=0, upper_bound=5, **kw),
+]
+
+
+@pytest.mark.parametrize("make", DECISION_VARS)
+def test_decision_variable_as_divisor_is_refused(make):
+    v = make("v")
+    kind = type(v).__name__
+    with pytest.raises(ql.ModelingError) as info:
+        2 / v
+    assert str(info.value) == f'Cannot use a {kind} named "v" as a divisor (dividend = 2).'
+    # The variable's dimensions are not looked at on this side.
+    w = make("w", shape=[3])
+    with pytest.raises(ql.ModelingError) as info:
+        2.5 / w
+    assert str(info.value) == f'Cannot use a {type(w).__name__} named "w" as a divisor (dividend = 2.5).'
+
+
+@pytest.mark.parametrize("make", DECISION_VARS)
+def test_decision_variable_divided_by_a_decision_variable(make):
+    v = make("v")
+    u = ql.BinaryVar("u")
+    with pytest.raises(ql.ModelingError) as info:
+        v / (u**2)
+    assert str(info.value) == (
+        f'Cannot divide a {type(v).__name__} named "v" by a decision variable or an expression '
+        "containing a decision variable (right = (u ** 2))."
+    )
+
+
+@pytest.mark.parametrize("make", DECISION_VARS)
+def test_non_scalar_decision_variable_division(make):
+    v = make("v", shape=[2])
+    with pytest.raises(ql.ModelingError) as info:
+        v / 2
+    assert str(info.value) == (
+        f"the dimensionality of the {type(v).__name__} {{ name: v }} must be zero, but is actually 1"
+    )
+    # The divisor is converted before the variable is checked.
+    with pytest.raises(TypeError, match=FAILED):
+        v / "a"
+    with pytest.raises(TypeError, match=FAILED):
+        "a" / v
+
+
+@pytest.mark.parametrize("make", DECISION_VARS)
+def test_decision_variables_have_no_modulo(make):
+    v = make("v")
+    assert not hasattr(type(v), "__mod__")
+    with pytest.raises(TypeError, match="unsupported operand"):
+        v % 2
+    with pytest.raises(TypeError, match="unsupported operand"):
+        2 % v

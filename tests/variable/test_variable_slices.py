@@ -101,3 +101,108 @@ def test_slices_of_a_subscript_are_not_dummy_indexed():
     x = ql.BinaryVar("x", shape=[3, 3])
     with pytest.raises(TypeError):
         x[0][:]
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+def test_dummy_indexed_var_is_refused_as_an_expression(kind):
+    x = make_var(kind, "x", shape=[2, 2])
+    d = x[:, 0]
+    p = ql.Placeholder("p")
+    message = (
+        f"dummy indexed {kind} with name 'x' must be called the `sum` or `prod` method to be converted into an expression."
+    )
+    for use in (lambda: p + d, lambda: p * d, lambda: p == d, lambda: ql.BinaryVar("b", shape=[d])):
+        with pytest.raises(ql.ModelingError) as info:
+            use()
+        assert info.value.args == (message,)
+    # Where the conversion is only one reading among others, the reading's own message is dropped.
+    with pytest.raises(ql.ModelingError, match="^the input object is not used as the bound of a decision variable$"):
+        ql.ContinuousVar("c", lower_bound=d, upper_bound=1)
+    with pytest.raises(IndexError, match="^Invalid index: "):
+        x[d]
+
+
+def dummy_of(reduction):
+    """The index element of a reduction, with its range as text."""
+    index = reduction.index
+    return index.name, str(index.belong_to), index.description, index._repr_latex_()
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+@pytest.mark.parametrize("method, cls", [("sum", "SumOp"), ("prod", "ProdOp")])
+def test_reduction_over_a_sliced_axis(kind, method, cls):
+    n = ql.Placeholder("n")
+    j = ql.Element("j", belong_to=n)
+    x = make_var(kind, "x", shape=[n, n])
+    r = getattr(x[:, j], method)()
+    assert type(r) is getattr(ql, cls)
+    assert r.condition is None
+    assert dummy_of(r) == ("__dummy_x_0", "[0..n)", "dummy index at 0 for x", r"$$\displaystyle \ast_{0}$$")
+    operand = r.operand
+    assert type(operand) is ql.Subscript and operand.ndim == 0
+    assert [s.name for s in operand.subscripts] == ["__dummy_x_0", "j"]
+    assert type(operand.variable) is getattr(ql, kind)
+    i = ql.Element("__dummy_x_0", belong_to=n)
+    assert str(r) == str(getattr(ql, method)(i, x[i, j]))
+
+
+@pytest.mark.parametrize(
+    "index, expected",
+    [
+        ((slice(2, 5), 0), ("__dummy_x_0", "[2..5)", "dummy index at 0 for x", r"$$\displaystyle \ast_{0}$$")),
+        ((slice(None, 3), 0), ("__dummy_x_0", "[0..3)", "dummy index at 0 for x", r"$$\displaystyle \ast_{0}$$")),
+        ((0, slice(None)), ("__dummy_x_1", "[0..m)", "dummy index at 1 for x", r"$$\displaystyle \ast_{1}$$")),
+        ((1, slice(1.5, None)), ("__dummy_x_1", "[1.5..m)", "dummy index at 1 for x", r"$$\displaystyle \ast_{1}$$")),
+    ],
+)
+def test_dummy_ranges_and_names(index, expected):
+    x = ql.BinaryVar("x", shape=[4, ql.Placeholder("m")])
+    assert dummy_of(x[index].sum()) == expected
+
+
+def test_several_slices_nest_with_the_first_outermost():
+    x = ql.IntegerVar("x", shape=[2, 3], lower_bound=0, upper_bound=1)
+    r = x[:, :].sum()
+    assert r.index.name == "__dummy_x_0"
+    inner = r.operand
+    assert type(inner) is ql.SumOp and inner.index.name == "__dummy_x_1"
+    assert str(inner.index.belong_to) == "[0..3)"
+    assert str(inner.operand) == "x[__dummy_x_0, __dummy_x_1]"
+    assert str(x[:, :].prod()) == "prod(__dummy_x_0 in [0..2), prod(__dummy_x_1 in [0..3), x[__dummy_x_0, __dummy_x_1]))"
+
+
+def test_reducing_leaves_the_dummy_indexed_var_as_it_was():
+    x = ql.BinaryVar("x", shape=[3, 3])
+    d = x[:, 1]
+    first, second = d.sum(), d.sum()
+    assert first is not second and str(first) == str(second)
+    assert type(d.prod()) is ql.ProdOp
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+@pytest.mark.parametrize("method", ["sum", "prod"])
+def test_reduction_errors(kind, method):
+    x = make_var(kind, "x", shape=[3, 4])
+    z = make_var(kind, "z")
+    cases = [
+        (x[:], "the dimensionality of the subscripted variable `x[__dummy_x_0]` must be zero, but actually 1"),
+        (x[0:2, 0, 1], "the number of subscripts (= 3) is greater than the dimensionality of the variable `x` (= 2)"),
+        (z[0:2], f"the scalar `{kind} {{ name: z }}` is not subscriptable"),
+    ]
+    for d, message in cases:
+        with pytest.raises(ql.ModelingError) as info:
+            getattr(d, method)()
+        assert info.value.args == (message,)
+
+
+def test_reduction_method_surface():
+    assert ql.DummyIndexedVar.sum.__text_signature__ == "($self)"
+    assert ql.DummyIndexedVar.prod.__text_signature__ == "($self)"
+    for method in (ql.DummyIndexedVar.sum, ql.DummyIndexedVar.prod):
+        doc = method.__doc__
+        assert "`__dummy_{decision_var.name}_{axis}`" in doc
+        assert "`dummy index at {axis} for {decision_var.name}`" in doc
+        assert "`\\\\ast_{axis}`" in doc
+    x = ql.BinaryVar("x", shape=[2])
+    with pytest.raises(TypeError):
+        x[:].sum(1)
