@@ -152,6 +152,7 @@ namespace {
 struct Pending {
     std::vector<Expression> exprs;
     std::vector<ConditionalExpr> conds;
+    std::vector<std::shared_ptr<const void>> boxes;
     bool draining = false;
 };
 
@@ -180,11 +181,14 @@ void drain(Pending& p, F&& release_self) {
     }
     p.draining = true;
     release_self();
-    while (!p.exprs.empty() || !p.conds.empty()) {
+    while (!p.exprs.empty() || !p.conds.empty() || !p.boxes.empty()) {
         if (!p.exprs.empty()) {
             Expression e = std::move(p.exprs.back());
             p.exprs.pop_back();
             // e is destroyed here; its own destructor only queues its children.
+        } else if (!p.boxes.empty()) {
+            std::shared_ptr<const void> b = std::move(p.boxes.back());
+            p.boxes.pop_back();
         } else {
             ConditionalExpr c = std::move(p.conds.back());
             p.conds.pop_back();
@@ -193,11 +197,25 @@ void drain(Pending& p, F&& release_self) {
     p.draining = false;
 }
 
+// The bounds of an element's range; boxed sets queue themselves (Box's destructor).
+void take_element(Element& e, Pending& p) {
+    if (auto* r = std::get_if<Range>(&e.belong_to)) {
+        take(r->start, p);
+        take(r->end, p);
+    }
+}
+
+void take_bound(DecisionVarBound& b, Pending& p) {
+    if (auto* e = std::get_if<Expression>(&b)) take(*e, p);
+}
+
 void release_children(ExprVariant& v, Pending& p) {
     std::visit(
         [&](auto& r) {
             using T = std::decay_t<decltype(r)>;
-            if constexpr (std::is_same_v<T, UnaryOp>) {
+            if constexpr (std::is_same_v<T, Element>) {
+                take_element(r, p);
+            } else if constexpr (std::is_same_v<T, UnaryOp>) {
                 take(r.operand, p);
             } else if constexpr (std::is_same_v<T, BinaryOp>) {
                 take(r.left, p);
@@ -205,18 +223,26 @@ void release_children(ExprVariant& v, Pending& p) {
             } else if constexpr (std::is_same_v<T, CommutativeOp>) {
                 r.terms.release_into(p.exprs);
             } else if constexpr (std::is_same_v<T, ReductionOp>) {
+                take_element(r.index, p);
                 take(r.operand, p);
                 take_cond(r.condition, p);
             } else if constexpr (std::is_same_v<T, Subscript>) {
                 take_vec(r.subscripts, p);
             } else if constexpr (std::is_same_v<T, DecisionVar>) {
                 take_vec(r.shape, p);
+                take_bound(r.lower_bound, p);
+                take_bound(r.upper_bound, p);
             }
         },
         v);
 }
 
 }  // namespace
+
+void detail::release_shared(std::shared_ptr<const void> b) {
+    Pending& p = pending();
+    drain(p, [&] { p.boxes.push_back(std::move(b)); });
+}
 
 ExprNode::~ExprNode() {
     Pending& p = pending();

@@ -19,11 +19,24 @@ namespace quenlith::model {
 
 using OptText = std::optional<std::string>;
 
+namespace detail {
+// Releases the last reference to a boxed record without recursing: chains of boxes (an element over
+// an element over ...) may be far deeper than the C++ stack allows.
+void release_shared(std::shared_ptr<const void> p);
+}  // namespace detail
+
 // A shared, immutable boxed value with value semantics (copy = pointer copy).
 template <class T>
 class Box {
 public:
     Box(T v) : p_(std::make_shared<const T>(std::move(v))) {}
+    Box(const Box&) = default;
+    Box(Box&&) noexcept = default;
+    Box& operator=(const Box&) = default;
+    Box& operator=(Box&&) noexcept = default;
+    ~Box() {
+        if (p_ && p_.use_count() == 1) detail::release_shared(std::move(p_));
+    }
     const T& operator*() const { return *p_; }
     const T* operator->() const { return p_.get(); }
     const T& get() const { return *p_; }

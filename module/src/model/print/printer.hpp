@@ -1,8 +1,12 @@
 #pragma once
-// One printer for the three text forms of every expression and condition.
+// One printer for the three text forms of every expression and condition: plain text (__str__ and
+// messages), the constructor-like representation (__repr__) and LaTeX. One print context, one
+// parenthesis rule for all three modes; every rendering appends into a single growing buffer.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/expression/expression.hpp"
 
@@ -10,25 +14,94 @@ namespace quenlith::model {
 
 enum class PrintMode : std::uint8_t { Plain = 0, Repr = 1, Latex = 2 };
 
+// What a node reports to the parenthesis rule: its variant number (10 for a comparison, 11 for a
+// logical node) and its kind where it has one (decision variables, unary, binary, commutative,
+// reduction, comparison and logical nodes), else 0.
+struct PrecedencePair {
+    std::uint8_t cls = 0;
+    std::uint8_t kind = 0;
+};
+PrecedencePair precedence_class(const Expression& e);
+PrecedencePair precedence_class(const ConditionalExpr& c);
+
+// ---- entries of the classes' own texts --------------------------------------------------------------
 // The text of a node as its own class prints it (__str__, __repr__, the LaTeX of _repr_latex_): the
 // node itself is never parenthesised, and in Latex mode a user LaTeX text set on it wins.
+// The try_ forms report a tree too deep to walk as a recursion error; the plain forms give the text
+// written up to that point instead (good enough inside a message, never a crash).
+Result<std::string> try_print_entry(const Expression& e, PrintMode mode);
+Result<std::string> try_print_condition_entry(const ConditionalExpr& c, PrintMode mode);
 std::string print_entry(const Expression& e, PrintMode mode);
 std::string print_condition_entry(const ConditionalExpr& c, PrintMode mode);
-// The text of the Range class.
-std::string print_range(const Range& r, PrintMode mode);
 
-// A node's text where a message or another text quotes it (its root compared with itself, so a root
-// power or modulo is parenthesised).
+// The text of the Range class: Plain "[start..end)", Repr "(start, end)", each end rendered on its own
+// (so a root power or modulo is parenthesised). Latex mode has no meaning for a range and gives Plain.
+Result<std::string> try_print_range(const Range& r, PrintMode mode);
+std::string print_range(const Range& r, PrintMode mode);
+void fmt_range(std::string& out, const Range& r);
+
+// ---- texts quoted inside other texts ---------------------------------------------------------------
+// A node's plain text where a message or another text quotes it: its root is compared with itself, so
+// a root power or modulo is parenthesised ("(x ** 2)").
 std::string to_plain_string(const Expression& e);
 void fmt_expression(std::string& out, const Expression& e);
-// The user LaTeX text of the node when set, else the printer's LaTeX text.
+// "[" + each item's fmt_expression text joined by ", " + "]".
+void fmt_expression_list(std::string& out, const std::vector<Expression>& items);
+// The user LaTeX text of the node when set, else the printer's LaTeX text (root compared with itself).
 std::string to_latex_expression(const Expression& e);
 std::string to_str_condition(const ConditionalExpr& c);
+// The condition's user LaTeX text when set, else its printed LaTeX.
 std::string to_latex_condition(const ConditionalExpr& c);
 
-// A subscript in messages: the variable's name, "[", the subscripts in plain form joined by ", ", "]".
+// Per-operand texts used by the LaTeX of problems, constraints and forall lists.
+std::string to_str_element(const Element& e);
+std::string to_latex_element(const Element& e);
+std::string to_latex_placeholder(const Placeholder& p);
+std::string to_latex_subscript(const Subscript& s);
+// An Expression bound: to_latex_expression; a Placeholder bound: its user LaTeX text or name; a
+// Subscript bound: to_latex_subscript.
+std::string bound_to_latex(const DecisionVarBound& b);
+
+// A subscript in messages: the variable's name (or the text of a nested subscript), then the
+// subscripts' plain texts in "[...]".
+void fmt_subscript(std::string& out, const Subscript& s);
 std::string fmt_subscript(const Subscript& s);
-// Free text escaped for LaTeX.
+
+// ---- forall lists ----------------------------------------------------------------------------------
+// One entry of a forall list: an element with an optional condition.
+// Plain: the element's name, or "(" + name + ", " + condition + ")".
+void fmt_forall_item(std::string& out, const Element& element, const std::optional<ConditionalExpr>& condition);
+// LaTeX: "\forall i \in S", or with a condition "\forall i \in \left\{i \in S \mid cond \right\}".
+void print_forall_item(std::string& out, const Element& element, const std::optional<ConditionalExpr>& condition);
+
+// Any list whose items have the fields `element` and `condition`.
+template <class Items>
+void fmt_forall_list(std::string& out, const Items& items) {
+    out += '[';
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first) out += ", ";
+        first = false;
+        fmt_forall_item(out, item.element, item.condition);
+    }
+    out += ']';
+}
+template <class Items>
+std::string print_forall_list(const Items& items) {
+    std::string out;
+    bool first = true;
+    for (const auto& item : items) {
+        if (!first) out += ' ';
+        first = false;
+        print_forall_item(out, item.element, item.condition);
+    }
+    return out;
+}
+
+// One row of the variable table in a problem's LaTeX.
+std::string print_decision_var_declaration(const DecisionVar& v);
+
+// Free text escaped for LaTeX (# $ % & _ { } ~ ^ and backslash).
 std::string escape_latex(std::string_view text);
 
 }  // namespace quenlith::model

@@ -1,0 +1,35 @@
+"""Printing a sum of n terms must be linear in n: time per term of str, repr and LaTeX."""
+
+import time
+
+import quenlith as ql
+
+
+def build_sum(n):
+    # Alternating signs exercise the minus-sign rewriting of sum terms.
+    xs = [ql.Placeholder(f"x{k}") for k in range(n)]
+    s = 0
+    for k, x in enumerate(xs):
+        s = s + (k + 1) * x if k % 2 == 0 else s - (k + 1) * x
+    return s + 1
+
+
+def best(fn, runs):
+    t = float("inf")
+    for _ in range(runs):
+        start = time.perf_counter()
+        fn()
+        t = min(t, time.perf_counter() - start)
+    return t
+
+
+print(f"{'n':>8} {'str ns/term':>12} {'repr ns/term':>13} {'latex ns/term':>14}")
+per_term = {}
+for n in (1_000, 10_000, 100_000):
+    s = build_sum(n)
+    runs = 5 if n < 100_000 else 3
+    times = [best(f, runs) for f in (lambda: str(s), lambda: repr(s), lambda: s._repr_latex_())]
+    per_term[n] = [t / n * 1e9 for t in times]
+    print(f"{n:>8} {per_term[n][0]:>12.1f} {per_term[n][1]:>13.1f} {per_term[n][2]:>14.1f}")
+ratio = max(b / a for a, b in zip(per_term[1_000], per_term[100_000]))
+print(f"per-term time ratio n=1e5 / n=1e3 (worst of the three forms): {ratio:.2f}")

@@ -1,0 +1,71 @@
+#include "model/expression/array_length.hpp"
+
+#include "model/print/printer.hpp"
+
+namespace quenlith::model {
+
+Result<ArrayLengthTarget> placeholder_to_array_target(Placeholder p) {
+    if (p.ndim == 0) return modeling_error("the placeholder " + p.name + " is a scalar");
+    return ArrayLengthTarget(std::in_place_index<0>, std::move(p));
+}
+
+Result<ArrayLengthTarget> element_to_array_target(Element e) {
+    if (e.ndim == 0) return modeling_error("the element " + e.name + " is a scalar");
+    return ArrayLengthTarget(std::in_place_index<1>, Box<Element>(std::move(e)));
+}
+
+Result<ArrayLengthTarget> subscript_to_array_target(Subscript s) {
+    // The decision-variable test comes first: such a subscript is refused whatever its dimensions.
+    if (s.variable.index() == 2)
+        return modeling_error("the subscripted variable " + fmt_subscript(s) + " is a decision variable");
+    if (s.ndim == 0) return modeling_error("the subscripted variable " + fmt_subscript(s) + " is a scalar");
+    return ArrayLengthTarget(std::in_place_index<2>, Box<Subscript>(std::move(s)));
+}
+
+std::uint64_t array_target_ndim(const ArrayLengthTarget& t) {
+    switch (t.index()) {
+    case 0: return std::get<0>(t).ndim;
+    case 1: return std::get<1>(t)->ndim;
+    default: return std::get<2>(t)->ndim;
+    }
+}
+
+void fmt_array_target(std::string& out, const ArrayLengthTarget& t) {
+    switch (t.index()) {
+    case 0: out += std::get<0>(t).name; break;
+    case 1: out += std::get<1>(t)->name; break;
+    default: out += fmt_subscript(*std::get<2>(t)); break;
+    }
+}
+
+std::string array_target_to_string(const ArrayLengthTarget& t) {
+    std::string s;
+    fmt_array_target(s, t);
+    return s;
+}
+
+Result<ArrayLength> new_array_length(ArrayLengthTarget array, std::uint64_t axis, OptText latex,
+                                     OptText description) {
+    if (axis >= array_target_ndim(array))
+        return modeling_error("axis " + std::to_string(axis) + " is out of bounds for the axis of the array " +
+                              array_target_to_string(array));
+    return ArrayLength{std::move(array), std::move(description), std::move(latex), axis};
+}
+
+Result<ArrayLength> placeholder_len_at(const Placeholder& p, std::uint64_t axis) {
+    QL_TRY_ASSIGN(ArrayLengthTarget target, placeholder_to_array_target(p));
+    return new_array_length(std::move(target), axis, std::nullopt, std::nullopt);
+}
+
+Result<ArrayLength> element_len_at(const Element& e, std::uint64_t axis) {
+    QL_TRY_ASSIGN(ArrayLengthTarget target, element_to_array_target(e));
+    return new_array_length(std::move(target), axis, std::nullopt, std::nullopt);
+}
+
+Result<ArrayLength> subscript_len_at(const Subscript& s, std::uint64_t axis) {
+    if (s.ndim == 0) return modeling_error("Can't get length of a scalar");
+    QL_TRY_ASSIGN(ArrayLengthTarget target, subscript_to_array_target(s));
+    return new_array_length(std::move(target), axis, std::nullopt, std::nullopt);
+}
+
+}  // namespace quenlith::model

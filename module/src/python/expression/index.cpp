@@ -1,0 +1,255 @@
+#include "python/expression/index.hpp"
+
+#include <vector>
+
+#include "python/expression/object.hpp"
+
+namespace quenlith::py {
+
+using namespace quenlith::model;
+
+namespace {
+
+// An exception that must reach the caller as it is: memory exhaustion, or anything that is not an
+// ordinary error (KeyboardInterrupt, SystemExit, the internal failure).
+bool pending_is_fatal() {
+    return PyErr_ExceptionMatches(PyExc_MemoryError) || !PyErr_ExceptionMatches(PyExc_Exception);
+}
+
+// The pending exception as "TypeName: message" (cleared).
+std::string take_pending_reason() {
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    PyErr_NormalizeException(&type, &value, &tb);
+    std::string text = type ? reinterpret_cast<PyTypeObject*>(type)->tp_name : "Exception";
+    // Builtin type names carry no module; ours are reported by their bare class name.
+    if (auto dot = text.rfind('.'); dot != std::string::npos) text = text.substr(dot + 1);
+    text += ": ";
+    if (value) {
+        if (PyObject* s = PyObject_Str(value)) {
+            if (const char* c = PyUnicode_AsUTF8(s)) text += c;
+            Py_DECREF(s);
+        }
+    }
+    PyErr_Clear();
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(tb);
+    return text;
+}
+
+std::string downcast_reason(PyObject* obj, const char* target) {
+    return std::string("TypeError: '") + Py_TYPE(obj)->tp_name + "' object cannot be converted to '" + target + "'";
+}
+
+std::string enum_error(const char* type_name, const char* first, const std::string& first_reason,
+                       const char* second, const std::string& second_reason) {
+    std::string s = std::string("failed to extract enum ") + type_name + " ('" + first + " | " + second + "')";
+    s += std::string("\n- variant ") + first + " (" + first + "): " + first_reason;
+    s += std::string("\n- variant ") + second + " (" + second + "): " + second_reason;
+    return s;
+}
+
+enum class Outcome { Ok, Failed, Fatal };
+
+// A sequence other than a str, as a list or tuple of its items (borrowed through PySequence_Fast).
+Outcome as_sequence(PyObject* obj, Ref& fast, std::string& reason) {
+    if (PyUnicode_Check(obj)) {
+        reason = "TypeError: a str is not accepted as a sequence of items";
+        return Outcome::Failed;
+    }
+    if (!PySequence_Check(obj)) {
+        reason = downcast_reason(obj, "Sequence");
+        return Outcome::Failed;
+    }
+    fast = Ref(PySequence_Fast(obj, "expected a sequence"));
+    if (!fast) {
+        if (pending_is_fatal()) return Outcome::Fatal;
+        reason = take_pending_reason();
+        return Outcome::Failed;
+    }
+    return Outcome::Ok;
+}
+
+const Element* element_of(PyObject* obj) {
+    if (!is_instance(obj, ClassId::Element)) return nullptr;
+    return expr_of(obj).get_if<Element>();
+}
+
+// IndexItem: Element, then ConditionalElement.
+bool index_item(PyObject* obj, IndexItem& out, std::string& reason) {
+    if (const Element* el = element_of(obj)) {
+        out = IndexItem{*el, std::nullopt};
+        return true;
+    }
+    std::string element_reason = downcast_reason(obj, "Element");
+    std::string conditional_reason;
+    if (!PyTuple_Check(obj)) {
+        conditional_reason = downcast_reason(obj, "PyTuple");
+    } else if (PyTuple_GET_SIZE(obj) != 2) {
+        conditional_reason = "TypeError: expected tuple of length 2, but got tuple of length " +
+                             std::to_string(PyTuple_GET_SIZE(obj));
+    } else {
+        PyObject* first = PyTuple_GET_ITEM(obj, 0);
+        PyObject* second = PyTuple_GET_ITEM(obj, 1);
+        const Element* el = element_of(first);
+        if (!el) {
+            conditional_reason = "TypeError: failed to extract tuple item 0 of ConditionalElement, caused by " +
+                                 downcast_reason(first, "Element");
+        } else {
+            auto cond = extract_conditional_expr(second);
+            if (cond.ok()) {
+                out = IndexItem{*el, std::move(cond).value()};
+                return true;
+            }
+            conditional_reason = "TypeError: failed to extract tuple item 1 of ConditionalElement, caused by " +
+                                 error_to_string(cond.error());
+        }
+    }
+    reason = enum_error("IndexItem", "Element", element_reason, "ConditionalElement", conditional_reason);
+    return false;
+}
+
+// The forall item of one Python value, or false (no exception set).
+bool forall_item(PyObject* obj, ForallIndex& out) {
+    if (const Element* el = element_of(obj)) {
+        out = ForallIndex{*el, std::nullopt};
+        return true;
+    }
+    if (!PyTuple_Check(obj) || PyTuple_GET_SIZE(obj) != 2) return false;
+    const Element* el = element_of(PyTuple_GET_ITEM(obj, 0));
+    if (!el) return false;
+    PyObject* second = PyTuple_GET_ITEM(obj, 1);
+    if (second == Py_None) {
+        out = ForallIndex{*el, std::nullopt};
+        return true;
+    }
+    auto cond = extract_conditional_expr(second);
+    if (!cond.ok()) return false;
+    out = ForallIndex{*el, std::move(cond).value()};
+    return true;
+}
+
+bool forall_list_failed() {
+    PyErr_SetString(PyExc_TypeError, "failed to create a forall list object");
+    return false;
+}
+
+}  // namespace
+
+bool extract_index(PyObject* obj, const char* name, Index& out) {
+    IndexItem item;
+    std::string single_reason;
+    if (index_item(obj, item, single_reason)) {
+        out = Index(std::in_place_index<0>, std::move(item));
+        return true;
+    }
+    single_reason = "TypeError: " + single_reason;
+
+    std::string sequence_reason;
+    Ref fast;
+    switch (as_sequence(obj, fast, sequence_reason)) {
+    case Outcome::Fatal: return false;
+    case Outcome::Failed: break;
+    case Outcome::Ok: {
+        Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
+        PyObject** items = PySequence_Fast_ITEMS(fast.get());
+        std::vector<IndexItem> list;
+        list.reserve(static_cast<std::size_t>(n));
+        bool all = true;
+        for (Py_ssize_t k = 0; k < n; ++k) {
+            IndexItem one;
+            std::string reason;
+            if (!index_item(items[k], one, reason)) {
+                sequence_reason = "TypeError: " + reason;
+                all = false;
+                break;
+            }
+            list.push_back(std::move(one));
+        }
+        if (all) {
+            out = Index(std::in_place_index<1>, std::move(list));
+            return true;
+        }
+        break;
+    }
+    }
+    std::string text = std::string("argument '") + name + "': " +
+                       enum_error("Index", "Single", single_reason, "Sequence", sequence_reason);
+    PyErr_SetString(PyExc_TypeError, text.c_str());
+    return false;
+}
+
+bool extract_forall_item(PyObject* obj, ForallIndex& out) {
+    if (forall_item(obj, out)) return true;
+    PyErr_SetString(PyExc_TypeError, "failed to create a forall object");
+    return false;
+}
+
+bool extract_forall_list(PyObject* obj, ForallList& out) {
+    // One item first: a lone Element, or a pair of an Element and a condition.
+    {
+        ForallIndex item;
+        if (forall_item(obj, item)) {
+            ForallList one;
+            one.push_back(std::move(item));
+            auto list = new_forall_list(std::move(one));
+            if (list.ok()) {
+                out = std::move(list).value();
+                return true;
+            }
+        }
+    }
+    std::string ignored;
+    Ref fast;
+    switch (as_sequence(obj, fast, ignored)) {
+    case Outcome::Fatal: return false;
+    case Outcome::Failed: return forall_list_failed();
+    case Outcome::Ok: break;
+    }
+    Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
+    PyObject** items = PySequence_Fast_ITEMS(fast.get());
+    ForallList entries;
+    entries.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t k = 0; k < n; ++k) {
+        ForallIndex item;
+        if (!forall_item(items[k], item)) return forall_list_failed();
+        entries.push_back(std::move(item));
+    }
+    auto list = new_forall_list(std::move(entries));
+    if (!list.ok()) return forall_list_failed();
+    out = std::move(list).value();
+    return true;
+}
+
+bool extract_forall_argument(PyObject* obj, std::optional<ForallList>& out) {
+    if (!obj || obj == Py_None) {
+        out.reset();
+        return true;
+    }
+    ForallList list;
+    if (!extract_forall_list(obj, list)) {
+        if (PyErr_ExceptionMatches(PyExc_TypeError))
+            PyErr_SetString(PyExc_TypeError, "argument 'forall': failed to create a forall list object");
+        return false;
+    }
+    out = std::move(list);
+    return true;
+}
+
+PyObject* forall_list_into_py(const ForallList& list) {
+    Ref result(PyList_New(static_cast<Py_ssize_t>(list.size())));
+    if (!result) return nullptr;
+    for (std::size_t k = 0; k < list.size(); ++k) {
+        Ref element(element_into_py(list[k].element));
+        if (!element) return nullptr;
+        Ref condition(condition_option_into_py(list[k].condition));
+        if (!condition) return nullptr;
+        PyObject* pair = PyTuple_Pack(2, element.get(), condition.get());
+        if (!pair) return nullptr;
+        PyList_SET_ITEM(result.get(), static_cast<Py_ssize_t>(k), pair);
+    }
+    return result.release();
+}
+
+}  // namespace quenlith::py

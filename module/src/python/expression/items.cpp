@@ -1,0 +1,83 @@
+#include "python/expression/items.hpp"
+
+#include <new>
+
+#include "model/expression/builders.hpp"
+#include "python/expression/object.hpp"
+
+namespace quenlith::py {
+
+using namespace quenlith::model;
+
+namespace {
+
+// Past this many stored subscripts a list is refused outright: no array of the system has that many
+// dimensions left to subscript in a real model, and storing more would be an unbounded allocation.
+constexpr std::uint64_t kMaxStoredSubscripts = std::uint64_t{1} << 20;
+
+}  // namespace
+
+bool extract_subscripts(PyObject* index, SubscriptList& out, std::uint64_t keep) {
+    out.subscripts.clear();
+    out.count = 0;
+    bool has_decision_var = false;
+
+    auto one = extract_expression(index);
+    if (one.ok()) {
+        has_decision_var = contains_decision_var(one.value());
+        out.subscripts.push_back(std::move(one).value());
+        out.count = 1;
+    } else {
+        // Not one expression: the index must be a sequence of expressions.
+        if (PyUnicode_Check(index)) {
+            PyErr_SetString(PyExc_TypeError, "Can't extract `str` to `Vec`");
+            return false;
+        }
+        if (!PySequence_Check(index)) {
+            raise_downcast(index, "Sequence");
+            return false;
+        }
+        Ref it(PyObject_GetIter(index));
+        if (!it) return false;
+        try {
+            while (true) {
+                Ref item(PyIter_Next(it.get()));
+                if (!item) {
+                    if (PyErr_Occurred()) return false;
+                    break;
+                }
+                auto e = extract_expression(item.get());
+                if (!e.ok()) {
+                    raise_error(e.error());
+                    return false;
+                }
+                // Decision variables are reported only after every item converted.
+                if (!has_decision_var && contains_decision_var(e.value())) has_decision_var = true;
+                ++out.count;
+                if (out.subscripts.size() < keep) {
+                    if (out.subscripts.size() >= kMaxStoredSubscripts) {
+                        PyErr_SetString(PyExc_MemoryError, "too many subscripts");
+                        return false;
+                    }
+                    out.subscripts.push_back(std::move(e).value());
+                }
+                // A long lazy sequence stays interruptible.
+                if ((out.count & 0xFFF) == 0 && PyErr_CheckSignals() < 0) return false;
+            }
+        } catch (const std::bad_alloc&) {
+            PyErr_NoMemory();
+            return false;
+        }
+    }
+    if (out.count == 0) {
+        raise_modeling("the number of subscripts is zero");
+        return false;
+    }
+    if (has_decision_var) {
+        raise_modeling("a subscript contains a decision variable");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace quenlith::py

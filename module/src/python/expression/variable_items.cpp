@@ -1,0 +1,69 @@
+#include "python/expression/variable_items.hpp"
+
+#include "python/expression/object.hpp"
+
+namespace quenlith::py {
+
+namespace {
+
+// One element of a sequence index: an exact slice, else whatever extract_expression accepts.
+bool extract_one(PyObject* obj, std::vector<Item>& out) {
+    if (Py_TYPE(obj) == &PySlice_Type) {
+        out.emplace_back(std::in_place_index<0>, Ref::borrow(obj));
+        return true;
+    }
+    auto e = extract_expression(obj);
+    if (!e.ok()) return false;
+    out.emplace_back(std::in_place_index<1>, std::move(e).value());
+    return true;
+}
+
+// A sequence of slices and expressions, in order. A sequence of expressions alone gives the same
+// list, so the two sequence readings share this one pass.
+bool extract_sequence(PyObject* obj, std::vector<Item>& out) {
+    if (PyUnicode_Check(obj) || !PySequence_Check(obj)) return false;
+    // Materialising the sequence first lets the interpreter refuse an absurd length in an orderly way
+    // and keeps the walk safe from a sequence that changes while it is read.
+    Ref fast(PySequence_Fast(obj, "index must be a sequence"));
+    if (!fast) {
+        PyErr_Clear();
+        return false;
+    }
+    Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
+    PyObject** elems = PySequence_Fast_ITEMS(fast.get());
+    out.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        if (!extract_one(elems[i], out)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool extract_item(PyObject* index, std::vector<Item>& out) {
+    out.clear();
+    auto e = extract_expression(index);
+    if (e.ok()) {
+        out.emplace_back(std::in_place_index<1>, std::move(e).value());
+        return true;
+    }
+    if (Py_TYPE(index) == &PySlice_Type) {
+        out.emplace_back(std::in_place_index<0>, Ref::borrow(index));
+        return true;
+    }
+    if (extract_sequence(index, out)) return true;
+    out.clear();
+    // The reasons of the failed readings are dropped; the message quotes the whole index.
+    Ref text(PyObject_Str(index));
+    if (!text) return false;
+    PyErr_Format(PyExc_IndexError, "Invalid index: %U", text.get());
+    return false;
+}
+
+bool items_hold_slice(const std::vector<Item>& items) {
+    for (const auto& it : items)
+        if (it.index() == 0) return true;
+    return false;
+}
+
+}  // namespace quenlith::py

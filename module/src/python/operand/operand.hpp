@@ -1,0 +1,31 @@
+#pragma once
+// Pieces shared by the operand classes: the subscripting road of placeholders, elements and
+// subscripts, and the array-length members len_at and shape.
+#include <cstdint>
+
+#include "model/expression/expression.hpp"
+#include "python/expression/object.hpp"
+
+namespace quenlith::py {
+
+// Subscripts a variable that has already been checked to have dimensions. A refused variable (the
+// scalar refusal) and too many subscripts are raised as TypeError and IndexError carrying the text of
+// the modelling error; the index's own failures are raised unchanged.
+PyObject* subscript_variable(model::Result<model::SubscriptedVariable> variable, PyObject* index);
+
+// len_at(axis, *, latex=None, description=None): converts the arguments, builds the length with
+// `len_at` and sets the two texts on it.
+PyObject* len_at_method(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                        model::Result<model::ArrayLength> (*len_at)(const model::Expression&, std::uint64_t),
+                        const model::Expression& self);
+
+// A tuple of `ndim` ArrayLength objects, one per axis, built by `len_at` (which cannot fail for an
+// axis below ndim). An ndim far beyond any real array is refused instead of allocated.
+PyObject* array_lengths_tuple(std::uint64_t ndim,
+                              model::Result<model::ArrayLength> (*len_at)(const model::Expression&, std::uint64_t),
+                              const model::Expression& self);
+
+// The docstring of len_at: the signature block only.
+inline constexpr const char* kLenAtDoc = "len_at($self, axis, *, latex=None, description=None)\n--\n\n";
+
+}  // namespace quenlith::py

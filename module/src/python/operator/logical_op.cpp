@@ -1,0 +1,95 @@
+// The three logical classes. `&`, `|` and `^` between conditions build two-term nodes and never
+// flatten, so a & b & c is an AndOp over (a & b) and c; a node read back from a stored form may hold
+// any number of terms.
+#include "python/expression/members.hpp"
+#include "python/operator/guard.hpp"
+
+namespace quenlith::py {
+namespace {
+
+using namespace quenlith::model;
+
+PyObject* logical_terms(PyObject* self, void*) {
+    return guarded([&]() -> PyObject* {
+        const auto& terms = cond_of(self).get<LogicalOp>().terms;
+        Ref list(PyList_New(static_cast<Py_ssize_t>(terms.size())));
+        if (!list) return nullptr;
+        for (std::size_t k = 0; k < terms.size(); ++k) {
+            PyObject* o = condition_into_py(terms[k]);
+            if (!o) return nullptr;
+            PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), o);
+        }
+        return list.release();
+    });
+}
+
+ClassDef make_logical_class(const char* name, ClassId id, const char* doc) {
+    ClassDef d;
+    d.name = name;
+    d.doc = doc;
+    add_condition_members(d, id);
+    d.getter("terms", logical_terms, "");
+    return d;
+}
+
+ClassDef make_and_op() {
+    return make_logical_class("AndOp", ClassId::AndOp,
+                              "A class for representing logical AND\n"
+                              "\n"
+                              "The `AndOp` class is used to represent logical AND (`&`) of an arbitrary number of "
+                              "operands.\n"
+                              "For example `a & b & c & d` would be one `AndOp` object.\n"
+                              "The number of dimensions of each operand is zero.\n"
+                              "\n"
+                              "Attributes\n"
+                              "-----------\n"
+                              "- `terms`: A sequence of operands to apply the AND operation.\n"
+                              "\n"
+                              "Note\n"
+                              "-----\n"
+                              "The `AndOp` class does not have a constructor.");
+}
+
+ClassDef make_or_op() {
+    return make_logical_class("OrOp", ClassId::OrOp,
+                              "A class for representing logical OR\n"
+                              "\n"
+                              "The `OrOp` class is used to represent logical OR (`|`) of an arbitrary number of "
+                              "operands.\n"
+                              "For example `a | b | c | d` would be one `OrOp` object.\n"
+                              "The number of dimensions of each operand is zero.\n"
+                              "\n"
+                              "Attributes\n"
+                              "-----------\n"
+                              "- `terms`: A sequence of operands to apply the OR operation.\n"
+                              "\n"
+                              "Note\n"
+                              "-----\n"
+                              "The `OrOp` class does not have a constructor.");
+}
+
+ClassDef make_xor_op() {
+    return make_logical_class("XorOp", ClassId::XorOp,
+                              "A class for representing logical XOR\n"
+                              "\n"
+                              "The `XorOp` class is used to represent logical XOR (`^`) of an arbitrary number of "
+                              "operands.\n"
+                              "For example `a ^ b ^ c ^ d` would be one `XorOp` object.\n"
+                              "The number of dimensions of each operand is zero.\n"
+                              "\n"
+                              "Attributes\n"
+                              "-----------\n"
+                              "- `terms- `: A sequence of operands to apply the XOR operation.\n"
+                              "\n"
+                              "Note\n"
+                              "-----\n"
+                              "The `XorOp` class does not have a constructor.");
+}
+
+}  // namespace
+
+QL_REGISTER_CLASS(AndOp, make_and_op);
+QL_REGISTER_CLASS(OrOp, make_or_op);
+QL_REGISTER_CLASS(XorOp, make_xor_op);
+
+}  // namespace quenlith::py

@@ -1,0 +1,263 @@
+// Reductions, the element collector and forall lists, checked on model records directly (the Python
+// classes that quantify by forall lists reach these through their constructors).
+#include <string>
+#include <vector>
+
+#include "check.hpp"
+#include "model/analysis/element_collector.hpp"
+#include "model/analysis/forall.hpp"
+#include "model/expression/builders.hpp"
+#include "model/expression/reduction.hpp"
+#include "model/expression/subscript.hpp"
+
+using namespace quenlith::model;
+
+namespace {
+
+Element range_element(const std::string& name, std::int64_t end, OptText description = std::nullopt) {
+    return Element{name, BelongTo(Range{integer_lit(0), integer_lit(end)}), std::move(description), std::nullopt, 0};
+}
+Element element_over(const std::string& name, BelongTo set, std::uint64_t ndim = 0) {
+    return Element{name, std::move(set), std::nullopt, std::nullopt, ndim};
+}
+Expression ex(const Element& e) { return Expression::make(e); }
+Placeholder placeholder(const std::string& name, std::uint64_t ndim) {
+    return Placeholder{name, std::nullopt, std::nullopt, ndim};
+}
+Subscript subscript(const Placeholder& p, std::vector<Expression> subs) {
+    return new_subscript(placeholder_to_subscripted_variable(p).value(), std::move(subs)).value();
+}
+DecisionVar binary_var(const std::string& name, std::vector<Expression> shape = {}) {
+    return DecisionVar{name, std::move(shape), zero_bound(), one_bound(), std::nullopt, std::nullopt,
+                       DecisionVarKind::Binary};
+}
+Expression x_of(const Element& e) {
+    DecisionVar x = binary_var("x", {integer_lit(10)});
+    return Expression::make(new_subscript(decision_var_to_subscripted_variable(x).value(), {ex(e)}).value());
+}
+Expression sum_over(const Element& e, Expression operand, std::optional<ConditionalExpr> cond = std::nullopt) {
+    return new_sum_op(Index(IndexItem{e, std::move(cond)}), std::move(operand)).value();
+}
+Expression add_of(std::vector<Expression> terms) {
+    return Expression::make(CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Add});
+}
+bool holds(const ElementSet& s, const Element& e) { return element_set_contains(s, e); }
+
+}  // namespace
+
+// ---- reductions -------------------------------------------------------------------------------------
+
+QL_TEST(operator_reduction_single_item) {
+    Element i = range_element("i", 10);
+    auto r = new_sum_op(Index(IndexItem{i, std::nullopt}), integer_lit(5));
+    QL_CHECK(r.ok());
+    const auto& op = r.value().get<ReductionOp>();
+    QL_CHECK(op.index.name == "i");
+    QL_CHECK(!op.condition);
+    QL_CHECK(!op.latex);
+    QL_CHECK(get_reduction_latex(op) == nullptr);
+    QL_CHECK(op.kind == ReductionOpKind::Sum);
+    QL_CHECK(op.operand.is_number());
+}
+
+QL_TEST(operator_reduction_sequence_nests_first_item_outermost) {
+    Element i = range_element("i", 10), j = range_element("j", 10);
+    ConditionalExpr c = new_not_equal_condition(ex(j), ex(i));
+    auto r = new_prod_op(Index(std::vector<IndexItem>{{i, std::nullopt}, {j, c}}), integer_lit(1));
+    QL_CHECK(r.ok());
+    const auto& outer = r.value().get<ReductionOp>();
+    QL_CHECK(outer.kind == ReductionOpKind::Prod && outer.index.name == "i" && !outer.condition);
+    const auto& inner = outer.operand.get<ReductionOp>();
+    QL_CHECK(inner.kind == ReductionOpKind::Prod && inner.index.name == "j" && inner.condition);
+    QL_CHECK(inner.operand.is_number());
+}
+
+QL_TEST(operator_reduction_condition_with_decision_var_refused_at_any_level) {
+    Element i = range_element("i", 10), j = range_element("j", 10);
+    ConditionalExpr bad = new_less_than_condition(x_of(i), integer_lit(1));
+    for (int where = 0; where < 3; ++where) {
+        Index index = where == 0 ? Index(IndexItem{i, bad})
+                      : where == 1 ? Index(std::vector<IndexItem>{{i, bad}, {j, std::nullopt}})
+                                   : Index(std::vector<IndexItem>{{i, std::nullopt}, {j, bad}});
+        auto r = new_sum_op(std::move(index), integer_lit(1));
+        QL_CHECK(!r.ok());
+        QL_CHECK(r.error().kind == ErrorKind::Modeling);
+        QL_CHECK_EQ(r.error().message, std::string("the condition expression contains a decision variable"));
+    }
+    // A logical condition holding one in its second term, and one without any: only the first fails.
+    ConditionalExpr ok_cond = new_not_equal_condition(ex(i), integer_lit(2));
+    QL_CHECK(!new_reduction_node(ReductionOpKind::Sum, i, new_and_condition(ok_cond, bad), integer_lit(1)).ok());
+    QL_CHECK(new_reduction_node(ReductionOpKind::Sum, i, ok_cond, x_of(i)).ok());
+}
+
+QL_TEST(operator_reduction_empty_index_list_refused) {
+    auto r = new_sum_op(Index(std::vector<IndexItem>{}), integer_lit(1));
+    QL_CHECK(!r.ok());
+    QL_CHECK(r.error().kind == ErrorKind::Modeling);
+    auto from_nothing = new_prod_op(index_from_elements({}), integer_lit(1));
+    QL_CHECK(!from_nothing.ok());
+}
+
+QL_TEST(operator_reduction_index_from_elements) {
+    Element i = range_element("i", 3), j = range_element("j", 4);
+    Index index = index_from_elements({i, j});
+    const auto* items = std::get_if<std::vector<IndexItem>>(&index);
+    QL_CHECK(items && items->size() == 2);
+    QL_CHECK((*items)[0].element.name == "i" && !(*items)[0].condition);
+    QL_CHECK((*items)[1].element.name == "j" && !(*items)[1].condition);
+}
+
+QL_TEST(operator_reduction_long_chain) {
+    // A chain of many levels is built and released without deep recursion.
+    std::vector<IndexItem> items;
+    for (int k = 0; k < 100000; ++k) items.push_back({range_element("i", 2), std::nullopt});
+    auto r = new_sum_op(Index(std::move(items)), integer_lit(1));
+    QL_CHECK(r.ok());
+}
+
+// ---- element collector ------------------------------------------------------------------------------
+
+QL_TEST(operator_collector_bound_is_not_scoped) {
+    Element i = range_element("i", 10);
+    DecisionVar y = binary_var("y", {integer_lit(10)});
+    Expression y_i = Expression::make(new_subscript(decision_var_to_subscripted_variable(y).value(), {ex(i)}).value());
+
+    ElementCollector first = new_element_collector();
+    collect_elements(first, add_of({sum_over(i, y_i), x_of(i)}));
+    QL_CHECK(holds(first.bound, i));
+    QL_CHECK(first.used.empty());
+    QL_CHECK(!first.entering_index);
+
+    ElementCollector second = new_element_collector();
+    collect_elements(second, add_of({x_of(i), sum_over(i, y_i)}));
+    QL_CHECK(holds(second.bound, i));
+    QL_CHECK(holds(second.used, i));
+}
+
+QL_TEST(operator_collector_index_set_is_a_use) {
+    Placeholder E = placeholder("E", 2);
+    Element i = element_over("i", BelongTo(E), 1);
+    Element j = element_over("j", BelongTo(Box<Element>(i)), 0);
+    ElementCollector c = new_element_collector();
+    collect_elements(c, sum_over(j, x_of(j)));
+    QL_CHECK(holds(c.bound, j));
+    QL_CHECK(!holds(c.used, j));
+    QL_CHECK(holds(c.used, i));
+}
+
+QL_TEST(operator_collector_decision_var_bounds_and_shape) {
+    Element i = range_element("i", 10), k = range_element("k", 10);
+    Placeholder u = placeholder("u", 1);
+    DecisionVar z{"z", {}, zero_bound(), DecisionVarBound(Box<Subscript>(subscript(u, {ex(i)}))), std::nullopt,
+                  std::nullopt, DecisionVarKind::Integer};
+    ElementCollector c = new_element_collector();
+    collect_elements(c, Expression::make(z));
+    QL_CHECK(holds(c.used, i));
+    QL_CHECK(c.used.size() == 1);
+
+    // A shape entry is walked too.
+    DecisionVar w = binary_var("w", {ex(k)});
+    ElementCollector d = new_element_collector();
+    collect_elements(d, Expression::make(w));
+    QL_CHECK(holds(d.used, k));
+}
+
+QL_TEST(operator_collector_array_length_targets) {
+    Placeholder a = placeholder("a", 2);
+    Element e = element_over("e", BelongTo(a), 1);
+    ElementCollector c = new_element_collector();
+    collect_elements(c, add_of({Expression::make(ArrayLength{Box<Element>(e), std::nullopt, std::nullopt, 0}),
+                                Expression::make(ArrayLength{a, std::nullopt, std::nullopt, 1})}));
+    QL_CHECK(holds(c.used, e));
+    QL_CHECK(c.used.size() == 1);
+    QL_CHECK(c.bound.empty());
+}
+
+QL_TEST(operator_collector_condition_walk) {
+    Element i = range_element("i", 10), k = range_element("k", 10);
+    Placeholder a = placeholder("a", 2);
+    // k <= sum(k, a[i, k]): the left k is met before the reduction binds it.
+    Expression inner = sum_over(k, Expression::make(subscript(a, {ex(i), ex(k)})));
+    ConditionElements before = collect_condition_elements(new_less_than_equal_condition(ex(k), inner));
+    QL_CHECK(holds(before.used, k) && holds(before.used, i) && holds(before.bound, k));
+    ConditionElements after = collect_condition_elements(new_greater_than_equal_condition(inner, ex(k)));
+    QL_CHECK(!holds(after.used, k) && holds(after.used, i) && holds(after.bound, k));
+}
+
+QL_TEST(operator_collector_deep_tree) {
+    Element i = range_element("i", 10);
+    Expression e = ex(i);
+    for (int n = 0; n < 100000; ++n) e = Expression::make(check_unary_operand(UnaryOpKind::Abs, e).value());
+    ElementCollector c = new_element_collector();
+    collect_elements(c, e);
+    QL_CHECK(holds(c.used, i));
+}
+
+// ---- forall lists -----------------------------------------------------------------------------------
+
+namespace {
+
+const char* forall_outcome(ForallList entries) {
+    auto r = new_forall_list(std::move(entries));
+    if (r.ok()) return "ok";
+    if (r.error().message == "forall has duplicated indices") return "duplicated";
+    if (r.error().message == "forall scope error") return "scope";
+    return "other";
+}
+
+}  // namespace
+
+QL_TEST(operator_forall_table) {
+    Element i = range_element("i", 10), j = range_element("j", 10), k = range_element("k", 10);
+    Element i2 = range_element("i", 10, std::string("another description"));
+    Placeholder a = placeholder("a", 2), a1 = placeholder("a", 1), E = placeholder("E", 2);
+    Element over_e = element_over("j", BelongTo(Box<Subscript>(subscript(E, {ex(i)}))), 0);
+    auto ne = [](const Element& l, Expression r) { return new_not_equal_condition(ex(l), std::move(r)); };
+    Expression sum_a_ik = sum_over(k, Expression::make(subscript(a, {ex(i), ex(k)})));
+
+    struct Row {
+        const char* what;
+        ForallList list;
+        const char* expected;
+    };
+    std::vector<Row> rows = {
+        {"[]", {}, "ok"},
+        {"[i]", {{i, std::nullopt}}, "ok"},
+        {"[i, i]", {{i, std::nullopt}, {i, std::nullopt}}, "duplicated"},
+        {"[i, i2]", {{i, std::nullopt}, {i2, std::nullopt}}, "duplicated"},
+        {"[(i, i != 2)]", {{i, ne(i, integer_lit(2))}}, "ok"},
+        {"[i, (j, j != i)]", {{i, std::nullopt}, {j, ne(j, ex(i))}}, "ok"},
+        {"[(j, j != i), i]", {{j, ne(j, ex(i))}, {i, std::nullopt}}, "scope"},
+        {"[(i, i != j)]", {{i, ne(i, ex(j))}}, "scope"},
+        {"[(i, i != 2), i]", {{i, ne(i, integer_lit(2))}, {i, std::nullopt}}, "duplicated"},
+        {"[(i, i != j), i]", {{i, ne(i, ex(j))}, {i, std::nullopt}}, "scope"},
+        {"[(i, sum(k, a[i, k]) >= 1)]", {{i, new_greater_than_equal_condition(sum_a_ik, integer_lit(1))}}, "ok"},
+        {"[(i, a[k] >= 1)]",
+         {{i, new_greater_than_equal_condition(Expression::make(subscript(a1, {ex(k)})), integer_lit(1))}},
+         "scope"},
+        {"[(j, j != 0)] with j over E[i]", {{over_e, ne(over_e, integer_lit(0))}}, "scope"},
+        {"[i, (j, j != 0)] with j over E[i]", {{i, std::nullopt}, {over_e, ne(over_e, integer_lit(0))}}, "ok"},
+        {"[j] with j over E[i]", {{over_e, std::nullopt}}, "ok"},
+        {"[(i, k <= sum(k, a[i, k]))]", {{i, new_less_than_equal_condition(ex(k), sum_a_ik)}}, "scope"},
+        {"[(i, sum(k, a[i, k]) >= k)]", {{i, new_greater_than_equal_condition(sum_a_ik, ex(k))}}, "ok"},
+        {"[(i, i != 1 & j != 2)]",
+         {{i, new_and_condition(ne(i, integer_lit(1)), ne(j, integer_lit(2)))}}, "scope"},
+        {"[j, (i, i != 1 | j != 2)]",
+         {{j, std::nullopt}, {i, new_or_condition(ne(i, integer_lit(1)), ne(j, integer_lit(2)))}}, "ok"},
+    };
+    for (auto& row : rows) {
+        std::string got = forall_outcome(row.list);
+        if (got != row.expected)
+            ::quenlith::test::report_failure(__FILE__, __LINE__,
+                                             std::string(row.what) + ": got " + got + ", expected " + row.expected);
+    }
+}
+
+QL_TEST(operator_forall_keeps_entries_in_order) {
+    Element i = range_element("i", 10), j = range_element("j", 10);
+    auto r = new_forall_list({{i, std::nullopt}, {j, new_not_equal_condition(ex(j), ex(i))}});
+    QL_CHECK(r.ok());
+    QL_CHECK(r.value().size() == 2);
+    QL_CHECK(r.value()[0].element.name == "i" && !r.value()[0].condition);
+    QL_CHECK(r.value()[1].element.name == "j" && r.value()[1].condition);
+}

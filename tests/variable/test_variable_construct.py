@@ -1,0 +1,165 @@
+import re
+
+import pytest
+
+import quenlith as ql
+from variable_support import ALL_KINDS, BOUNDED_KINDS, make_var
+
+BOUNDED_SIGNATURE = "(name, *, shape=None, lower_bound, upper_bound, latex=None, description=None)"
+SUMMARIES = {
+    "BinaryVar": "A class for creating a binary variable",
+    "IntegerVar": "A class for creating an integer variable",
+    "ContinuousVar": "A class for creating a continuous variable",
+    "SemiIntegerVar": "A class for creating a semi-integer variable",
+    "SemiContinuousVar": "A class for creating a semi-continuous variable",
+}
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+def test_class_surface(kind):
+    cls = getattr(ql, kind)
+    assert cls.__module__ == "quenlith"
+    assert cls.__qualname__ == kind
+    expected = "(name, *, shape=None, latex=None, description=None)" if kind == "BinaryVar" else BOUNDED_SIGNATURE
+    assert cls.__text_signature__ == expected
+    doc = cls.__doc__
+    assert doc.splitlines()[0] == SUMMARIES[kind]
+    assert doc.endswith("\n") and not doc.endswith("\n\n")
+    # Each section heading is underlined by one dash more than its length.
+    for heading in ("Attributes", "Args", "Examples"):
+        assert f"\n{heading}\n{'-' * (len(heading) + 1)}\n" in doc
+    assert ("\nRaises\n-------\n" in doc) == (kind != "BinaryVar")
+    assert f"{kind}(name='x', shape=[NumberLit(value=124)]" in doc
+    with pytest.raises(TypeError):
+        type("Sub", (cls,), {})
+
+
+def test_semi_continuous_doc_introduces_bounds_differently():
+    assert "Either the lower bound or the upper bound is set by the following object:" in ql.SemiContinuousVar.__doc__
+    assert "The lower and upper bounds of the variable can be specified by:" in ql.IntegerVar.__doc__
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+def test_instances_are_plain(kind):
+    x = make_var(kind, shape=[3])
+    assert type(x) is getattr(ql, kind)
+    with pytest.raises(AttributeError):
+        x.anything = 1
+    with pytest.raises(TypeError):
+        len(x)
+    with pytest.raises(TypeError):
+        iter(x)
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+@pytest.mark.parametrize("shape", [None, [], ()], ids=["none", "list", "tuple"])
+def test_empty_shape_forms_are_scalar(kind, shape):
+    x = make_var(kind, "z", shape=shape)
+    assert x.ndim == 0
+    assert x.name == "z"
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+def test_getters(kind):
+    x = make_var(kind, "x", shape=[2, 3, 4], description="a variable", latex=r"\chi")
+    assert x.name == "x"
+    assert x.ndim == 3
+    assert x.description == "a variable"
+    plain = make_var(kind, "y")
+    assert plain.description == ""
+    assert not hasattr(plain, "latex")
+    assert hasattr(type(plain), "lower_bound") == (kind != "BinaryVar")
+    assert hasattr(type(plain), "upper_bound") == (kind != "BinaryVar")
+
+
+def test_name_is_not_checked():
+    assert ql.BinaryVar("").name == ""
+    assert ql.IntegerVar(name="k", lower_bound=0, upper_bound=1).name == "k"
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+@pytest.mark.parametrize(
+    "kwargs, message",
+    [
+        ({"shape": "ab"}, "argument 'shape': Can't extract `str` to `Vec`"),
+        ({"shape": 5}, "argument 'shape': 'int' object cannot be converted to 'Sequence'"),
+        ({"shape": {1, 2}}, "argument 'shape': 'set' object cannot be converted to 'Sequence'"),
+        ({"shape": [2, {}]}, "argument 'shape': failed to convert into expression."),
+        ({"shape": [None]}, "argument 'shape': failed to convert into expression."),
+        ({"latex": 1}, "argument 'latex': 'int' object cannot be converted to 'PyString'"),
+        ({"description": 2.5}, "argument 'description': 'float' object cannot be converted to 'PyString'"),
+    ],
+)
+def test_argument_type_errors(kind, kwargs, message):
+    with pytest.raises(TypeError) as info:
+        make_var(kind, **kwargs)
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+def test_name_must_be_str(kind):
+    with pytest.raises(TypeError) as info:
+        make_var(kind, 3)
+    assert str(info.value) == "argument 'name': 'int' object cannot be converted to 'PyString'"
+
+
+def test_non_scalar_shape_entry_is_refused():
+    p = ql.Placeholder("p", ndim=1)
+    with pytest.raises(TypeError, match="^argument 'shape': failed to convert into expression.$"):
+        ql.BinaryVar("x", shape=[p])
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: ql.IntegerVar("x"), "IntegerVar() missing 2 required keyword-only arguments: 'lower_bound' and 'upper_bound'"),
+        (lambda: ql.ContinuousVar("x", lower_bound=0), "ContinuousVar() missing 1 required keyword-only argument: 'upper_bound'"),
+        (lambda: ql.SemiIntegerVar("x", 0, 1), "SemiIntegerVar() takes 1 positional argument but 3 were given"),
+        (lambda: ql.BinaryVar("x", lower_bound=0), "BinaryVar() got an unexpected keyword argument 'lower_bound'"),
+        (lambda: ql.BinaryVar(), "BinaryVar() missing 1 required positional argument: 'name'"),
+        (lambda: ql.BinaryVar("x", name="y"), "BinaryVar() got multiple values for argument 'name'"),
+    ],
+)
+def test_argument_binding_errors(call, message):
+    with pytest.raises(TypeError) as info:
+        call()
+    assert str(info.value) == message
+
+
+@pytest.mark.parametrize("kind", BOUNDED_KINDS)
+def test_arguments_convert_in_order(kind):
+    cls = getattr(ql, kind)
+    # name before shape, shape before the bounds, the bounds before latex and description.
+    with pytest.raises(TypeError, match="^argument 'name'"):
+        cls(1, shape="a", lower_bound=None, upper_bound=None, latex=1)
+    with pytest.raises(TypeError, match="^argument 'shape'"):
+        cls("x", shape="a", lower_bound=None, upper_bound=None, latex=1)
+    with pytest.raises(ql.ModelingError, match="^the input object is not used as the bound of a decision variable$"):
+        cls("x", lower_bound=0, upper_bound=None, latex=1)
+    with pytest.raises(TypeError, match="^argument 'latex'"):
+        cls("x", lower_bound=0, upper_bound=1, latex=1, description=1)
+
+
+def test_huge_lazy_shape_is_refused_in_order():
+    # A sequence claiming an absurd length ends in an orderly exception, not an allocation or a crash.
+    with pytest.raises(MemoryError):
+        ql.BinaryVar("x", shape=range(2**62))
+
+
+def test_shape_failure_in_a_custom_sequence_is_reported():
+    class Broken:
+        def __len__(self):
+            return 2
+
+        def __getitem__(self, i):
+            raise RuntimeError("boom")
+
+    with pytest.raises(RuntimeError, match="boom"):
+        ql.BinaryVar("x", shape=Broken())
+
+
+def test_no_constructor_for_dummy_indexed_var():
+    with pytest.raises(TypeError, match="^No constructor defined$"):
+        ql.DummyIndexedVar()
+    assert ql.DummyIndexedVar.__doc__.splitlines()[0] == "A class for representing a subscripted variable with dummy indices"
+    assert ql.DummyIndexedVar.__text_signature__ is None
