@@ -187,7 +187,7 @@ def test_operator_reduction_texts(sym):
     N, a, m, x, i, j, k = sym
     node = ql.sum((i, i != j), a[i])
     assert str(node) == "sum(i in [0..N) s.t. i != j, a[i])"
-    assert ql.prod(k, a[k])._repr_latex_() == r"$$\displaystyle \prod_{k = 0}^{10 - 1} a_{k}$$"
+    assert ql.prod(k, a[k])._repr_latex_() == r"$$\displaystyle \prod_{k = 0}^{9} a_{k}$$"
 
 
 def test_operator_reduction_long_index_list(sym):
