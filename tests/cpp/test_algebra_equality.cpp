@@ -225,3 +225,44 @@ QL_TEST(algebra_hash_set_adaptors) {
     QL_CHECK_EQ(ElementHash{}(i), ElementHash{}(j));
     QL_CHECK(ElementEq{}(i, j));
 }
+
+QL_TEST(algebra_eq_shared_subtrees) {
+    // e = e ** e doubles the tree at each step while the nodes stay few: equality and hashing must
+    // follow the nodes, not the paths.
+    Expression e = E(ph("x"));
+    for (int k = 0; k < 200; ++k) e = power(e, e).value();
+    Expression copy = e;
+    QL_CHECK(eq_expression(e, copy));
+    QL_CHECK_EQ(e.hash(), copy.hash());
+    Expression merged = multiply(power(e, I(2)).value(), power(copy, I(3)).value());
+    QL_CHECK(merged.variant() == Expression::BinaryOp);
+    // a shared NaN literal is still unequal to itself, wherever it sits
+    Expression with_nan = add(E(ph("x")), F(NAN));
+    Expression p = power(with_nan, with_nan).value();
+    QL_CHECK(!eq_expression(p, p));
+    QL_CHECK(!eq_expression(with_nan, with_nan));
+    ConditionalExpr c = new_equal_condition(with_nan, I(1));
+    QL_CHECK(!eq_condition(c, c));
+    ConditionalExpr d = new_equal_condition(E(ph("x")), I(1));
+    QL_CHECK(eq_condition(d, d));
+}
+
+QL_TEST(algebra_subscript_placeholder) {
+    Element i = range_element("i", I(3));
+    auto message = [](const Result<Subscript>& r) { return r.ok() ? std::string("ok") : r.error().message; };
+    // the subscripts are checked before the placeholder's dimensionality
+    QL_CHECK_EQ(message(subscript_placeholder(ph("p"), {})), std::string("the number of subscripts is zero"));
+    QL_CHECK_EQ(message(subscript_placeholder(ph("p"), {I(1)})),
+                std::string("the scalar `Placeholder { name: p }` is not subscriptable"));
+    DecisionVar x = var(DecisionVarKind::Binary, "x", zero_bound(), one_bound());
+    QL_CHECK_EQ(message(subscript_placeholder(ph("p"), {Expression::make(x)})),
+                std::string("a subscript contains a decision variable"));
+    QL_CHECK_EQ(message(subscript_placeholder(ph("p", 1), {I(1), I(2)})),
+                std::string("the number of subscripts (= 2) is greater than the dimensionality of the variable `p` (= 1)"));
+    Result<Subscript> ok = subscript_placeholder(ph("p", 2), {I(1)});
+    QL_CHECK(ok.ok() && ok->ndim == 1 && ok->subscripts.size() == 1 && !ok->latex);
+    QL_CHECK_EQ(message(subscript_placeholder_with_elements(ph("p"), {})), std::string("the number of subscripts is zero"));
+    Result<Subscript> with_elements = subscript_placeholder_with_elements(ph("p", 2), {i, i});
+    QL_CHECK(with_elements.ok() && with_elements->ndim == 0);
+    QL_CHECK(eq_expression(with_elements->subscripts[1], Expression::make(i)));
+}
