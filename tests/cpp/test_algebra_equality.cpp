@@ -236,6 +236,15 @@ QL_TEST(algebra_eq_shared_subtrees) {
     QL_CHECK_EQ(e.hash(), copy.hash());
     Expression merged = multiply(power(e, I(2)).value(), power(copy, I(3)).value());
     QL_CHECK(merged.variant() == Expression::BinaryOp);
+    // two such trees built apart share nothing with each other
+    Expression f = E(ph("x"));
+    for (int k = 0; k < 200; ++k) f = power(f, f).value();
+    Expression g = E(ph("x"));
+    for (int k = 0; k < 199; ++k) g = power(g, g).value();
+    g = power(g, E(ph("y"))).value();
+    QL_CHECK(eq_expression(e, f));
+    QL_CHECK(!eq_expression(e, g));
+    QL_CHECK(!eq_expression(f, g));
     // a shared NaN literal is still unequal to itself, wherever it sits
     Expression with_nan = add(E(ph("x")), F(NAN));
     Expression p = power(with_nan, with_nan).value();

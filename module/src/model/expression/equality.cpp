@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace quenlith::model {
@@ -81,6 +84,11 @@ private:
         // Equal values hash alike, so two known hashes that differ settle the question at once.
         if (na.hashed && nb.hashed && na.cached_hash != nb.cached_hash) return false;
         if (na.v.index() != nb.v.index()) return false;
+        if (a.variant() >= Expression::UnaryOp && (a.ptr().use_count() > 1 || b.ptr().use_count() > 1)) {
+            // Shared operator nodes may be reached by many paths (e = e ** e doubles the paths at each
+            // step): a pair of them is compared once, which keeps the walk linear in the nodes.
+            if (!seen_.insert({&na, &nb}).second) return true;
+        }
         switch (a.variant()) {
         case Expression::NumberLit: return eq_numeric_value(a.get<NumericValue>(), b.get<NumericValue>());
         case Expression::Placeholder: return placeholder(a.get<Placeholder>(), b.get<Placeholder>());
@@ -198,7 +206,13 @@ private:
         }
     }
 
+    struct PairHash {
+        std::size_t operator()(const std::pair<const void*, const void*>& p) const {
+            return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+        }
+    };
     std::vector<EqPair> st_;
+    std::unordered_set<std::pair<const void*, const void*>, PairHash> seen_;
 };
 
 }  // namespace
