@@ -1,4 +1,9 @@
-"""Printing a sum of n terms must be linear in n: time per term of str, repr and LaTeX."""
+"""Printing a sum of n terms must be linear in n: time per term of str, repr and LaTeX.
+
+Each term is a few nodes spread over the heap; once they no longer fit in the CPU caches (between
+10^4 and 10^5 terms) every node costs a memory fetch, so the time per term rises once and then stays
+flat for larger sums. A quadratic printer would instead grow tenfold per step.
+"""
 
 import time
 
@@ -31,5 +36,6 @@ for n in (1_000, 10_000, 100_000):
     times = [best(f, runs) for f in (lambda: str(s), lambda: repr(s), lambda: s._repr_latex_())]
     per_term[n] = [t / n * 1e9 for t in times]
     print(f"{n:>8} {per_term[n][0]:>12.1f} {per_term[n][1]:>13.1f} {per_term[n][2]:>14.1f}")
-ratio = max(b / a for a, b in zip(per_term[1_000], per_term[100_000]))
-print(f"per-term time ratio n=1e5 / n=1e3 (worst of the three forms): {ratio:.2f}")
+for lo, hi in ((1_000, 10_000), (10_000, 100_000)):
+    ratio = max(b / a for a, b in zip(per_term[lo], per_term[hi]))
+    print(f"per-term time ratio n={hi} / n={lo} (worst of the three forms): {ratio:.2f}")

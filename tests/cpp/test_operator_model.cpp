@@ -261,3 +261,28 @@ QL_TEST(operator_forall_keeps_entries_in_order) {
     QL_CHECK(r.value()[0].element.name == "i" && !r.value()[0].condition);
     QL_CHECK(r.value()[1].element.name == "j" && r.value()[1].condition);
 }
+
+QL_TEST(operator_forall_elements_compare_structurally) {
+    Element i = range_element("i", 10);
+    Element other_set = range_element("i", 5);
+    Element with_latex{"i", BelongTo(Range{integer_lit(0), integer_lit(10)}), std::nullopt, std::string("\\iota"), 0};
+    Element float_end{"i", BelongTo(Range{integer_lit(0), float_lit(10.0)}), std::nullopt, std::nullopt, 0};
+    Element over_placeholder = element_over("i", BelongTo(placeholder("I", 1)));
+    QL_CHECK_EQ(std::string(forall_outcome({{i, std::nullopt}, {other_set, std::nullopt}})), std::string("ok"));
+    QL_CHECK_EQ(std::string(forall_outcome({{i, std::nullopt}, {over_placeholder, std::nullopt}})), std::string("ok"));
+    QL_CHECK_EQ(std::string(forall_outcome({{i, std::nullopt}, {with_latex, std::nullopt}})),
+                std::string("duplicated"));
+    QL_CHECK_EQ(std::string(forall_outcome({{i, std::nullopt}, {float_end, std::nullopt}})),
+                std::string("duplicated"));
+    // A condition over an element of the same name but another set is out of scope.
+    QL_CHECK_EQ(std::string(forall_outcome({{i, new_not_equal_condition(ex(other_set), integer_lit(1))}})),
+                std::string("scope"));
+}
+
+QL_TEST(operator_collector_distinguishes_sets) {
+    Element i = range_element("i", 10), i5 = range_element("i", 5);
+    ElementCollector c = new_element_collector();
+    collect_elements(c, add_of({sum_over(i, x_of(i)), x_of(i5)}));
+    QL_CHECK(holds(c.bound, i) && !holds(c.bound, i5));
+    QL_CHECK(holds(c.used, i5) && !holds(c.used, i));
+}

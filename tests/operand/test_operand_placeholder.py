@@ -202,3 +202,10 @@ def test_huge_ndim_does_not_allocate():
 def test_max_ndim_subscripting():
     a = ql.Placeholder("a", ndim=2**64 - 1)
     assert a[0].ndim == 2**64 - 2
+
+
+def test_absurdly_long_subscript_list_is_refused_not_stored():
+    a = ql.Placeholder("a", ndim=2**64 - 1)
+    with pytest.raises(MemoryError):
+        a[range(2**20 + 1)]
+    assert a[range(1000)].ndim == 2**64 - 1 - 1000

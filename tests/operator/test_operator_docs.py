@@ -145,6 +145,8 @@ def test_operator_comparison_class_doc(cls, phrase, symbol):
         "Note\n-----\n"
         f"The `{cls}` class does not have a constructor."
     )
+    assert getattr(ql, cls).left.__doc__ == ""
+    assert getattr(ql, cls).right.__doc__ == ""
 
 
 @pytest.mark.parametrize(

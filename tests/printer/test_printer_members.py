@@ -38,6 +38,8 @@ EXPRESSION_OBJECTS = [
     lambda: ql.max(x, y),
     lambda: ql.sum(ql.Element("i", belong_to=3), x),
     lambda: ql.prod(ql.Element("i", belong_to=3), x),
+    lambda: x + y,
+    lambda: x * y,
 ]
 
 
@@ -283,3 +285,57 @@ def test_decision_variables_have_no_modulo(make):
         v % 2
     with pytest.raises(TypeError, match="unsupported operand"):
         2 % v
+
+
+def test_results_take_the_class_of_the_resulting_node():
+    assert type(x + 0) is ql.Placeholder
+    assert type(x * 1) is ql.Placeholder
+    assert type(x + y) is ql.AddOp
+    assert type(x * y) is ql.MulOp
+    assert type(x / y) is ql.MulOp
+    assert type(-(x**2)) is ql.MulOp
+
+
+def test_augmented_assignment_rebinds():
+    a = x + 1
+    b = a
+    b += y
+    assert str(a) == "x + 1"
+    assert str(b) == "x + y + 1"
+
+
+v = ql.IntegerVar("v", lower_bound=0, upper_bound=3)
+
+
+@pytest.mark.parametrize(
+    "op, error, message",
+    [
+        (lambda: pow(v, 2, 3), ql.ModelingError, "the modulo op contains a decision variable"),
+        (lambda: x**v, ql.ModelingError, "the exponent contains a decision variable"),
+        (lambda: x / v, ql.ModelingError, "a decision variable can be raised to only a positive power"),
+        (lambda: x % v, ql.ModelingError, "the modulo op contains a decision variable"),
+        (lambda: v**-1, ql.ModelingError, "a decision variable can be raised to only a positive power"),
+        (lambda: x / 0, ZeroDivisionError, "division by zero"),
+        (lambda: v / 0, ZeroDivisionError, "division by zero"),
+        (lambda: x % 0, ZeroDivisionError, "modulo by zero"),
+        # power fails before the modulo is applied; conversions come before both
+        (lambda: pow(x, v, 0), ql.ModelingError, "the exponent contains a decision variable"),
+        (lambda: pow(x, v, "m"), TypeError, FAILED),
+        (lambda: pow(2, x, 0), ZeroDivisionError, "modulo by zero"),
+    ],
+)
+def test_errors_of_the_operations(op, error, message):
+    with pytest.raises(error) as info:
+        op()
+    assert type(info.value) is error
+    assert str(info.value) == message
+
+
+def test_decision_variable_division():
+    e = v / 2
+    assert type(e) is ql.MulOp
+    assert repr(e) == (
+        "IntegerVar(name='v', shape=[], lower_bound=NumberLit(value=0), upper_bound=NumberLit(value=3))"
+        " * NumberLit(value=2) ** NumberLit(value=-1)"
+    )
+    assert str(v / x) == "v * x ** -1"

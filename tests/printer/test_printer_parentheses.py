@@ -65,3 +65,61 @@ def test_a_range_end_is_rendered_on_its_own():
     N = ql.Placeholder("N")
     i = ql.Element("i", belong_to=(0, N**2))
     assert str(i.belong_to) == "[0..(N ** 2))"
+
+
+SUM_PRODUCT = [
+    # (expression, plain, LaTeX)
+    (lambda: (x + y) * z, "(x + y) * z", "\\left(x + y\\right) \\cdot z"),
+    (lambda: x + y * z, "x + y * z", "x + y \\cdot z"),
+    (lambda: (x * y) ** 2, "(x * y) ** 2", "\\left(x \\cdot y\\right)^{2}"),
+    (lambda: (x + y) ** 2, "(x + y) ** 2", "\\left(x + y\\right)^{2}"),
+    (lambda: x ** (y + 1), "x ** (y + 1)", "x^{y + 1}"),
+    (lambda: (x + y) % z, "(x + y) % z", "\\left(x + y\\right) \\bmod z"),
+    (lambda: (x * y) % z, "(x * y) % z", "\\left(x \\cdot y\\right) \\bmod z"),
+    (lambda: x * (y % z), "x * (y % z)", "x \\cdot \\left(y \\bmod z\\right)"),
+    (lambda: x * y**2, "x * y ** 2", "x \\cdot y^{2}"),
+    (lambda: x + y % z, "x + y % z", "x + y \\bmod z"),
+    (lambda: ql.floor(x + 1), "floor(x + 1)", "\\left\\lfloor x + 1 \\right\\rfloor"),
+    (lambda: ql.abs(x * y), "|x * y|", "\\left| x \\cdot y \\right|"),
+    (lambda: ql.ln(x + 1), "ln(x + 1)", "\\ln \\left(x + 1\\right)"),
+    (lambda: ql.log2(2 * x), "log2(2 * x)", "\\log_{2} \\left(2 \\cdot x\\right)"),
+    (lambda: ql.min(x + 1, y), "min(x + 1, y)", "\\min\\left(x + 1, y\\right)"),
+    (lambda: ql.max(x * y, y**2), "max(x * y, y ** 2)", "\\max\\left(x \\cdot y, y^{2}\\right)"),
+    (lambda: ql.min(x, y) ** 2, "min(x, y) ** 2", "\\min\\left(x, y\\right)^{2}"),
+    (lambda: (x + 1) * ql.min(x, y), "(x + 1) * min(x, y)", "\\left(x + 1\\right) \\cdot \\min\\left(x, y\\right)"),
+]
+
+
+@pytest.mark.parametrize("build, plain, tex", SUM_PRODUCT)
+def test_sums_and_products(build, plain, tex):
+    e = build()
+    assert str(e) == plain
+    assert latex(e) == tex
+
+
+def test_child_with_user_latex_is_never_parenthesised():
+    s = x + y
+    s.set_latex("S")
+    assert latex(s * z) == "S \\cdot z"
+    assert str(s * z) == "(x + y) * z"
+    assert latex(s**2) == "S^{2}"
+    assert latex(ql.ln(s)) == "\\ln S"
+
+
+def test_reduction_operand_and_bounds():
+    N = ql.Placeholder("N")
+    a = ql.Placeholder("a")
+    c = ql.Placeholder("c", ndim=1)
+    i = ql.Element("i", belong_to=N)
+    assert str(ql.sum(i, c[i] + 1)) == "sum(i in [0..N), (c[i] + 1))"
+    assert latex(ql.sum(i, c[i] + 1)) == "\\sum_{i = 0}^{N - 1} \\left(c_{i} + 1\\right)"
+    assert latex(ql.sum(i, 2 * c[i])) == "\\sum_{i = 0}^{N - 1} 2 \\cdot c_{i}"
+    k = ql.Element("k", belong_to=(a + 1, N))
+    assert str(ql.sum(k, x)) == "sum(k in [a + 1..N), x)"
+    assert latex(ql.sum(k, x)) == "\\sum_{k = \\left(a + 1\\right)}^{N - 1} x"
+    assert latex(ql.sum((i, i + 1 != N), x)) == "\\sum_{\\substack{i = 0\\\\\\left(i + 1\\right) \\neq N}}^{N - 1} x"
+    assert latex(ql.prod(ql.Element("j", belong_to=10), x)) == "\\prod_{j = 0}^{9} x"
+    assert latex(ql.sum(ql.Element("j", belong_to=(2, N + 3)), x)) == "\\sum_{j = 2}^{N + 2} x"
+    assert str(ql.sum(i, x) * y) == "sum(i in [0..N), x) * y"
+    assert str(ql.sum(i, x) + 2) == "sum(i in [0..N), x) + 2"
+    assert str(ql.sum(i, x) ** 2) == "(sum(i in [0..N), x)) ** 2"

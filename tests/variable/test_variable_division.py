@@ -59,3 +59,39 @@ def test_no_remainder_with_numbers(kind):
     for op in (lambda: z % 2, lambda: 2 % z, lambda: z % y):
         with pytest.raises(TypeError, match="unsupported operand type"):
             op()
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+def test_scalar_variable_divided(kind):
+    z = make_var(kind, "z")
+    p = ql.Placeholder("p")
+    q = z / 2
+    assert type(q) is ql.MulOp
+    assert str(q) == "z * 2 ** -1"
+    assert str(z / p) == "z * p ** -1"
+    assert str(z / ql.Placeholder("a", ndim=1)[0]) == "z * a[0] ** -1"
+    for zero in (0, 0.0, -0.0):
+        with pytest.raises(ZeroDivisionError) as info:
+            z / zero
+        assert info.value.args == ("division by zero",)
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+def test_other_classes_dividing_by_a_variable(kind):
+    z = make_var(kind, "z")
+    p = ql.Placeholder("p")
+    # A placeholder's own `/` runs first: the power it forms refuses the variable.
+    with pytest.raises(ql.ModelingError) as info:
+        p / z
+    assert info.value.args == ("a decision variable can be raised to only a positive power",)
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+def test_remainder_through_a_class_that_has_it(kind):
+    z = make_var(kind, "z")
+    p = ql.Placeholder("p")
+    for op in (lambda: z % p, lambda: p % z, lambda: pow(z, 2, 3), lambda: pow(z, 2, p)):
+        with pytest.raises(ql.ModelingError) as info:
+            op()
+        assert info.value.args == ("the modulo op contains a decision variable",)
+    assert type(pow(z, 2, None)) is ql.PowOp

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "model/expression/subscript.hpp"
+
 namespace quenlith::model {
 
 namespace {
@@ -81,6 +83,22 @@ BinaryOp new_mod_op(Expression left, Expression right) {
 CompareOp new_compare_op(ComparisonOpKind kind, Expression left, Expression right) {
     return CompareOp{std::move(left), std::move(right), std::nullopt, kind};
 }
+CompareOp new_equal_op(Expression l, Expression r) { return new_compare_op(ComparisonOpKind::Equal, std::move(l), std::move(r)); }
+CompareOp new_not_equal_op(Expression l, Expression r) {
+    return new_compare_op(ComparisonOpKind::NotEqual, std::move(l), std::move(r));
+}
+CompareOp new_less_than_op(Expression l, Expression r) {
+    return new_compare_op(ComparisonOpKind::LessThan, std::move(l), std::move(r));
+}
+CompareOp new_less_than_equal_op(Expression l, Expression r) {
+    return new_compare_op(ComparisonOpKind::LessThanEqual, std::move(l), std::move(r));
+}
+CompareOp new_greater_than_op(Expression l, Expression r) {
+    return new_compare_op(ComparisonOpKind::GreaterThan, std::move(l), std::move(r));
+}
+CompareOp new_greater_than_equal_op(Expression l, Expression r) {
+    return new_compare_op(ComparisonOpKind::GreaterThanEqual, std::move(l), std::move(r));
+}
 ConditionalExpr new_condition(ComparisonOpKind kind, Expression left, Expression right) {
     return ConditionalExpr::make(new_compare_op(kind, std::move(left), std::move(right)));
 }
@@ -151,6 +169,25 @@ Result<UnaryOp> check_unary_operand(UnaryOpKind kind, Expression operand) {
     if (contains_decision_var(operand))
         return modeling_error("the operand of the unary op contains a decision variable");
     return UnaryOp{std::move(operand), std::nullopt, kind};
+}
+
+namespace {
+
+Result<Subscript> subscript_checked(Placeholder placeholder, Result<std::vector<Expression>> subscripts) {
+    if (!subscripts.ok()) return std::move(subscripts).error();
+    Result<SubscriptedVariable> variable = placeholder_to_subscripted_variable(std::move(placeholder));
+    if (!variable.ok()) return std::move(variable).error();
+    return new_subscript(std::move(variable).value(), std::move(subscripts).value());
+}
+
+}  // namespace
+
+Result<Subscript> subscript_placeholder(Placeholder placeholder, std::vector<Expression> subscripts) {
+    return subscript_checked(std::move(placeholder), validate_subscripts(std::move(subscripts)));
+}
+
+Result<Subscript> subscript_placeholder_with_elements(Placeholder placeholder, const std::vector<Element>& elements) {
+    return subscript_checked(std::move(placeholder), elements_to_subscripts(elements));
 }
 
 }  // namespace quenlith::model

@@ -1,6 +1,8 @@
 #pragma once
 // Small constructors and tests through which every part of the system makes nodes, so that a node of
 // one kind is always built the same way. None of the constructors checks its operands.
+#include <vector>
+
 #include "model/expression/expression.hpp"
 
 namespace quenlith::model {
@@ -16,6 +18,12 @@ BinaryOp new_pow_op(Expression base, Expression exponent);
 BinaryOp new_mod_op(Expression left, Expression right);
 
 CompareOp new_compare_op(ComparisonOpKind kind, Expression left, Expression right);
+CompareOp new_equal_op(Expression left, Expression right);
+CompareOp new_not_equal_op(Expression left, Expression right);
+CompareOp new_less_than_op(Expression left, Expression right);
+CompareOp new_less_than_equal_op(Expression left, Expression right);
+CompareOp new_greater_than_op(Expression left, Expression right);
+CompareOp new_greater_than_equal_op(Expression left, Expression right);
 ConditionalExpr new_condition(ComparisonOpKind kind, Expression left, Expression right);
 ConditionalExpr new_equal_condition(Expression left, Expression right);
 ConditionalExpr new_not_equal_condition(Expression left, Expression right);
@@ -37,6 +45,10 @@ DecisionVarBound zero_bound();
 DecisionVarBound one_bound();
 
 Placeholder new_placeholder(std::string name, std::uint64_t ndim, OptText description, OptText latex);
+// A subscripted placeholder for the file converters: the subscripts are checked first (none, or one
+// holding a decision variable, is refused), then the placeholder (a scalar is refused), then the count.
+Result<Subscript> subscript_placeholder(Placeholder placeholder, std::vector<Expression> subscripts);
+Result<Subscript> subscript_placeholder_with_elements(Placeholder placeholder, const std::vector<Element>& elements);
 
 // Every unary node is built through this check.
 Result<UnaryOp> check_unary_operand(UnaryOpKind kind, Expression operand);

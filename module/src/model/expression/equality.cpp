@@ -1,6 +1,10 @@
 #include "model/expression/equality.hpp"
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace quenlith::model {
@@ -71,9 +75,20 @@ private:
     bool step_expr(const Expression& a, const Expression& b) {
         const ExprNode& na = a.node();
         const ExprNode& nb = b.node();
+        if (&na == &nb) {
+            // A shared subtree equals itself unless a NaN literal hides in it; hashing (once per node)
+            // tells. Without this, trees that share subtrees (e = e ** e) would take exponential time.
+            a.hash();
+            if (!na.holds_nan) return true;
+        }
         // Equal values hash alike, so two known hashes that differ settle the question at once.
         if (na.hashed && nb.hashed && na.cached_hash != nb.cached_hash) return false;
         if (na.v.index() != nb.v.index()) return false;
+        if (a.variant() >= Expression::UnaryOp && (a.ptr().use_count() > 1 || b.ptr().use_count() > 1)) {
+            // Shared operator nodes may be reached by many paths (e = e ** e doubles the paths at each
+            // step): a pair of them is compared once, which keeps the walk linear in the nodes.
+            if (!seen_.insert({&na, &nb}).second) return true;
+        }
         switch (a.variant()) {
         case Expression::NumberLit: return eq_numeric_value(a.get<NumericValue>(), b.get<NumericValue>());
         case Expression::Placeholder: return placeholder(a.get<Placeholder>(), b.get<Placeholder>());
@@ -133,6 +148,10 @@ private:
     bool step_cond(const ConditionalExpr& a, const ConditionalExpr& b) {
         const CondNode& na = a.node();
         const CondNode& nb = b.node();
+        if (&na == &nb) {
+            a.hash();
+            if (!na.holds_nan) return true;
+        }
         if (na.hashed && nb.hashed && na.cached_hash != nb.cached_hash) return false;
         if (na.v.index() != nb.v.index()) return false;
         if (const CompareOp* ca = a.get_if<CompareOp>()) return compare(*ca, b.get<CompareOp>());
@@ -187,7 +206,13 @@ private:
         }
     }
 
+    struct PairHash {
+        std::size_t operator()(const std::pair<const void*, const void*>& p) const {
+            return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+        }
+    };
     std::vector<EqPair> st_;
+    std::unordered_set<std::pair<const void*, const void*>, PairHash> seen_;
 };
 
 }  // namespace
@@ -440,9 +465,11 @@ struct NodeRef {
     bool hashed() const { return e ? e->hashed : c->hashed; }
 };
 
-void walk(std::vector<HItem> items, Hasher* h, std::vector<NodeRef>* unhashed) {
+// In feed mode, returns whether a child node holds a NaN literal.
+bool walk(std::vector<HItem> items, Hasher* h, std::vector<NodeRef>* unhashed) {
     std::vector<HItem> st(items.rbegin(), items.rend());
     std::vector<HItem> tmp;
+    bool nan = false;
     while (!st.empty()) {
         HItem it = st.back();
         st.pop_back();
@@ -455,14 +482,22 @@ void walk(std::vector<HItem> items, Hasher* h, std::vector<NodeRef>* unhashed) {
             break;
         case HKind::Expr: {
             const ExprNode& n = static_cast<const Expression*>(it.p)->node();
-            if (h) h->u64(n.cached_hash);
-            else if (!n.hashed) unhashed->push_back({&n, nullptr});
+            if (h) {
+                h->u64(n.cached_hash);
+                nan |= n.holds_nan;
+            } else if (!n.hashed) {
+                unhashed->push_back({&n, nullptr});
+            }
             break;
         }
         case HKind::Cond: {
             const CondNode& n = static_cast<const ConditionalExpr*>(it.p)->node();
-            if (h) h->u64(n.cached_hash);
-            else if (!n.hashed) unhashed->push_back({nullptr, &n});
+            if (h) {
+                h->u64(n.cached_hash);
+                nan |= n.holds_nan;
+            } else if (!n.hashed) {
+                unhashed->push_back({nullptr, &n});
+            }
             break;
         }
         default: {
@@ -473,6 +508,7 @@ void walk(std::vector<HItem> items, Hasher* h, std::vector<NodeRef>* unhashed) {
         }
         }
     }
+    return nan;
 }
 
 std::vector<HItem> items_of(const NodeRef& n) {
@@ -483,9 +519,10 @@ std::vector<HItem> items_of(const NodeRef& n) {
     return v;
 }
 
-std::uint64_t stream(std::vector<HItem> items) {
+std::uint64_t stream(std::vector<HItem> items, bool* nan = nullptr) {
     Hasher h;
-    walk(std::move(items), &h, nullptr);
+    bool child_nan = walk(std::move(items), &h, nullptr);
+    if (nan) *nan = child_nan;
     return h.value();
 }
 
@@ -504,12 +541,16 @@ void ensure_hashed(std::vector<NodeRef> st) {
             st.insert(st.end(), children.begin(), children.end());
             continue;
         }
-        std::uint64_t v = stream(items_of(n));
+        bool nan = false;
+        std::uint64_t v = stream(items_of(n), &nan);
         if (n.e) {
+            if (const auto* lit = std::get_if<NumericValue>(&n.e->v)) nan = lit->is_float() && std::isnan(lit->f);
             n.e->cached_hash = v;
+            n.e->holds_nan = nan;
             n.e->hashed = true;
         } else {
             n.c->cached_hash = v;
+            n.c->holds_nan = nan;
             n.c->hashed = true;
         }
         st.pop_back();

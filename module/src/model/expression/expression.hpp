@@ -303,6 +303,10 @@ struct ExprNode {
     ExprVariant v;
     mutable std::uint64_t cached_hash = 0;
     mutable bool hashed = false;
+    // Known once hashed: whether the subtree holds a NaN literal. A node without one is structurally
+    // equal to itself, so equality may stop at a shared node (shared subtrees are common: every copy
+    // is a pointer copy).
+    mutable bool holds_nan = false;
     // Whether the subtree holds a decision variable: 0 not known yet, 1 no, 2 yes. Cached because
     // powers and modulo ask it of their operands, which would make building a deep tree quadratic.
     mutable std::uint8_t decision_var_state = 0;
@@ -317,6 +321,7 @@ struct CondNode {
     CondVariant v;
     mutable std::uint64_t cached_hash = 0;
     mutable bool hashed = false;
+    mutable bool holds_nan = false;  // known once hashed
 
     explicit CondNode(CondVariant x) : v(std::move(x)) {}
     CondNode(const CondNode&) = delete;

@@ -35,7 +35,6 @@ KindText kind_text(DecisionVarKind kind) {
     return {"BinaryVar", "binary", "a"};
 }
 
-ClassId kind_class(DecisionVarKind kind) { return decision_var_class(kind); }
 
 // ---- construction ---------------------------------------------------------------------------------
 
@@ -257,7 +256,7 @@ ClassDef make_var_class() {
                            ? "(name, *, shape=None, latex=None, description=None)"
                            : "(name, *, shape=None, lower_bound, upper_bound, latex=None, description=None)";
     d.protocol = Protocol::Mapping;
-    add_expression_members(d, kind_class(K), ExpressionMemberOptions{.decision_var = true});
+    add_expression_members(d, decision_var_class(K), ExpressionMemberOptions{.decision_var = true});
     d.slot(Py_tp_new, reinterpret_cast<void*>(&var_new<K>));
     d.slot(Py_mp_subscript, reinterpret_cast<void*>(&var_getitem));
     d.getter("name", get_name);

@@ -1,0 +1,134 @@
+import math
+
+import numpy as np
+import pytest
+
+import quenlith as ql
+from algebra_support import add, f, i, shape
+
+x = ql.Placeholder("x")
+
+
+class IndexOnly:
+    def __index__(self):
+        return 7
+
+
+class HugeIndex:
+    def __index__(self):
+        return 2**70
+
+
+class FloatOnly:
+    def __float__(self):
+        return 0.25
+
+
+class BrokenIndex:
+    def __index__(self):
+        raise ValueError("no")
+
+
+class MyInt(int):
+    pass
+
+
+class MyFloat(float):
+    pass
+
+
+@pytest.mark.parametrize(
+    "value, literal",
+    [
+        (True, i(1)),
+        (False, None),  # zero: the sum is not built
+        (7, i(7)),
+        (-(2**63), i(-(2**63))),
+        (2**63 - 1, i(2**63 - 1)),
+        (2**63, f(9223372036854775808.0)),
+        (-(2**63) - 1, f(-9223372036854775808.0)),
+        (2.0, f(2.0)),
+        (ql.NumberLit(2.0), f(2.0)),
+        (ql.NumberLit(3), i(3)),
+        (IndexOnly(), i(7)),
+        (HugeIndex(), f(float(2**70))),
+        (FloatOnly(), f(0.25)),
+        (MyInt(5), i(5)),
+        (MyFloat(1.5), f(1.5)),
+        (np.int64(3), i(3)),
+        (np.uint8(200), i(200)),
+        (np.float64(2.5), f(2.5)),
+        (np.float32(0.5), f(0.5)),
+    ],
+)
+def test_numbers_become_literals(value, literal):
+    r = x + value
+    if literal is None:
+        assert shape(r) == "x"
+    else:
+        assert shape(r) == add("x", literal)
+    # the reflected form converts the same way
+    assert shape(value + x) == shape(r)
+
+
+def test_nan_becomes_a_literal():
+    r = x + float("nan")
+    assert math.isnan(r.terms[1].value)
+
+
+UNCONVERTIBLE_PLAIN = [10**400, -(10**400), "a", None, [1], (1, 2), {}, BrokenIndex(), ql.DataType.FLOAT]
+
+UNCONVERTIBLE_OBJECTS = [
+    lambda: ql.Placeholder("m", ndim=2),
+    lambda: ql.BinaryVar("v", shape=[3]),
+    lambda: ql.Element("e", belong_to=ql.Placeholder("a", ndim=2)),
+    lambda: ql.Placeholder("a", ndim=2)[0],
+    lambda: ql.Element("i", belong_to=(0, 3)).belong_to,
+    lambda: ql.Placeholder("y") == 1,
+    lambda: (ql.Placeholder("y") == 1) & (ql.Placeholder("y") == 2),
+    lambda: np.array([1.0, 2.0]),
+]
+
+
+@pytest.mark.parametrize("value", UNCONVERTIBLE_PLAIN)
+def test_unconvertible_values(value):
+    with pytest.raises(TypeError) as info:
+        x + value
+    assert type(info.value) is TypeError
+    assert str(info.value) == "failed to convert into expression."
+    with pytest.raises(TypeError, match=r"^failed to convert into expression\.$"):
+        value + x
+
+
+@pytest.mark.parametrize("make", UNCONVERTIBLE_OBJECTS)
+def test_unconvertible_objects(make):
+    # non-scalar operands are refused like any other value, not with their dimension message
+    with pytest.raises(TypeError) as info:
+        x * make()
+    assert type(info.value) is TypeError
+    assert str(info.value) == "failed to convert into expression."
+
+
+def test_scalar_module_objects_convert():
+    e = ql.Element("i", belong_to=(0, 3))
+    v = ql.BinaryVar("v")
+    s = ql.Placeholder("a", ndim=1)[e]
+    r = x + e + v + s
+    assert [type(t) for t in r.terms] == [ql.Placeholder, ql.Element, ql.BinaryVar, ql.Subscript]
+
+
+def test_dummy_indexed_variable_is_refused():
+    y = ql.IntegerVar("y", shape=[3], lower_bound=0, upper_bound=2)
+    with pytest.raises(ql.ModelingError) as info:
+        x + y[:]
+    assert str(info.value) == (
+        "dummy indexed IntegerVar with name 'y' must be called the `sum` or `prod` method "
+        "to be converted into an expression."
+    )
+
+
+def test_conversion_copies_the_operand():
+    a = ql.Placeholder("a")
+    s = x + a
+    a.set_latex("changed")
+    assert s._repr_latex_() == "$$\\displaystyle x + a$$"
