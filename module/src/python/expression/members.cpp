@@ -64,7 +64,8 @@ Result<Expression> apply(Arith op, Expression l, Expression r) {
 
 template <Arith Op, binaryfunc PyNumberMethods::*Field>
 PyObject* arith_slot(PyObject* a, PyObject* b) {
-    constexpr binaryfunc self_fn = &arith_slot<Op, Field>;
+    // The slot as installed (inside the entry guard) identifies our own classes.
+    constexpr binaryfunc self_fn = QL_ENTRY(&arith_slot<Op, Field>);
     if (has_number_slot<Field>(a, self_fn)) {
         auto self = receiver_to_expression(a);
         if (!self.ok()) return raise_error(self.error());
@@ -85,7 +86,7 @@ PyObject* arith_slot(PyObject* a, PyObject* b) {
 // `/` of the decision-variable classes: the divisor is converted before the variable is checked, and
 // a variable is never a divisor.
 PyObject* decision_var_true_divide(PyObject* a, PyObject* b) {
-    constexpr binaryfunc self_fn = &decision_var_true_divide;
+    constexpr binaryfunc self_fn = QL_ENTRY(&decision_var_true_divide);
     if (has_number_slot<&PyNumberMethods::nb_true_divide>(a, self_fn)) {
         auto other = extract_expression(b);
         if (!other.ok()) return raise_error(other.error());
@@ -103,7 +104,7 @@ PyObject* decision_var_true_divide(PyObject* a, PyObject* b) {
 PyObject* power_slot(PyObject* a, PyObject* b, PyObject* m) {
     auto owns = [](PyObject* o) {
         PyNumberMethods* nb = Py_TYPE(o)->tp_as_number;
-        return nb && nb->nb_power == &power_slot;
+        return nb && nb->nb_power == QL_ENTRY(&power_slot);
     };
     Expression base, exponent;
     if (owns(a)) {
@@ -141,7 +142,7 @@ PyObject* negative_slot(PyObject* self) {
 }
 
 PyObject* richcompare_slot(PyObject* self, PyObject* other, int op) {
-    if (Py_TYPE(self)->tp_richcompare != &richcompare_slot || op < Py_LT || op > Py_GE) Py_RETURN_NOTIMPLEMENTED;
+    if (Py_TYPE(self)->tp_richcompare != QL_ENTRY(&richcompare_slot) || op < Py_LT || op > Py_GE) Py_RETURN_NOTIMPLEMENTED;
     auto l = receiver_to_expression(self);
     if (!l.ok()) return raise_error(l.error());
     auto r = extract_expression(other);
@@ -226,7 +227,7 @@ constexpr const char* kReprLatexDoc = "_repr_latex_($self)\n--\n\n";
 
 template <LogicalOpKind Kind, binaryfunc PyNumberMethods::*Field>
 PyObject* logical_slot(PyObject* a, PyObject* b) {
-    constexpr binaryfunc self_fn = &logical_slot<Kind, Field>;
+    constexpr binaryfunc self_fn = QL_ENTRY(&logical_slot<Kind, Field>);
     if (has_number_slot<Field>(a, self_fn)) {
         ConditionalExpr left = cond_of(a);
         auto right = extract_conditional_expr(b);
@@ -251,43 +252,43 @@ void* fn_ptr(F f) {
 
 void add_expression_members(ClassDef& d, ClassId, ExpressionMemberOptions opts) {
     set_value_layout<model::Expression>(d);
-    d.slot(Py_nb_add, fn_ptr(&arith_slot<Arith::Add, &PyNumberMethods::nb_add>));
-    d.slot(Py_nb_subtract, fn_ptr(&arith_slot<Arith::Sub, &PyNumberMethods::nb_subtract>));
-    d.slot(Py_nb_multiply, fn_ptr(&arith_slot<Arith::Mul, &PyNumberMethods::nb_multiply>));
+    d.slot(Py_nb_add, fn_ptr(QL_ENTRY(&arith_slot<Arith::Add, &PyNumberMethods::nb_add>)));
+    d.slot(Py_nb_subtract, fn_ptr(QL_ENTRY(&arith_slot<Arith::Sub, &PyNumberMethods::nb_subtract>)));
+    d.slot(Py_nb_multiply, fn_ptr(QL_ENTRY(&arith_slot<Arith::Mul, &PyNumberMethods::nb_multiply>)));
     if (opts.decision_var) {
-        d.slot(Py_nb_true_divide, fn_ptr(&decision_var_true_divide));
+        d.slot(Py_nb_true_divide, fn_ptr(QL_ENTRY(&decision_var_true_divide)));
     } else {
-        d.slot(Py_nb_true_divide, fn_ptr(&arith_slot<Arith::Div, &PyNumberMethods::nb_true_divide>));
-        d.slot(Py_nb_remainder, fn_ptr(&arith_slot<Arith::Mod, &PyNumberMethods::nb_remainder>));
+        d.slot(Py_nb_true_divide, fn_ptr(QL_ENTRY(&arith_slot<Arith::Div, &PyNumberMethods::nb_true_divide>)));
+        d.slot(Py_nb_remainder, fn_ptr(QL_ENTRY(&arith_slot<Arith::Mod, &PyNumberMethods::nb_remainder>)));
     }
-    d.slot(Py_nb_power, fn_ptr(&power_slot));
-    d.slot(Py_nb_negative, fn_ptr(&negative_slot));
-    d.slot(Py_nb_bool, fn_ptr(&bool_slot));
-    d.slot(Py_tp_richcompare, fn_ptr(&richcompare_slot));
+    d.slot(Py_nb_power, fn_ptr(QL_ENTRY(&power_slot)));
+    d.slot(Py_nb_negative, fn_ptr(QL_ENTRY(&negative_slot)));
+    d.slot(Py_nb_bool, fn_ptr(QL_ENTRY(&bool_slot)));
+    d.slot(Py_tp_richcompare, fn_ptr(QL_ENTRY(&richcompare_slot)));
     // Rich comparison builds conditions, so equality says nothing about identity: no hashing.
     d.slot(Py_tp_hash, fn_ptr(&PyObject_HashNotImplemented));
-    d.slot(Py_tp_str, fn_ptr(&expression_str));
-    d.slot(Py_tp_repr, fn_ptr(&expression_repr));
+    d.slot(Py_tp_str, fn_ptr(QL_ENTRY(&expression_str)));
+    d.slot(Py_tp_repr, fn_ptr(QL_ENTRY(&expression_repr)));
     if (opts.has_set_latex) {
-        d.method({"set_latex", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&expression_set_latex)),
+        d.method({"set_latex", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(QL_ENTRY(&expression_set_latex))),
                   METH_FASTCALL | METH_KEYWORDS, kSetLatexDoc});
     }
     d.method({"_repr_latex_",
-              opts.framed_repr_latex ? &expression_repr_latex_framed : &expression_repr_latex_bare, METH_NOARGS,
+              opts.framed_repr_latex ? QL_ENTRY(&expression_repr_latex_framed) : QL_ENTRY(&expression_repr_latex_bare), METH_NOARGS,
               kReprLatexDoc});
 }
 
 void add_condition_members(ClassDef& d, ClassId) {
     set_value_layout<model::ConditionalExpr>(d);
-    d.slot(Py_nb_and, fn_ptr(&logical_slot<LogicalOpKind::And, &PyNumberMethods::nb_and>));
-    d.slot(Py_nb_or, fn_ptr(&logical_slot<LogicalOpKind::Or, &PyNumberMethods::nb_or>));
-    d.slot(Py_nb_xor, fn_ptr(&logical_slot<LogicalOpKind::Xor, &PyNumberMethods::nb_xor>));
-    d.slot(Py_nb_bool, fn_ptr(&bool_slot));
-    d.slot(Py_tp_str, fn_ptr(&condition_str));
-    d.slot(Py_tp_repr, fn_ptr(&condition_repr));
-    d.method({"set_latex", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&condition_set_latex)),
+    d.slot(Py_nb_and, fn_ptr(QL_ENTRY(&logical_slot<LogicalOpKind::And, &PyNumberMethods::nb_and>)));
+    d.slot(Py_nb_or, fn_ptr(QL_ENTRY(&logical_slot<LogicalOpKind::Or, &PyNumberMethods::nb_or>)));
+    d.slot(Py_nb_xor, fn_ptr(QL_ENTRY(&logical_slot<LogicalOpKind::Xor, &PyNumberMethods::nb_xor>)));
+    d.slot(Py_nb_bool, fn_ptr(QL_ENTRY(&bool_slot)));
+    d.slot(Py_tp_str, fn_ptr(QL_ENTRY(&condition_str)));
+    d.slot(Py_tp_repr, fn_ptr(QL_ENTRY(&condition_repr)));
+    d.method({"set_latex", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(QL_ENTRY(&condition_set_latex))),
               METH_FASTCALL | METH_KEYWORDS, kSetLatexDoc});
-    d.method({"_repr_latex_", &condition_repr_latex, METH_NOARGS, kReprLatexDoc});
+    d.method({"_repr_latex_", QL_ENTRY(&condition_repr_latex), METH_NOARGS, kReprLatexDoc});
 }
 
 }  // namespace quenlith::py

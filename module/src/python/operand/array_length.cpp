@@ -102,10 +102,10 @@ ClassDef make_array_length() {
     d.doc = kDoc;
     d.text_signature = "(array, axis, *, latex=None, description=None)";
     add_expression_members(d, ClassId::ArrayLength);
-    d.slot(Py_tp_new, reinterpret_cast<void*>(&array_length_new));
-    d.getter("array", get_array);
-    d.getter("axis", get_axis);
-    d.getter("description", get_description);
+    d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&array_length_new)));
+    d.getter("array", QL_ENTRY(&get_array));
+    d.getter("axis", QL_ENTRY(&get_axis));
+    d.getter("description", QL_ENTRY(&get_description));
     return d;
 }
 

@@ -57,9 +57,9 @@ ClassDef make_data_type() {
     d.name = "DataType";
     d.doc = "";
     set_value_layout<DataTypeNumber>(d);
-    d.slot(Py_tp_repr, reinterpret_cast<void*>(&data_type_repr));
-    d.slot(Py_nb_int, reinterpret_cast<void*>(&data_type_int));
-    d.slot(Py_tp_richcompare, reinterpret_cast<void*>(&data_type_richcompare));
+    d.slot(Py_tp_repr, reinterpret_cast<void*>(QL_ENTRY(&data_type_repr)));
+    d.slot(Py_nb_int, reinterpret_cast<void*>(QL_ENTRY(&data_type_int)));
+    d.slot(Py_tp_richcompare, reinterpret_cast<void*>(QL_ENTRY(&data_type_richcompare)));
     d.after_create = &add_members;
     return d;
 }

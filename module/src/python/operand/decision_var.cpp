@@ -257,15 +257,15 @@ ClassDef make_var_class() {
                            : "(name, *, shape=None, lower_bound, upper_bound, latex=None, description=None)";
     d.protocol = Protocol::Mapping;
     add_expression_members(d, decision_var_class(K), ExpressionMemberOptions{.decision_var = true});
-    d.slot(Py_tp_new, reinterpret_cast<void*>(&var_new<K>));
-    d.slot(Py_mp_subscript, reinterpret_cast<void*>(&var_getitem));
-    d.getter("name", get_name);
-    d.getter("description", get_description);
-    d.getter("ndim", get_ndim);
-    d.getter("shape", get_shape);
+    d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&var_new<K>)));
+    d.slot(Py_mp_subscript, reinterpret_cast<void*>(QL_ENTRY(&var_getitem)));
+    d.getter("name", QL_ENTRY(&get_name));
+    d.getter("description", QL_ENTRY(&get_description));
+    d.getter("ndim", QL_ENTRY(&get_ndim));
+    d.getter("shape", QL_ENTRY(&get_shape));
     if constexpr (K != DecisionVarKind::Binary) {
-        d.getter("lower_bound", get_lower_bound);
-        d.getter("upper_bound", get_upper_bound);
+        d.getter("lower_bound", QL_ENTRY(&get_lower_bound));
+        d.getter("upper_bound", QL_ENTRY(&get_upper_bound));
     }
     return d;
 }

@@ -70,8 +70,8 @@ ClassDef make_dummy_indexed_var() {
         "-----\n"
         "The `DummyIndexedVar` class does not have a constructor.";
     set_value_layout<DummyIndexedVar>(d);
-    d.method({"sum", dummy_sum, METH_NOARGS, kSumDoc});
-    d.method({"prod", dummy_prod, METH_NOARGS, kProdDoc});
+    d.method({"sum", QL_ENTRY(&dummy_sum), METH_NOARGS, kSumDoc});
+    d.method({"prod", QL_ENTRY(&dummy_prod), METH_NOARGS, kProdDoc});
     return d;
 }
 

@@ -176,14 +176,14 @@ ClassDef make_element() {
     d.text_signature = "(name, belong_to, *, latex=None, description=None)";
     d.protocol = Protocol::Mapping;
     add_expression_members(d, ClassId::Element);
-    d.slot(Py_tp_new, reinterpret_cast<void*>(&element_new));
-    d.slot(Py_mp_subscript, reinterpret_cast<void*>(&getitem));
-    d.getter("name", get_name);
-    d.getter("ndim", get_ndim);
-    d.getter("belong_to", get_belong_to);
-    d.getter("description", get_description);
-    d.getter("shape", get_shape);
-    d.method({"len_at", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&len_at)),
+    d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&element_new)));
+    d.slot(Py_mp_subscript, reinterpret_cast<void*>(QL_ENTRY(&getitem)));
+    d.getter("name", QL_ENTRY(&get_name));
+    d.getter("ndim", QL_ENTRY(&get_ndim));
+    d.getter("belong_to", QL_ENTRY(&get_belong_to));
+    d.getter("description", QL_ENTRY(&get_description));
+    d.getter("shape", QL_ENTRY(&get_shape));
+    d.method({"len_at", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(QL_ENTRY(&len_at))),
               METH_FASTCALL | METH_KEYWORDS, kLenAtDoc});
     return d;
 }

@@ -124,9 +124,9 @@ ClassDef make_number_lit() {
     d.text_signature = "(value)";
     add_expression_members(d, ClassId::NumberLit,
                            ExpressionMemberOptions{.has_set_latex = false, .framed_repr_latex = false});
-    d.slot(Py_tp_new, reinterpret_cast<void*>(&number_lit_new));
-    d.getter("value", number_lit_value);
-    d.getter("dtype", number_lit_dtype);
+    d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&number_lit_new)));
+    d.getter("value", QL_ENTRY(&number_lit_value));
+    d.getter("dtype", QL_ENTRY(&number_lit_dtype));
     return d;
 }
 

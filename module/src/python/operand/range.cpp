@@ -34,10 +34,10 @@ ClassDef make_range() {
     d.name = "Range";
     d.doc = kDoc;
     set_value_layout<Range>(d);
-    d.slot(Py_tp_str, reinterpret_cast<void*>(&range_str));
-    d.slot(Py_tp_repr, reinterpret_cast<void*>(&range_repr));
-    d.getter("start", get_start);
-    d.getter("end", get_end);
+    d.slot(Py_tp_str, reinterpret_cast<void*>(QL_ENTRY(&range_str)));
+    d.slot(Py_tp_repr, reinterpret_cast<void*>(QL_ENTRY(&range_repr)));
+    d.getter("start", QL_ENTRY(&get_start));
+    d.getter("end", QL_ENTRY(&get_end));
     return d;
 }
 

@@ -75,12 +75,12 @@ ClassDef make_subscript() {
     d.doc = kDoc;
     d.protocol = Protocol::Mapping;
     add_expression_members(d, ClassId::Subscript);
-    d.slot(Py_mp_subscript, reinterpret_cast<void*>(&getitem));
-    d.getter("variable", get_variable);
-    d.getter("subscripts", get_subscripts);
-    d.getter("ndim", get_ndim);
-    d.getter("shape", get_shape);
-    d.method({"len_at", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(&len_at)),
+    d.slot(Py_mp_subscript, reinterpret_cast<void*>(QL_ENTRY(&getitem)));
+    d.getter("variable", QL_ENTRY(&get_variable));
+    d.getter("subscripts", QL_ENTRY(&get_subscripts));
+    d.getter("ndim", QL_ENTRY(&get_ndim));
+    d.getter("shape", QL_ENTRY(&get_shape));
+    d.method({"len_at", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(QL_ENTRY(&len_at))),
               METH_FASTCALL | METH_KEYWORDS, kLenAtDoc});
     return d;
 }

@@ -33,7 +33,7 @@ ClassDef make_add_op() {
     d.name = "AddOp";
     d.doc = kDoc;
     add_expression_members(d, ClassId::AddOp);
-    d.getter("terms", add_op_terms);
+    d.getter("terms", QL_ENTRY(&add_op_terms));
     return d;
 }
 

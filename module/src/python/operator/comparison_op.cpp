@@ -2,7 +2,6 @@
 // and from stored conditions handed back to Python; they are conditions, not expressions: they carry
 // the condition member set (&, |, ^, texts, set_latex, __bool__) and no arithmetic.
 #include "python/expression/members.hpp"
-#include "python/operator/guard.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -10,10 +9,10 @@ namespace {
 using namespace quenlith::model;
 
 PyObject* compare_left(PyObject* self, void*) {
-    return guarded([&] { return expression_into_py(cond_of(self).get<CompareOp>().left); });
+    return expression_into_py(cond_of(self).get<CompareOp>().left);
 }
 PyObject* compare_right(PyObject* self, void*) {
-    return guarded([&] { return expression_into_py(cond_of(self).get<CompareOp>().right); });
+    return expression_into_py(cond_of(self).get<CompareOp>().right);
 }
 
 ClassDef make_comparison_class(const char* name, ClassId id, const char* doc) {
@@ -21,8 +20,8 @@ ClassDef make_comparison_class(const char* name, ClassId id, const char* doc) {
     d.name = name;
     d.doc = doc;
     add_condition_members(d, id);
-    d.getter("left", compare_left, "");
-    d.getter("right", compare_right, "");
+    d.getter("left", QL_ENTRY(&compare_left), "");
+    d.getter("right", QL_ENTRY(&compare_right), "");
     return d;
 }
 

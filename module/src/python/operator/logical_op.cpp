@@ -2,7 +2,6 @@
 // flatten, so a & b & c is an AndOp over (a & b) and c; a node read back from a stored form may hold
 // any number of terms.
 #include "python/expression/members.hpp"
-#include "python/operator/guard.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -10,17 +9,15 @@ namespace {
 using namespace quenlith::model;
 
 PyObject* logical_terms(PyObject* self, void*) {
-    return guarded([&]() -> PyObject* {
-        const auto& terms = cond_of(self).get<LogicalOp>().terms;
-        Ref list(PyList_New(static_cast<Py_ssize_t>(terms.size())));
-        if (!list) return nullptr;
-        for (std::size_t k = 0; k < terms.size(); ++k) {
-            PyObject* o = condition_into_py(terms[k]);
-            if (!o) return nullptr;
-            PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), o);
-        }
-        return list.release();
-    });
+    const auto& terms = cond_of(self).get<LogicalOp>().terms;
+    Ref list(PyList_New(static_cast<Py_ssize_t>(terms.size())));
+    if (!list) return nullptr;
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        PyObject* o = condition_into_py(terms[k]);
+        if (!o) return nullptr;
+        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), o);
+    }
+    return list.release();
 }
 
 ClassDef make_logical_class(const char* name, ClassId id, const char* doc) {
@@ -28,7 +25,7 @@ ClassDef make_logical_class(const char* name, ClassId id, const char* doc) {
     d.name = name;
     d.doc = doc;
     add_condition_members(d, id);
-    d.getter("terms", logical_terms, "");
+    d.getter("terms", QL_ENTRY(&logical_terms), "");
     return d;
 }
 

@@ -5,7 +5,6 @@
 
 #include "model/expression/builders.hpp"
 #include "python/expression/members.hpp"
-#include "python/operator/guard.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -13,7 +12,7 @@ namespace {
 using namespace quenlith::model;
 
 PyObject* commutative_terms(PyObject* self, void*) {
-    return guarded([&] { return terms_into_py_list(expr_of(self).get<CommutativeOp>().terms); });
+    return terms_into_py_list(expr_of(self).get<CommutativeOp>().terms);
 }
 
 ClassDef make_min_op() {
@@ -34,7 +33,7 @@ ClassDef make_min_op() {
         "The `MinOp` class does not have a constructor. Its intended\n"
         "instantiation method is by calling the `min` function.\n";
     add_expression_members(d, ClassId::MinOp);
-    d.getter("terms", commutative_terms);
+    d.getter("terms", QL_ENTRY(&commutative_terms));
     return d;
 }
 
@@ -56,38 +55,36 @@ ClassDef make_max_op() {
         "The `MaxOp` class does not have a constructor. Its intended\n"
         "instantiation method is by calling the `max` function.\n";
     add_expression_members(d, ClassId::MaxOp);
-    d.getter("terms", commutative_terms);
+    d.getter("terms", QL_ENTRY(&commutative_terms));
     return d;
 }
 
 PyObject* build_min_max(const char* fname, CommutativeOpKind kind, PyObject* const* args, Py_ssize_t nargs,
                         PyObject* kwnames) {
-    return guarded([&]() -> PyObject* {
-        if (kwnames && PyTuple_GET_SIZE(kwnames) > 0) {
-            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fname,
-                         PyTuple_GET_ITEM(kwnames, 0));
+    if (kwnames && PyTuple_GET_SIZE(kwnames) > 0) {
+        PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'", fname,
+                     PyTuple_GET_ITEM(kwnames, 0));
+        return nullptr;
+    }
+    Py_ssize_t n = PyVectorcall_NARGS(nargs);
+    // Every operand is converted before any is tested, so a value that is no expression wins over
+    // an earlier operand holding a decision variable.
+    std::vector<Expression> terms;
+    terms.reserve(static_cast<std::size_t>(n));
+    for (Py_ssize_t k = 0; k < n; ++k) {
+        auto term = extract_expression(args[k]);
+        if (!term.ok()) {
+            raise_error(term.error());
+            prefix_argument_error("operands");
             return nullptr;
         }
-        Py_ssize_t n = PyVectorcall_NARGS(nargs);
-        // Every operand is converted before any is tested, so a value that is no expression wins over
-        // an earlier operand holding a decision variable.
-        std::vector<Expression> terms;
-        terms.reserve(static_cast<std::size_t>(n));
-        for (Py_ssize_t k = 0; k < n; ++k) {
-            auto term = extract_expression(args[k]);
-            if (!term.ok()) {
-                raise_error(term.error());
-                prefix_argument_error("operands");
-                return nullptr;
-            }
-            terms.push_back(std::move(term).value());
-        }
-        for (std::size_t k = 0; k < terms.size(); ++k) {
-            if (contains_decision_var(terms[k]))
-                return raise_modeling("the " + std::to_string(k) + "-th term contains a decision variable");
-        }
-        return expression_into_py(Expression::make(CommutativeOp{TermList(std::move(terms)), std::nullopt, kind}));
-    });
+        terms.push_back(std::move(term).value());
+    }
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        if (contains_decision_var(terms[k]))
+            return raise_modeling("the " + std::to_string(k) + "-th term contains a decision variable");
+    }
+    return expression_into_py(Expression::make(CommutativeOp{TermList(std::move(terms)), std::nullopt, kind}));
 }
 
 PyObject* fn_min(PyObject*, PyObject* const* a, Py_ssize_t n, PyObject* k) {
@@ -126,9 +123,9 @@ PyObject* fn_max(PyObject*, PyObject* const* a, Py_ssize_t n, PyObject* k) {
     "-------\n"                                                               \
     "`ModelingError`: Raises if the input contains a decision variable.\n"
 
-PyMethodDef min_def = {"min", (PyCFunction)(void (*)(void))fn_min, METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef min_def = {"min", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_min), METH_FASTCALL | METH_KEYWORDS,
                        QL_MIN_MAX_DOC("min", "MinOp")};
-PyMethodDef max_def = {"max", (PyCFunction)(void (*)(void))fn_max, METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef max_def = {"max", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_max), METH_FASTCALL | METH_KEYWORDS,
                        QL_MIN_MAX_DOC("max", "MaxOp")};
 
 #undef QL_MIN_MAX_DOC

@@ -26,8 +26,8 @@ ClassDef make_mod_op() {
         "-----\n"
         "The `ModOp` class does not have a constructor.";
     add_expression_members(d, ClassId::ModOp);
-    d.getter("left", mod_left);
-    d.getter("right", mod_right);
+    d.getter("left", QL_ENTRY(&mod_left));
+    d.getter("right", QL_ENTRY(&mod_right));
     return d;
 }
 }  // namespace

@@ -33,7 +33,7 @@ ClassDef make_mul_op() {
     d.name = "MulOp";
     d.doc = kDoc;
     add_expression_members(d, ClassId::MulOp);
-    d.getter("terms", mul_op_terms);
+    d.getter("terms", QL_ENTRY(&mul_op_terms));
     return d;
 }
 

@@ -26,8 +26,8 @@ ClassDef make_pow_op() {
         "-----\n"
         "The `PowOp` class does not have a constructor.";
     add_expression_members(d, ClassId::PowOp);
-    d.getter("base", pow_base);
-    d.getter("exponent", pow_exponent);
+    d.getter("base", QL_ENTRY(&pow_base));
+    d.getter("exponent", QL_ENTRY(&pow_exponent));
     return d;
 }
 }  // namespace

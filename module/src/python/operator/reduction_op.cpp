@@ -3,7 +3,6 @@
 #include "model/expression/reduction.hpp"
 #include "python/expression/index.hpp"
 #include "python/expression/members.hpp"
-#include "python/operator/guard.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -11,13 +10,13 @@ namespace {
 using namespace quenlith::model;
 
 PyObject* reduction_index(PyObject* self, void*) {
-    return guarded([&] { return element_into_py(expr_of(self).get<ReductionOp>().index); });
+    return element_into_py(expr_of(self).get<ReductionOp>().index);
 }
 PyObject* reduction_condition(PyObject* self, void*) {
-    return guarded([&] { return condition_option_into_py(expr_of(self).get<ReductionOp>().condition); });
+    return condition_option_into_py(expr_of(self).get<ReductionOp>().condition);
 }
 PyObject* reduction_operand(PyObject* self, void*) {
-    return guarded([&] { return expression_into_py(expr_of(self).get<ReductionOp>().operand); });
+    return expression_into_py(expr_of(self).get<ReductionOp>().operand);
 }
 
 ClassDef make_reduction_class(const char* name, ClassId id, const char* doc) {
@@ -25,9 +24,9 @@ ClassDef make_reduction_class(const char* name, ClassId id, const char* doc) {
     d.name = name;
     d.doc = doc;
     add_expression_members(d, id);
-    d.getter("index", reduction_index);
-    d.getter("condition", reduction_condition);
-    d.getter("operand", reduction_operand);
+    d.getter("index", QL_ENTRY(&reduction_index));
+    d.getter("condition", QL_ENTRY(&reduction_condition));
+    d.getter("operand", QL_ENTRY(&reduction_operand));
     return d;
 }
 
@@ -69,19 +68,17 @@ ClassDef make_prod_op() {
 
 PyObject* build_reduction(const char* fname, ReductionOpKind kind, PyObject* const* args, Py_ssize_t nargs,
                           PyObject* kwnames) {
-    return guarded([&]() -> PyObject* {
-        PyObject* arg[2];
-        if (!parse_fastcall(fname, {req("index"), req("operand")}, args, nargs, kwnames, arg)) return nullptr;
-        Index index;
-        if (!extract_index(arg[0], "index", index)) return nullptr;
-        auto operand = extract_expression(arg[1]);
-        if (!operand.ok()) {
-            raise_error(operand.error());
-            prefix_argument_error("operand");
-            return nullptr;
-        }
-        return result_into_py(new_reduction_op(kind, std::move(index), std::move(operand).value()));
-    });
+    PyObject* arg[2];
+    if (!parse_fastcall(fname, {req("index"), req("operand")}, args, nargs, kwnames, arg)) return nullptr;
+    Index index;
+    if (!extract_index(arg[0], "index", index)) return nullptr;
+    auto operand = extract_expression(arg[1]);
+    if (!operand.ok()) {
+        raise_error(operand.error());
+        prefix_argument_error("operand");
+        return nullptr;
+    }
+    return result_into_py(new_reduction_op(kind, std::move(index), std::move(operand).value()));
 }
 
 PyObject* fn_sum(PyObject*, PyObject* const* a, Py_ssize_t n, PyObject* k) {
@@ -141,9 +138,9 @@ PyObject* fn_prod(PyObject*, PyObject* const* a, Py_ssize_t n, PyObject* k) {
     "\n"                                                                                                      \
     "```\n"
 
-PyMethodDef sum_def = {"sum", (PyCFunction)(void (*)(void))fn_sum, METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef sum_def = {"sum", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_sum), METH_FASTCALL | METH_KEYWORDS,
                        QL_REDUCTION_DOC("sum", "SumOp", "summation")};
-PyMethodDef prod_def = {"prod", (PyCFunction)(void (*)(void))fn_prod, METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef prod_def = {"prod", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_prod), METH_FASTCALL | METH_KEYWORDS,
                         QL_REDUCTION_DOC("prod", "ProdOp", "product")};
 
 #undef QL_REDUCTION_DOC

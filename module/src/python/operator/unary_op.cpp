@@ -3,7 +3,6 @@
 // operand never holds a decision variable.
 #include "model/expression/builders.hpp"
 #include "python/expression/members.hpp"
-#include "python/operator/guard.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -11,7 +10,7 @@ namespace {
 using namespace quenlith::model;
 
 PyObject* unary_operand(PyObject* self, void*) {
-    return guarded([&] { return expression_into_py(expr_of(self).get<UnaryOp>().operand); });
+    return expression_into_py(expr_of(self).get<UnaryOp>().operand);
 }
 
 ClassDef make_unary_class(const char* name, ClassId id, const char* doc) {
@@ -19,7 +18,7 @@ ClassDef make_unary_class(const char* name, ClassId id, const char* doc) {
     d.name = name;
     d.doc = doc;
     add_expression_members(d, id);
-    d.getter("operand", unary_operand);
+    d.getter("operand", QL_ENTRY(&unary_operand));
     return d;
 }
 
@@ -123,19 +122,17 @@ ClassDef make_log2_op() {
 // binding layer's argument errors) differ.
 PyObject* build_unary(const char* fname, UnaryOpKind kind, PyObject* const* args, Py_ssize_t nargs,
                       PyObject* kwnames) {
-    return guarded([&]() -> PyObject* {
-        PyObject* arg[1];
-        if (!parse_fastcall(fname, {req("operand")}, args, nargs, kwnames, arg)) return nullptr;
-        auto operand = extract_expression(arg[0]);
-        if (!operand.ok()) {
-            raise_error(operand.error());
-            prefix_argument_error("operand");
-            return nullptr;
-        }
-        auto node = check_unary_operand(kind, std::move(operand).value());
-        if (!node.ok()) return raise_error(node.error());
-        return expression_into_py(Expression::make(std::move(node).value()));
-    });
+    PyObject* arg[1];
+    if (!parse_fastcall(fname, {req("operand")}, args, nargs, kwnames, arg)) return nullptr;
+    auto operand = extract_expression(arg[0]);
+    if (!operand.ok()) {
+        raise_error(operand.error());
+        prefix_argument_error("operand");
+        return nullptr;
+    }
+    auto node = check_unary_operand(kind, std::move(operand).value());
+    if (!node.ok()) return raise_error(node.error());
+    return expression_into_py(Expression::make(std::move(node).value()));
 }
 
 PyObject* fn_abs(PyObject*, PyObject* const* a, Py_ssize_t n, PyObject* k) {
@@ -183,17 +180,17 @@ PyObject* fn_ln(PyObject*, PyObject* const* a, Py_ssize_t n, PyObject* k) {
     "-------\n"                                                                  \
     "`ModelingError`: Raises if the input contains a decision variable.\n"
 
-PyMethodDef abs_def = {"abs", (PyCFunction)(void (*)(void))fn_abs, METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef abs_def = {"abs", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_abs), METH_FASTCALL | METH_KEYWORDS,
                        QL_UNARY_DOC("abs", "AbsOp", "`operand`: An operand of the abs operator.")};
-PyMethodDef ceil_def = {"ceil", (PyCFunction)(void (*)(void))fn_ceil, METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef ceil_def = {"ceil", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_ceil), METH_FASTCALL | METH_KEYWORDS,
                         QL_UNARY_DOC("ceil", "CeilOp", "- `operand`: An operand of the ceil operator.")};
-PyMethodDef floor_def = {"floor", (PyCFunction)(void (*)(void))fn_floor, METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef floor_def = {"floor", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_floor), METH_FASTCALL | METH_KEYWORDS,
                          QL_UNARY_DOC("floor", "FloorOp", "- `operand`: An operand of the floor operator.")};
-PyMethodDef log2_def = {"log2", (PyCFunction)(void (*)(void))fn_log2, METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef log2_def = {"log2", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_log2), METH_FASTCALL | METH_KEYWORDS,
                         QL_UNARY_DOC("log2", "Log2Op", "- `operand`: An operand of the log2 operator.")};
-PyMethodDef log10_def = {"log10", (PyCFunction)(void (*)(void))fn_log10, METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef log10_def = {"log10", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_log10), METH_FASTCALL | METH_KEYWORDS,
                          QL_UNARY_DOC("log10", "Log10Op", "- `operand`: An operand of the log10 operator.")};
-PyMethodDef ln_def = {"ln", (PyCFunction)(void (*)(void))fn_ln, METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef ln_def = {"ln", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_ln), METH_FASTCALL | METH_KEYWORDS,
                       QL_UNARY_DOC("ln", "LnOp", "`operand`: An operand of the natural logarithm.")};
 
 #undef QL_UNARY_DOC

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "python/runtime/entry.hpp"
 #include "python/runtime/ref.hpp"
 
 namespace quenlith::py {
