@@ -23,28 +23,9 @@ constexpr ClassId kComparisonClasses[] = {ClassId::EqualOp, ClassId::NotEqualOp,
                                           ClassId::GreaterThanEqualOp};
 constexpr ClassId kLogicalClasses[] = {ClassId::AndOp, ClassId::OrOp, ClassId::XorOp};
 
-// Every class whose instances own an Expression.
-constexpr ClassId kExpressionClasses[] = {
-    ClassId::NumberLit, ClassId::Placeholder, ClassId::Element, ClassId::BinaryVar, ClassId::IntegerVar,
-    ClassId::ContinuousVar, ClassId::SemiIntegerVar, ClassId::SemiContinuousVar, ClassId::Subscript,
-    ClassId::ArrayLength, ClassId::AbsOp, ClassId::CeilOp, ClassId::FloorOp, ClassId::LnOp, ClassId::Log10Op,
-    ClassId::Log2Op, ClassId::PowOp, ClassId::ModOp, ClassId::AddOp, ClassId::MulOp, ClassId::MinOp,
-    ClassId::MaxOp, ClassId::SumOp, ClassId::ProdOp};
-
 std::string ndim_message(const char* cls, const std::string& name, std::uint64_t ndim) {
     return std::string("the dimensionality of the ") + cls + " { name: " + name +
            " } must be zero, but is actually " + std::to_string(ndim);
-}
-
-bool is_any(PyObject* obj, const ClassId* ids, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        if (is_instance(obj, ids[i])) return true;
-    return false;
-}
-
-template <std::size_t N>
-bool is_any(PyObject* obj, const ClassId (&ids)[N]) {
-    return is_any(obj, ids, N);
 }
 
 }  // namespace
@@ -72,11 +53,18 @@ ClassId condition_class(const ConditionalExpr& c) {
     return kLogicalClasses[static_cast<int>(c.get<LogicalOp>().kind)];
 }
 
-bool is_expression_object(PyObject* obj) { return is_any(obj, kExpressionClasses); }
-bool is_condition_object(PyObject* obj) {
-    return is_any(obj, kComparisonClasses) || is_any(obj, kLogicalClasses);
+// Every expression class's instances own an Expression and every condition class's a ConditionalExpr;
+// the deallocator that the layout installs therefore tells the two families apart in one comparison
+// (no subclasses exist, so the exact type decides).
+bool is_expression_object(PyObject* obj) {
+    return Py_TYPE(obj)->tp_dealloc == &value_dealloc<Expression>;
 }
-bool is_decision_var_object(PyObject* obj) { return is_any(obj, kDecisionVarClasses); }
+bool is_condition_object(PyObject* obj) {
+    return Py_TYPE(obj)->tp_dealloc == &value_dealloc<ConditionalExpr>;
+}
+bool is_decision_var_object(PyObject* obj) {
+    return is_expression_object(obj) && expr_of(obj).variant() == Expression::DecisionVar;
+}
 
 PyObject* expression_into_py(Expression e) {
     ClassId id = expression_class(e);
