@@ -87,7 +87,9 @@ PyObject* element_into_py(Element e) { return expression_into_py(Expression::mak
 PyObject* subscript_into_py(Subscript s) { return expression_into_py(Expression::make(std::move(s))); }
 PyObject* array_length_into_py(ArrayLength a) { return expression_into_py(Expression::make(std::move(a))); }
 
-PyObject* expressions_into_py_list(const std::vector<Expression>& v) {
+namespace {
+template <class List>
+PyObject* into_py_list(const List& v) {
     PyObject* list = PyList_New(static_cast<Py_ssize_t>(v.size()));
     if (!list) return nullptr;
     for (std::size_t i = 0; i < v.size(); ++i) {
@@ -100,20 +102,10 @@ PyObject* expressions_into_py_list(const std::vector<Expression>& v) {
     }
     return list;
 }
+}  // namespace
 
-PyObject* terms_into_py_list(const TermList& v) {
-    PyObject* list = PyList_New(static_cast<Py_ssize_t>(v.size()));
-    if (!list) return nullptr;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        PyObject* o = expression_into_py(v[i]);
-        if (!o) {
-            Py_DECREF(list);
-            return nullptr;
-        }
-        PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), o);
-    }
-    return list;
-}
+PyObject* expressions_into_py_list(const std::vector<Expression>& v) { return into_py_list(v); }
+PyObject* terms_into_py_list(const TermList& v) { return into_py_list(v); }
 
 // ---- receiver conversions -------------------------------------------------------------------------
 
