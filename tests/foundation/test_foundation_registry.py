@@ -94,3 +94,40 @@ def test_function_signature_and_binding(name):
     assert fn.__text_signature__ == FUNCTION_SIGNATURES[name]
     assert fn.__module__ is None
     assert fn.__self__ is None
+
+
+def test_argument_error_prefix():
+    # A conversion TypeError of a named argument gets the argument's name in front of its text.
+    with pytest.raises(TypeError) as info:
+        _quenlith.abs("not an expression")
+    assert str(info.value) == "argument 'operand': failed to convert into expression."
+
+
+def test_argument_error_prefix_only_for_type_errors():
+    # Other exception types pass unchanged: a dummy-indexed variable is refused with ModelingError.
+    x = _quenlith.BinaryVar("x", shape=[3])
+    with pytest.raises(_quenlith.ModelingError) as info:
+        _quenlith.abs(x[:])
+    assert not str(info.value).startswith("argument")
+
+
+@pytest.mark.parametrize("name", ["Placeholder", "BinaryVar", "Element"])
+def test_mapping_classes_are_not_sequences(name):
+    cls = getattr(_quenlith, name)
+    obj = {
+        "Placeholder": lambda: cls("p", ndim=1),
+        "BinaryVar": lambda: cls("x", shape=[2]),
+        "Element": lambda: cls("e", belong_to=_quenlith.Placeholder("q", ndim=2)),
+    }[name]()
+    assert obj[0] is not None
+    with pytest.raises(TypeError):
+        iter(obj)
+    with pytest.raises(TypeError):
+        list(obj)
+
+
+def test_every_instance_of_a_class_has_the_one_type_object():
+    x = _quenlith.BinaryVar("x")
+    made_by_getter = (x + 1).terms[0]
+    assert type(made_by_getter) is _quenlith.BinaryVar
+    assert type(x) is _quenlith.BinaryVar
