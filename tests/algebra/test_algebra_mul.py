@@ -90,6 +90,11 @@ def test_power_merge_needs_structurally_equal_bases():
     nan_base = x + float("nan")
     merged = nan_base**2 * nan_base**3
     assert isinstance(merged, ql.MulOp)
+    # a NaN bound makes a decision variable unequal to itself too, also one and the same object
+    v = ql.IntegerVar("v", lower_bound=float("nan"), upper_bound=1)
+    assert isinstance(v**2 * v**3, ql.MulOp)
+    u = ql.IntegerVar("u", lower_bound=0.5, upper_bound=1)
+    assert shape(u**2 * u**3) == pw("u", i(5))
 
 
 def test_texts_on_products():

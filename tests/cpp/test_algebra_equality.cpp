@@ -275,3 +275,53 @@ QL_TEST(algebra_subscript_placeholder) {
     QL_CHECK(with_elements.ok() && with_elements->ndim == 0);
     QL_CHECK(eq_expression(with_elements->subscripts[1], Expression::make(i)));
 }
+
+QL_TEST(algebra_eq_shared_variable_with_nan_bound) {
+    // A NaN in a bound makes a decision variable unequal to itself, also when both sides are one
+    // shared node: the bounds take no part in the hash, yet they count for that shortcut.
+    DecisionVar v = var(DecisionVarKind::Integer, "v", bound(F(NAN)), bound(I(1)));
+    Expression e = Expression::make(v);
+    QL_CHECK(!eq_decision_var(v, v));
+    QL_CHECK(!eq_expression(e, e));
+    e.hash();
+    QL_CHECK(!eq_expression(e, e));
+    Expression s = Expression::make(subscript_of(var(DecisionVarKind::Integer, "w", bound(I(0)), bound(F(NAN))), I(0)));
+    QL_CHECK(!eq_expression(s, s));
+    QL_CHECK(!eq_expression(add(s, I(1)), add(s, I(1))));
+    // a NaN inside a subscript bound counts as well
+    Subscript nan_row{SubscriptedVariable(std::in_place_index<0>, ph("P", 2)), {F(NAN)}, std::nullopt, 1};
+    DecisionVar row_bound = var(DecisionVarKind::Integer, "r", DecisionVarBound(std::in_place_index<2>, Box<Subscript>(nan_row)),
+                                bound(I(1)));
+    row_bound.shape = {I(3)};
+    Expression r = Expression::make(row_bound);
+    QL_CHECK(!eq_expression(r, r));
+    // without NaN the shared node is equal to itself, and the powers of it merge
+    DecisionVar plain = var(DecisionVarKind::Integer, "v", bound(F(0.5)), bound(I(1)));
+    Expression p = Expression::make(plain);
+    QL_CHECK(eq_expression(p, p));
+    QL_CHECK(multiply(power(p, I(2)).value(), power(p, I(3)).value()).variant() == Expression::BinaryOp);
+    QL_CHECK(multiply(power(e, I(2)).value(), power(e, I(3)).value()).variant() == Expression::CommutativeOp);
+    // the bounds still stay out of the hash: variables that differ only in bounds hash alike
+    QL_CHECK_EQ(p.hash(), Expression::make(var(DecisionVarKind::Integer, "v", bound(I(7)), bound(I(9)))).hash());
+}
+
+QL_TEST(algebra_eq_forall_lists) {
+    Element i = range_element("i", I(3));
+    Element j = range_element("j", I(3));
+    Element i_texted = range_element("i", F(3.0));
+    i_texted.latex = "I";
+    ConditionalExpr c = new_not_equal_condition(Expression::make(j), Expression::make(i));
+    ConditionalExpr c_texted = with_latex(c, std::string("c"));
+    std::vector<IndexItem> ij{{i, std::nullopt}, {j, c}};
+    QL_CHECK(eq_forall_list(ij, ij));
+    QL_CHECK(eq_forall_list(ij, {{i_texted, std::nullopt}, {j, c_texted}}));
+    QL_CHECK(!eq_forall_list(ij, {{j, c}, {i, std::nullopt}}));
+    QL_CHECK(!eq_forall_list(ij, {{i, std::nullopt}, {j, std::nullopt}}));
+    QL_CHECK(!eq_forall_list(ij, {{i, std::nullopt}}));
+    QL_CHECK(!eq_forall_list({{i, std::nullopt}, {j, std::nullopt}}, {{j, std::nullopt}, {i, std::nullopt}}));
+    QL_CHECK(!eq_forall_list(ij, {{i, std::nullopt}, {j, new_equal_condition(Expression::make(j), Expression::make(i))}}));
+    QL_CHECK(eq_forall_list({}, {}));
+    ConditionalExpr nan_cond = new_equal_condition(Expression::make(i), F(NAN));
+    std::vector<IndexItem> with_nan{{i, nan_cond}};
+    QL_CHECK(!eq_forall_list(with_nan, with_nan));
+}

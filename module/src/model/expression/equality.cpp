@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/expression/reduction.hpp"
+
 namespace quenlith::model {
 
 // ==== equality ======================================================================================
@@ -276,6 +278,16 @@ bool eq_logical_op(const LogicalOp& a, const LogicalOp& b) {
     EqWalk w;
     return w.logical(a, b) && w.run();
 }
+bool eq_forall_list(const std::vector<IndexItem>& a, const std::vector<IndexItem>& b) {
+    if (a.size() != b.size()) return false;
+    EqWalk w;
+    for (std::size_t i = a.size(); i-- > 0;) {
+        if (a[i].condition.has_value() != b[i].condition.has_value()) return false;
+        if (a[i].condition) w.cond(*a[i].condition, *b[i].condition);
+        w.element(a[i].element, b[i].element);
+    }
+    return w.run();
+}
 
 // ==== hashing =======================================================================================
 //
@@ -327,21 +339,24 @@ struct HItem {
     HKind kind;
     std::uint64_t x;
     const void* p;
+    // Not written to the hasher; only whether it holds a NaN literal counts (decision-variable bounds,
+    // which the equality compares but the hash leaves out).
+    bool nan_only = false;
 };
 
 // The items of a value in stream order.
 class Items {
 public:
-    explicit Items(std::vector<HItem>& out) : out_(out) {}
-    void u64(std::uint64_t x) { out_.push_back({HKind::U64, x, nullptr}); }
-    void text(const std::string& s) { out_.push_back({HKind::Text, 0, &s}); }
-    void expr(const Expression& e) { out_.push_back({HKind::Expr, 0, &e}); }
-    void cond(const ConditionalExpr& c) { out_.push_back({HKind::Cond, 0, &c}); }
-    void placeholder(const Placeholder& p) { out_.push_back({HKind::Placeholder, 0, &p}); }
-    void element(const Element& e) { out_.push_back({HKind::Element, 0, &e}); }
-    void decision_var(const DecisionVar& v) { out_.push_back({HKind::DecisionVar, 0, &v}); }
-    void subscript(const Subscript& s) { out_.push_back({HKind::Subscript, 0, &s}); }
-    void array_length(const ArrayLength& a) { out_.push_back({HKind::ArrayLength, 0, &a}); }
+    explicit Items(std::vector<HItem>& out, bool nan_only = false) : out_(out), nan_only_(nan_only) {}
+    void u64(std::uint64_t x) { push(HKind::U64, x, nullptr); }
+    void text(const std::string& s) { push(HKind::Text, 0, &s); }
+    void expr(const Expression& e) { push(HKind::Expr, 0, &e); }
+    void cond(const ConditionalExpr& c) { push(HKind::Cond, 0, &c); }
+    void placeholder(const Placeholder& p) { push(HKind::Placeholder, 0, &p); }
+    void element(const Element& e) { push(HKind::Element, 0, &e); }
+    void decision_var(const DecisionVar& v) { push(HKind::DecisionVar, 0, &v); }
+    void subscript(const Subscript& s) { push(HKind::Subscript, 0, &s); }
+    void array_length(const ArrayLength& a) { push(HKind::ArrayLength, 0, &a); }
     void exprs(const std::vector<Expression>& v) {
         u64(v.size());
         for (const auto& e : v) expr(e);
@@ -421,6 +436,13 @@ public:
             const auto& v = *static_cast<const DecisionVar*>(it.p);
             text(v.name);
             exprs(v.shape);
+            // The bounds stay out of the hash, but a NaN in them makes the variable unequal to itself:
+            // without them a shared variable node would wrongly be taken as equal to itself.
+            const bool outer = nan_only_;
+            nan_only_ = true;
+            bound(v.lower_bound);
+            bound(v.upper_bound);
+            nan_only_ = outer;
             break;
         }
         case HKind::Subscript: {
@@ -454,7 +476,14 @@ public:
     }
 
 private:
+    void push(HKind kind, std::uint64_t x, const void* p) { out_.push_back({kind, x, p, nan_only_}); }
+    void bound(const DecisionVarBound& b) {
+        if (const auto* e = std::get_if<0>(&b)) expr(*e);
+        else if (const auto* s = std::get_if<2>(&b)) subscript(**s);
+    }
+
     std::vector<HItem>& out_;
+    bool nan_only_;
 };
 
 // Walks items in stream order. With a hasher, writes them (child nodes by their cached hashes);
@@ -475,15 +504,15 @@ bool walk(std::vector<HItem> items, Hasher* h, std::vector<NodeRef>* unhashed) {
         st.pop_back();
         switch (it.kind) {
         case HKind::U64:
-            if (h) h->u64(it.x);
+            if (h && !it.nan_only) h->u64(it.x);
             break;
         case HKind::Text:
-            if (h) h->text(*static_cast<const std::string*>(it.p));
+            if (h && !it.nan_only) h->text(*static_cast<const std::string*>(it.p));
             break;
         case HKind::Expr: {
             const ExprNode& n = static_cast<const Expression*>(it.p)->node();
             if (h) {
-                h->u64(n.cached_hash);
+                if (!it.nan_only) h->u64(n.cached_hash);
                 nan |= n.holds_nan;
             } else if (!n.hashed) {
                 unhashed->push_back({&n, nullptr});
@@ -493,7 +522,7 @@ bool walk(std::vector<HItem> items, Hasher* h, std::vector<NodeRef>* unhashed) {
         case HKind::Cond: {
             const CondNode& n = static_cast<const ConditionalExpr*>(it.p)->node();
             if (h) {
-                h->u64(n.cached_hash);
+                if (!it.nan_only) h->u64(n.cached_hash);
                 nan |= n.holds_nan;
             } else if (!n.hashed) {
                 unhashed->push_back({nullptr, &n});
@@ -502,7 +531,7 @@ bool walk(std::vector<HItem> items, Hasher* h, std::vector<NodeRef>* unhashed) {
         }
         default: {
             tmp.clear();
-            Items(tmp).expand(it);
+            Items(tmp, it.nan_only).expand(it);
             st.insert(st.end(), tmp.rbegin(), tmp.rend());
             break;
         }

@@ -4,6 +4,7 @@
 // NaN != NaN), and equal values hash alike. Every walk uses an explicit stack, so trees of any depth
 // are fine.
 #include <cstdint>
+#include <vector>
 
 #include "model/expression/expression.hpp"
 
@@ -24,6 +25,10 @@ bool eq_commutative_op(const CommutativeOp& a, const CommutativeOp& b);
 bool eq_reduction_op(const ReductionOp& a, const ReductionOp& b);
 bool eq_compare_op(const CompareOp& a, const CompareOp& b);
 bool eq_logical_op(const LogicalOp& a, const LogicalOp& b);
+// Forall lists (an Element with an optional condition per entry): same length, entries pairwise in
+// order, so the same Elements in another order differ.
+struct IndexItem;
+bool eq_forall_list(const std::vector<IndexItem>& a, const std::vector<IndexItem>& b);
 
 // Uncached structural hashes; Expression::hash() and ConditionalExpr::hash() cache them per node.
 std::uint64_t compute_hash(const ExprNode& n);
