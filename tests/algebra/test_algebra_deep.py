@@ -24,7 +24,89 @@ def nested_powers(n):
     return e
 
 
-@pytest.mark.parametrize("build", [nested_sums_and_products, nested_powers])
+def nested_unary(n):
+    e = x
+    for _ in range(n):
+        e = ql.abs(e)
+    return e
+
+
+def nested_modulo(n):
+    e = x
+    for _ in range(n):
+        e = e % 3
+    return e
+
+
+def nested_minimum(n):
+    e = x
+    for _ in range(n):
+        e = ql.min(e, y)
+    return e
+
+
+def nested_subscripts(n):
+    p = ql.Placeholder("p", ndim=1)
+    e = x
+    for _ in range(n):
+        e = p[e]
+    return e
+
+
+def nested_reductions(n):
+    e = x
+    for _ in range(n):
+        e = ql.sum(ql.Element("i", belong_to=3), e)
+    return e
+
+
+def nested_conditions(n):
+    i = ql.Element("i", belong_to=3)
+    c = i == 0
+    for _ in range(n):
+        c = c & (i != 1)
+    return ql.sum((i, c), x)
+
+
+def nested_element_sets(n):
+    # each element ranges over the previous one: a chain of records inside one node
+    e = ql.Element("e", belong_to=ql.Placeholder("p", ndim=n + 1))
+    for _ in range(n):
+        e = ql.Element("e", belong_to=e)
+    return e
+
+
+def nested_range_ends(n):
+    e = x
+    for _ in range(n):
+        e = ql.Element("i", belong_to=e) + 1
+    return e
+
+
+def nested_bounds(n):
+    # each variable is bounded by the previous one
+    v = ql.IntegerVar("v", lower_bound=0, upper_bound=1)
+    for _ in range(n):
+        v = ql.IntegerVar("v", lower_bound=v, upper_bound=1)
+    return v
+
+
+BUILDERS = [
+    nested_sums_and_products,
+    nested_powers,
+    nested_unary,
+    nested_modulo,
+    nested_minimum,
+    nested_subscripts,
+    nested_reductions,
+    nested_conditions,
+    nested_element_sets,
+    nested_range_ends,
+    nested_bounds,
+]
+
+
+@pytest.mark.parametrize("build", BUILDERS)
 def test_build_print_and_drop(build):
     e = build(DEPTH)
     for text in (str, repr, lambda o: o._repr_latex_()):
@@ -33,6 +115,17 @@ def test_build_print_and_drop(build):
         except RecursionError:
             pass  # an orderly refusal is fine; a crash is not
     del e
+
+
+@pytest.mark.parametrize("build", BUILDERS)
+def test_deep_trees_built_apart_compare_equal(build):
+    # the power merge compares the two bases structurally (and hashes them on the way)
+    a = build(DEPTH)
+    b = build(DEPTH)
+    merged = a**2 * b**3
+    assert isinstance(merged, ql.PowOp)
+    assert shape(merged.exponent) == ("int", 5)
+    del a, b, merged
 
 
 def test_power_merge_compares_deep_bases():

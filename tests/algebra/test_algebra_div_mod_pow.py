@@ -1,3 +1,5 @@
+import math
+
 import pytest
 
 import quenlith as ql
@@ -5,6 +7,9 @@ from algebra_support import add, f, i, mul, pw, shape
 
 N = ql.Placeholder("N")
 x = ql.BinaryVar("x")
+X = ql.BinaryVar("X", shape=[3])
+P = ql.Placeholder("P", ndim=1)
+k = ql.Element("k", belong_to=3)
 
 POSITIVE = "a decision variable can be raised to only a positive power"
 EXPONENT = "the exponent contains a decision variable"
@@ -40,6 +45,28 @@ def test_results(build, expected):
     assert shape(build()) == expected
 
 
+def test_nan_is_no_zero():
+    m = N % float("nan")
+    assert isinstance(m, ql.ModOp) and math.isnan(m.right.value)
+    d = N / float("nan")
+    assert isinstance(d, ql.MulOp) and math.isnan(d.terms[1].base.value)
+
+
+@pytest.mark.parametrize(
+    "build, cls",
+    [
+        # neither a unary node nor a subscripted placeholder holds a decision variable
+        (lambda: ql.ln(N) % 2, ql.ModOp),
+        (lambda: 2 % ql.abs(N + 1), ql.ModOp),
+        (lambda: N ** ql.log2(N), ql.PowOp),
+        (lambda: P[k] % 2, ql.ModOp),
+        (lambda: 2 ** P[k], ql.PowOp),
+    ],
+)
+def test_operands_without_decision_variables(build, cls):
+    assert type(build()) is cls
+
+
 def test_power_with_nan_exponent_on_a_decision_variable():
     assert isinstance(x ** float("nan"), ql.PowOp)
     with pytest.raises(ql.ModelingError, match="^" + POSITIVE + "$"):
@@ -60,6 +87,11 @@ def test_power_with_nan_exponent_on_a_decision_variable():
         (lambda: (x + 1) % 2, ql.ModelingError, MODULO),
         (lambda: 2 % (x + 1), ql.ModelingError, MODULO),
         (lambda: (x + 1) % 0, ql.ModelingError, MODULO),
+        (lambda: X[0] % 2, ql.ModelingError, MODULO),
+        (lambda: 2 % ql.sum(k, X[k]), ql.ModelingError, MODULO),
+        (lambda: N ** X[1], ql.ModelingError, EXPONENT),
+        (lambda: N ** ql.sum(k, P[k] * X[k]), ql.ModelingError, EXPONENT),
+        (lambda: 1 / ql.prod(k, X[k]), ql.ModelingError, POSITIVE),
         (lambda: N % 0, ZeroDivisionError, "modulo by zero"),
         (lambda: N % 0.0, ZeroDivisionError, "modulo by zero"),
         (lambda: N % -0.0, ZeroDivisionError, "modulo by zero"),
