@@ -146,6 +146,26 @@ def test_huge_lazy_shape_is_refused_in_order():
         ql.BinaryVar("x", shape=range(2**62))
 
 
+class ClearsItsList:
+    """An entry whose integer conversion empties the list that holds it."""
+
+    def __init__(self, owner, value):
+        self.owner, self.value = owner, value
+
+    def __index__(self):
+        self.owner.clear()
+        return self.value
+
+
+def test_shape_list_changed_while_it_is_read():
+    # The entries are those of the list as it was given, whatever converting one of them does to it.
+    shape = []
+    shape.extend([ClearsItsList(shape, 2), 3] + [4] * 100)
+    x = ql.BinaryVar("x", shape=shape)
+    assert x.ndim == 102
+    assert [s.value for s in x.shape[:3]] == [2, 3, 4]
+
+
 def test_shape_failure_in_a_custom_sequence_is_reported():
     class Broken:
         def __len__(self):

@@ -99,6 +99,27 @@ def test_index_is_read_before_the_variable(kind):
         z[{2}]
 
 
+def test_index_list_changed_while_it_is_read():
+    class ClearsItsList:
+        def __init__(self, owner):
+            self.owner = owner
+
+        def __index__(self):
+            self.owner.clear()
+            return 2
+
+    x = ql.BinaryVar("x", shape=[3] * 60)
+    index = []
+    index.extend([ClearsItsList(index), 1] + [0] * 50)
+    s = x[index]
+    assert s.ndim == 8
+    assert [t.value for t in s.subscripts[:3]] == [2, 1, 0]
+    # With a slice the same list ends in a dummy-indexed variable, its items read as given.
+    index = []
+    index.extend([ClearsItsList(index), slice(None)] + [0] * 50)
+    assert type(x[index]) is ql.DummyIndexedVar
+
+
 def test_index_whose_text_fails():
     class Unprintable:
         def __str__(self):

@@ -51,14 +51,15 @@ bool extract_shape(PyObject* obj, std::vector<Expression>& out) {
         return false;
     }
     // The interpreter materialises the sequence (and refuses an absurd length with MemoryError)
-    // before any entry is converted; nothing here allocates from the length it reports.
-    Ref fast(PySequence_Fast(obj, "shape must be a sequence"));
-    if (!fast) return false;
-    Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
-    PyObject** items = PySequence_Fast_ITEMS(fast.get());
+    // before any entry is converted; nothing here allocates from the length it reports. A tuple is a
+    // snapshot of its own: converting an entry may run user code (__index__, __float__) that changes
+    // a list given as the shape, which must not pull the entries from under this loop.
+    Ref items(PySequence_Tuple(obj));
+    if (!items) return false;
+    Py_ssize_t n = PyTuple_GET_SIZE(items.get());
     out.reserve(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
-        auto e = extract_expression(items[i]);
+        auto e = extract_expression(PyTuple_GET_ITEM(items.get(), i));
         if (!e.ok()) {
             raise_error(e.error());
             return false;
