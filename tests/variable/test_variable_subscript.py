@@ -22,16 +22,21 @@ def test_subscripts_leave_dimensions_open(kind, index, ndim_left):
 def test_placeholder_subscripts(kind):
     n = ql.Placeholder("n")
     a = ql.Placeholder("a", ndim=1)
+    i = ql.Element("i", belong_to=n)
     x = make_var(kind, shape=[n, n])
     assert x[n, a[0]].ndim == 0
     assert x[a[1]].ndim == 1
+    assert x[i].ndim == 1
+    assert str(x[i, i + 1]) == "x[i, i + 1]"
 
 
 @pytest.mark.parametrize("kind", ALL_KINDS)
-def test_scalar_variable_is_not_subscriptable(kind):
+@pytest.mark.parametrize("index", [0, (0, 1), (), ql.BinaryVar("y")], ids=["int", "pair", "empty", "variable"])
+def test_scalar_variable_is_not_subscriptable(kind, index):
+    # The variable is checked before the subscripts themselves.
     z = make_var(kind, "z")
     with pytest.raises(ql.ModelingError) as info:
-        z[0]
+        z[index]
     assert info.value.args == (f"the scalar `{kind} {{ name: z }}` is not subscriptable",)
 
 

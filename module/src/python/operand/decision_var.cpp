@@ -123,7 +123,10 @@ PyObject* get_description(PyObject* self, void*) { return new_str(decision_var_d
 PyObject* get_ndim(PyObject* self, void*) { return PyLong_FromUnsignedLongLong(var_of(self).ndim()); }
 
 PyObject* get_shape(PyObject* self, void*) {
-    const auto& shape = var_of(self).shape;
+    // Held by this handle, the entries stay alive whatever the conversions below run (set_latex gives
+    // the object a new root).
+    const Expression root = expr_of(self);
+    const auto& shape = root.get<DecisionVar>().shape;
     Ref t(PyTuple_New(static_cast<Py_ssize_t>(shape.size())));
     if (!t) return nullptr;
     for (std::size_t i = 0; i < shape.size(); ++i) {
