@@ -37,6 +37,10 @@ def test_operator_comparison_classes_and_texts(op, cls, text, latex, sym):
     assert type(left) is ql.Placeholder and left.name == "a"
     assert type(right) is ql.PowOp
     assert cond.left is not cond.left
+    # A side read out is a copy: changing it changes neither the comparison nor another read.
+    left.set_latex("L")
+    assert cond.left._repr_latex_() == "$$\\displaystyle a$$"
+    assert cond._repr_latex_() == "$$\\displaystyle a" + latex + "b^{c}$$"
     assert str(cond) == "a" + text + "b ** c"
     assert repr(cond) == A_REPR + text + B_REPR + " ** Placeholder(name='c', ndim=0)"
     assert cond._repr_latex_() == "$$\\displaystyle a" + latex + "b^{c}$$"
@@ -111,9 +115,10 @@ def test_operator_logical_mixed_kinds_print_without_parentheses(sym):
 
 
 @pytest.mark.parametrize("op", [operator.and_, operator.or_, operator.xor])
-def test_operator_logical_with_non_conditions(op, sym):
+@pytest.mark.parametrize("make", [lambda a, b: a < b, lambda a, b: (a < b) & (b < a)])
+def test_operator_logical_with_non_conditions(op, make, sym):
     a, b, c = sym
-    cond = a < b
+    cond = make(a, b)
     for other in (1, True, None, a, a ** b, "s"):
         with pytest.raises(TypeError) as info:
             op(cond, other)
