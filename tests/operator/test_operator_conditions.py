@@ -56,6 +56,12 @@ def test_operator_comparison_set_latex_and_bool(sym):
     assert cond._repr_latex_() == r"$$\displaystyle $$"
     cond.set_latex(None)
     assert cond._repr_latex_() == r"$$\displaystyle a \leq b$$"
+    # A refused text leaves the one set before in place.
+    cond.set_latex("K")
+    with pytest.raises(TypeError, match="^argument 'latex': "):
+        cond.set_latex(b"K2")
+    assert cond._repr_latex_() == r"$$\displaystyle K$$"
+    cond.set_latex(None)
     with pytest.raises(TypeError) as info:
         bool(a < b)
     assert str(info.value) == ("Converting LessThanOp to boolean is unsupported to avoid ambiguity and "
@@ -162,8 +168,9 @@ def test_operator_conditions_have_no_arithmetic(sym):
     cond = a < b
     with pytest.raises(TypeError):
         cond + 1  # noqa: B018
-    with pytest.raises(TypeError):
-        ~cond  # noqa: B018
+    for unary in (lambda c: ~c, lambda c: -c, lambda c: +c, lambda c: c[0], lambda c: 2 ** c):
+        with pytest.raises(TypeError):
+            unary(cond)
     with pytest.raises(TypeError) as info:
         cond + a  # noqa: B018
     assert str(info.value) == "failed to convert into expression."
