@@ -231,6 +231,7 @@ def test_non_scalar_shape_entry_is_refused():
         (lambda: ql.ContinuousVar("x", lower_bound=0), "ContinuousVar() missing 1 required keyword-only argument: 'upper_bound'"),
         (lambda: ql.SemiIntegerVar("x", 0, 1), "SemiIntegerVar() takes 1 positional argument but 3 were given"),
         (lambda: ql.BinaryVar("x", lower_bound=0), "BinaryVar() got an unexpected keyword argument 'lower_bound'"),
+        (lambda: ql.BinaryVar("x", upper_bound=1), "BinaryVar() got an unexpected keyword argument 'upper_bound'"),
         (lambda: ql.BinaryVar(), "BinaryVar() missing 1 required positional argument: 'name'"),
         (lambda: ql.BinaryVar("x", name="y"), "BinaryVar() got multiple values for argument 'name'"),
     ],

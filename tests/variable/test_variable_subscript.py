@@ -81,6 +81,8 @@ def test_decision_variable_in_a_subscript(kind):
         ((slice(None), "k"), "(slice(None, None, None), 'k')"),
         ((0, (1, 2)), "(0, (1, 2))"),
         (Ellipsis, "Ellipsis"),
+        # Too long to be read at all: refused like any other index, without an allocation of that size.
+        (range(2**62), "range(0, 4611686018427387904)"),
     ],
 )
 def test_invalid_index(kind, index, text):
