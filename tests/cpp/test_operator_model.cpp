@@ -125,13 +125,13 @@ QL_TEST(operator_collector_bound_is_not_scoped) {
     ElementCollector first = new_element_collector();
     collect_elements(first, add_of({sum_over(i, y_i), x_of(i)}));
     QL_CHECK(holds(first.bound, i));
-    QL_CHECK(first.used.empty());
+    QL_CHECK(first.free.empty());
     QL_CHECK(!first.entering_index);
 
     ElementCollector second = new_element_collector();
     collect_elements(second, add_of({x_of(i), sum_over(i, y_i)}));
     QL_CHECK(holds(second.bound, i));
-    QL_CHECK(holds(second.used, i));
+    QL_CHECK(holds(second.free, i));
 }
 
 QL_TEST(operator_collector_index_set_is_a_use) {
@@ -141,8 +141,8 @@ QL_TEST(operator_collector_index_set_is_a_use) {
     ElementCollector c = new_element_collector();
     collect_elements(c, sum_over(j, x_of(j)));
     QL_CHECK(holds(c.bound, j));
-    QL_CHECK(!holds(c.used, j));
-    QL_CHECK(holds(c.used, i));
+    QL_CHECK(!holds(c.free, j));
+    QL_CHECK(holds(c.free, i));
 }
 
 QL_TEST(operator_collector_decision_var_bounds_and_shape) {
@@ -152,14 +152,14 @@ QL_TEST(operator_collector_decision_var_bounds_and_shape) {
                   std::nullopt, DecisionVarKind::Integer};
     ElementCollector c = new_element_collector();
     collect_elements(c, Expression::make(z));
-    QL_CHECK(holds(c.used, i));
-    QL_CHECK(c.used.size() == 1);
+    QL_CHECK(holds(c.free, i));
+    QL_CHECK(c.free.size() == 1);
 
     // A shape entry is walked too.
     DecisionVar w = binary_var("w", {ex(k)});
     ElementCollector d = new_element_collector();
     collect_elements(d, Expression::make(w));
-    QL_CHECK(holds(d.used, k));
+    QL_CHECK(holds(d.free, k));
 }
 
 QL_TEST(operator_collector_array_length_targets) {
@@ -168,8 +168,8 @@ QL_TEST(operator_collector_array_length_targets) {
     ElementCollector c = new_element_collector();
     collect_elements(c, add_of({Expression::make(ArrayLength{Box<Element>(e), std::nullopt, std::nullopt, 0}),
                                 Expression::make(ArrayLength{a, std::nullopt, std::nullopt, 1})}));
-    QL_CHECK(holds(c.used, e));
-    QL_CHECK(c.used.size() == 1);
+    QL_CHECK(holds(c.free, e));
+    QL_CHECK(c.free.size() == 1);
     QL_CHECK(c.bound.empty());
 }
 
@@ -179,9 +179,9 @@ QL_TEST(operator_collector_condition_walk) {
     // k <= sum(k, a[i, k]): the left k is met before the reduction binds it.
     Expression inner = sum_over(k, Expression::make(subscript(a, {ex(i), ex(k)})));
     ConditionElements before = collect_condition_elements(new_less_than_equal_condition(ex(k), inner));
-    QL_CHECK(holds(before.used, k) && holds(before.used, i) && holds(before.bound, k));
+    QL_CHECK(holds(before.free, k) && holds(before.free, i) && holds(before.bound, k));
     ConditionElements after = collect_condition_elements(new_greater_than_equal_condition(inner, ex(k)));
-    QL_CHECK(!holds(after.used, k) && holds(after.used, i) && holds(after.bound, k));
+    QL_CHECK(!holds(after.free, k) && holds(after.free, i) && holds(after.bound, k));
 }
 
 QL_TEST(operator_collector_deep_tree) {
@@ -190,7 +190,7 @@ QL_TEST(operator_collector_deep_tree) {
     for (int n = 0; n < 100000; ++n) e = Expression::make(check_unary_operand(UnaryOpKind::Abs, e).value());
     ElementCollector c = new_element_collector();
     collect_elements(c, e);
-    QL_CHECK(holds(c.used, i));
+    QL_CHECK(holds(c.free, i));
 }
 
 // ---- forall lists -----------------------------------------------------------------------------------
@@ -212,6 +212,10 @@ QL_TEST(operator_forall_table) {
     Element i2 = range_element("i", 10, std::string("another description"));
     Placeholder a = placeholder("a", 2), a1 = placeholder("a", 1), E = placeholder("E", 2);
     Element over_e = element_over("j", BelongTo(Box<Subscript>(subscript(E, {ex(i)}))), 0);
+    // The same reach through a range that ends at i, and through a set that is itself an Element.
+    Element up_to_i{"j", BelongTo(Range{integer_lit(0), ex(i)}), std::nullopt, std::nullopt, 0};
+    Element row_of = element_over("r", BelongTo(E), 1);
+    Element in_row = element_over("c", BelongTo(Box<Element>(row_of)), 0);
     auto ne = [](const Element& l, Expression r) { return new_not_equal_condition(ex(l), std::move(r)); };
     Expression sum_a_ik = sum_over(k, Expression::make(subscript(a, {ex(i), ex(k)})));
 
@@ -238,6 +242,18 @@ QL_TEST(operator_forall_table) {
         {"[(j, j != 0)] with j over E[i]", {{over_e, ne(over_e, integer_lit(0))}}, "scope"},
         {"[i, (j, j != 0)] with j over E[i]", {{i, std::nullopt}, {over_e, ne(over_e, integer_lit(0))}}, "ok"},
         {"[j] with j over E[i]", {{over_e, std::nullopt}}, "ok"},
+        {"[(j, j != 0)] with j over (0, i)", {{up_to_i, ne(up_to_i, integer_lit(0))}}, "scope"},
+        {"[i, (j, j != 0)] with j over (0, i)", {{i, std::nullopt}, {up_to_i, ne(up_to_i, integer_lit(0))}}, "ok"},
+        {"[(c, c != 0)] with c over r", {{in_row, ne(in_row, integer_lit(0))}}, "scope"},
+        {"[r, (c, c != 0)] with c over r", {{row_of, std::nullopt}, {in_row, ne(in_row, integer_lit(0))}}, "ok"},
+        {"[(i, sum(k, a[i, k]) >= 1), k]",
+         {{i, new_greater_than_equal_condition(sum_a_ik, integer_lit(1))}, {k, std::nullopt}}, "ok"},
+        // An Element bound by a sum inside a condition is no forall index: a later entry may take it.
+        {"[(i, sum(j, a[i, j]) >= 1), (j, j != i)]",
+         {{i, new_greater_than_equal_condition(sum_over(j, Expression::make(subscript(a, {ex(i), ex(j)}))),
+                                               integer_lit(1))},
+          {j, ne(j, ex(i))}},
+         "ok"},
         {"[(i, k <= sum(k, a[i, k]))]", {{i, new_less_than_equal_condition(ex(k), sum_a_ik)}}, "scope"},
         {"[(i, sum(k, a[i, k]) >= k)]", {{i, new_greater_than_equal_condition(sum_a_ik, ex(k))}}, "ok"},
         {"[(i, i != 1 & j != 2)]",
@@ -284,5 +300,18 @@ QL_TEST(operator_collector_distinguishes_sets) {
     ElementCollector c = new_element_collector();
     collect_elements(c, add_of({sum_over(i, x_of(i)), x_of(i5)}));
     QL_CHECK(holds(c.bound, i) && !holds(c.bound, i5));
-    QL_CHECK(holds(c.used, i5) && !holds(c.used, i));
+    QL_CHECK(holds(c.free, i5) && !holds(c.free, i));
+}
+
+QL_TEST(operator_forall_deep_condition) {
+    // A condition nested 100,000 levels deep is walked without deep recursion; the Element used at the
+    // bottom decides the outcome.
+    Element i = range_element("i", 10), j = range_element("j", 10);
+    auto deep = [](const Element& bottom) {
+        ConditionalExpr c = new_not_equal_condition(ex(bottom), integer_lit(0));
+        for (int n = 0; n < 100000; ++n) c = new_and_condition(new_equal_condition(integer_lit(1), integer_lit(1)), c);
+        return c;
+    };
+    QL_CHECK_EQ(std::string(forall_outcome({{i, deep(i)}})), std::string("ok"));
+    QL_CHECK_EQ(std::string(forall_outcome({{i, deep(j)}})), std::string("scope"));
 }

@@ -61,6 +61,21 @@ QL_TEST(variable_bound_ndim_and_rule) {
     QL_CHECK_EQ(placeholder_to_bound(ph("n")).error().message, std::string("the placeholder is a scalar"));
     auto full = new_subscript(SubscriptedVariable(std::in_place_index<0>, ph("b", 1)), {integer_lit(0)}).value();
     QL_CHECK_EQ(subscript_to_bound(full).error().message, std::string("the subscripted variable is a scalar"));
+    // Only a placeholder's subscript is an array bound: an element's or a variable's with dimensions left is not.
+    const std::string only_placeholder("only a subscripted placeholder can be used as the bound of a decision variable");
+    Element k = new_element("k", placeholder_to_belong_to(ph("q", 3)).value(), std::nullopt, std::nullopt);
+    auto of_element = new_subscript(SubscriptedVariable(std::in_place_index<1>, Box<Element>(k)), {integer_lit(0)});
+    QL_CHECK_EQ(of_element.value().ndim, 1u);
+    QL_CHECK_EQ(subscript_to_bound(of_element.value()).error().message, only_placeholder);
+    auto of_var = new_subscript(SubscriptedVariable(std::in_place_index<2>, Box<DecisionVar>(binary("w", {integer_lit(2),
+                                                                                                       integer_lit(2)}))),
+                                {integer_lit(0)});
+    QL_CHECK_EQ(subscript_to_bound(of_var.value()).error().message, only_placeholder);
+    // Fully subscripted, an element's subscript is refused as a scalar first.
+    auto full_element = new_subscript(SubscriptedVariable(std::in_place_index<1>, Box<Element>(k)),
+                                      {integer_lit(0), integer_lit(1)});
+    QL_CHECK_EQ(subscript_to_bound(full_element.value()).error().message,
+                std::string("the subscripted variable is a scalar"));
 
     auto ok = new_integer_var("x", {integer_lit(2), integer_lit(2)}, placeholder_to_bound(ph("a", 2)).value(),
                               expression_to_bound(integer_lit(1)), std::nullopt, std::nullopt);

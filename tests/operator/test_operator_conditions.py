@@ -37,6 +37,10 @@ def test_operator_comparison_classes_and_texts(op, cls, text, latex, sym):
     assert type(left) is ql.Placeholder and left.name == "a"
     assert type(right) is ql.PowOp
     assert cond.left is not cond.left
+    # A side read out is a copy: changing it changes neither the comparison nor another read.
+    left.set_latex("L")
+    assert cond.left._repr_latex_() == "$$\\displaystyle a$$"
+    assert cond._repr_latex_() == "$$\\displaystyle a" + latex + "b^{c}$$"
     assert str(cond) == "a" + text + "b ** c"
     assert repr(cond) == A_REPR + text + B_REPR + " ** Placeholder(name='c', ndim=0)"
     assert cond._repr_latex_() == "$$\\displaystyle a" + latex + "b^{c}$$"
@@ -52,6 +56,12 @@ def test_operator_comparison_set_latex_and_bool(sym):
     assert cond._repr_latex_() == r"$$\displaystyle $$"
     cond.set_latex(None)
     assert cond._repr_latex_() == r"$$\displaystyle a \leq b$$"
+    # A refused text leaves the one set before in place.
+    cond.set_latex("K")
+    with pytest.raises(TypeError, match="^argument 'latex': "):
+        cond.set_latex(b"K2")
+    assert cond._repr_latex_() == r"$$\displaystyle K$$"
+    cond.set_latex(None)
     with pytest.raises(TypeError) as info:
         bool(a < b)
     assert str(info.value) == ("Converting LessThanOp to boolean is unsupported to avoid ambiguity and "
@@ -111,9 +121,10 @@ def test_operator_logical_mixed_kinds_print_without_parentheses(sym):
 
 
 @pytest.mark.parametrize("op", [operator.and_, operator.or_, operator.xor])
-def test_operator_logical_with_non_conditions(op, sym):
+@pytest.mark.parametrize("make", [lambda a, b: a < b, lambda a, b: (a < b) & (b < a)])
+def test_operator_logical_with_non_conditions(op, make, sym):
     a, b, c = sym
-    cond = a < b
+    cond = make(a, b)
     for other in (1, True, None, a, a ** b, "s"):
         with pytest.raises(TypeError) as info:
             op(cond, other)
@@ -157,8 +168,9 @@ def test_operator_conditions_have_no_arithmetic(sym):
     cond = a < b
     with pytest.raises(TypeError):
         cond + 1  # noqa: B018
-    with pytest.raises(TypeError):
-        ~cond  # noqa: B018
+    for unary in (lambda c: ~c, lambda c: -c, lambda c: +c, lambda c: c[0], lambda c: 2 ** c):
+        with pytest.raises(TypeError):
+            unary(cond)
     with pytest.raises(TypeError) as info:
         cond + a  # noqa: B018
     assert str(info.value) == "failed to convert into expression."

@@ -1,4 +1,6 @@
 """The six unary functions: operand checks, getters, texts."""
+import builtins
+
 import pytest
 
 import quenlith as ql
@@ -163,3 +165,13 @@ def test_operator_unary_deep_nesting_does_not_crash(sym):
         str(node)
     except RecursionError:
         pass
+
+
+@pytest.mark.parametrize("fn, cls", FUNCTIONS)
+def test_operator_unary_keyword_and_builtin_abs(fn, cls, sym):
+    a, *_ = sym
+    f = getattr(ql, fn)
+    assert repr(f(operand=a)) == repr(f(a))
+    # The classes have no absolute-value slot: Python's own abs does not apply to them.
+    with pytest.raises(TypeError):
+        builtins.abs(f(a))

@@ -19,6 +19,13 @@ def test_very_deep_tree_raises_recursion_error(render):
         render(e)
 
 
+@pytest.mark.parametrize("render", [str, repr])
+def test_range_with_a_very_deep_end_raises_recursion_error(render):
+    r = ql.Element("i", belong_to=(0, nested_power(100_000))).belong_to
+    with pytest.raises(RecursionError):
+        render(r)
+
+
 def test_deep_but_printable_tree():
     e = nested_power(2_000)
     text = str(e)

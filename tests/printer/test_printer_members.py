@@ -121,6 +121,12 @@ def test_unconvertible_operand_raises_at_once(op):
     "op",
     [
         lambda: -P,
+        lambda: P + 1,
+        lambda: 1 + P,
+        lambda: P - 1,
+        lambda: 2 * P,
+        lambda: P / 2,
+        lambda: 2 / P,
         lambda: P**2,
         lambda: 2**P,
         lambda: P % 2,
@@ -149,6 +155,10 @@ def test_texts_work_on_non_scalar_objects():
     assert str(P) == "P"
     assert repr(P) == "Placeholder(name='P', ndim=1)"
     assert P._repr_latex_() == "$$\\displaystyle P$$"
+    for v in (ql.Placeholder("Q", ndim=2), ql.BinaryVar("b", shape=[3])):
+        assert v.set_latex("V") is None
+        assert v._repr_latex_() == "$$\\displaystyle V$$"
+        assert v[0]._repr_latex_() == "$$\\displaystyle V_{0}$$"
 
 
 def test_set_latex_sets_and_clears():
@@ -156,6 +166,8 @@ def test_set_latex_sets_and_clears():
     assert p.set_latex("\\rho") is None
     assert p._repr_latex_() == "$$\\displaystyle \\rho$$"
     assert str(p) == "p"
+    # The text is the record's latex field, which the representation of an operand shows.
+    assert repr(p) == "Placeholder(name='p', ndim=0, latex='\\rho')"
     p.set_latex()
     assert p._repr_latex_() == "$$\\displaystyle p$$"
     p.set_latex(latex="q")
@@ -289,6 +301,7 @@ def test_decision_variables_have_no_modulo(make):
 
 def test_results_take_the_class_of_the_resulting_node():
     assert type(x + 0) is ql.Placeholder
+    assert (x + 0) is not x and repr(x + 0) == repr(x)
     assert type(x * 1) is ql.Placeholder
     assert type(x + y) is ql.AddOp
     assert type(x * y) is ql.MulOp
@@ -339,3 +352,57 @@ def test_decision_variable_division():
         " * NumberLit(value=2) ** NumberLit(value=-1)"
     )
     assert str(v / x) == "v * x ** -1"
+
+
+@pytest.mark.parametrize(
+    "op",
+    [
+        lambda: +x,
+        lambda: abs(x),
+        lambda: x // 2,
+        lambda: 2 // x,
+        lambda: divmod(x, 2),
+        lambda: x @ y,
+        lambda: x & y,
+        lambda: x | 1,
+        lambda: 1 ^ x,
+        lambda: ~x,
+        lambda: x << 1,
+        lambda: int(x),
+        lambda: float(x),
+        lambda: len(x),
+        lambda: iter(P),
+    ],
+)
+def test_operations_without_a_slot_are_the_interpreters_type_error(op):
+    with pytest.raises(TypeError) as info:
+        op()
+    assert str(info.value) != FAILED
+
+
+SET_LATEX_DOC = (
+    "Set the LaTeX representation of the object.\n"
+    "If the LaTeX representation is not set, the default representation is set.\n"
+    "\n"
+    "Args\n"
+    "-----\n"
+    "`latex` (`str`, optional): LaTeX representation of the object. Defaults to None."
+)
+CLASSES_WITH_SET_LATEX = (
+    "Placeholder Element Subscript ArrayLength BinaryVar IntegerVar ContinuousVar SemiIntegerVar "
+    "SemiContinuousVar AbsOp CeilOp FloorOp LnOp Log10Op Log2Op PowOp ModOp AddOp MulOp MinOp MaxOp "
+    "SumOp ProdOp EqualOp NotEqualOp LessThanOp LessThanEqualOp GreaterThanOp GreaterThanEqualOp "
+    "AndOp OrOp XorOp"
+).split()
+
+
+@pytest.mark.parametrize("name", CLASSES_WITH_SET_LATEX + ["NumberLit"])
+def test_printing_members_of_every_class(name):
+    cls = getattr(ql, name)
+    assert cls._repr_latex_.__text_signature__ == "($self)"
+    assert not cls._repr_latex_.__doc__
+    if name == "NumberLit":
+        assert not hasattr(cls, "set_latex")
+    else:
+        assert cls.set_latex.__text_signature__ == "($self, latex=None)"
+        assert cls.set_latex.__doc__ == SET_LATEX_DOC

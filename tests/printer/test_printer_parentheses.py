@@ -49,15 +49,27 @@ def test_representation_uses_the_same_rule():
     )
 
 
-def test_a_quoted_root_power_is_enclosed():
-    # A subscript quoted in a message renders each subscript on its own, so a power is enclosed.
+@pytest.mark.parametrize(
+    "build, own, quoted",
+    [
+        (lambda: x**2, "x ** 2", "(x ** 2)"),
+        (lambda: x % 2, "x % 2", "(x % 2)"),
+        (lambda: x + y, "x + y", "x + y"),
+        (lambda: x * y**2, "x * y ** 2", "x * y ** 2"),
+    ],
+)
+def test_a_quoted_root_power_or_modulo_is_enclosed(build, own, quoted):
+    # A subscript quoted in a message renders each subscript on its own, so that a root power or
+    # modulo is compared with itself and enclosed; the class's own text never encloses its node.
+    e = build()
+    assert str(e) == own
     c = ql.Placeholder("c", ndim=2)
-    s = c[x**2]
-    assert str(s) == "c[x ** 2]"
+    s = c[e]
+    assert str(s) == f"c[{own}]"
     with pytest.raises(ql.ModelingError) as info:
         s + 1
     assert str(info.value) == (
-        "the dimensionality of the subscripted variable `c[(x ** 2)]` must be zero, but actually 1"
+        f"the dimensionality of the subscripted variable `c[{quoted}]` must be zero, but actually 1"
     )
 
 
@@ -65,6 +77,13 @@ def test_a_range_end_is_rendered_on_its_own():
     N = ql.Placeholder("N")
     i = ql.Element("i", belong_to=(0, N**2))
     assert str(i.belong_to) == "[0..(N ** 2))"
+    assert repr(i.belong_to) == (
+        "(NumberLit(value=0), (Placeholder(name='N', ndim=0) ** NumberLit(value=2)))"
+    )
+    # Inside the element's own representation the ends stand under the element: no parentheses.
+    assert repr(i) == (
+        "Element(name='i', belong_to=(NumberLit(value=0), Placeholder(name='N', ndim=0) ** NumberLit(value=2)))"
+    )
 
 
 SUM_PRODUCT = [
@@ -117,6 +136,12 @@ def test_reduction_operand_and_bounds():
     k = ql.Element("k", belong_to=(a + 1, N))
     assert str(ql.sum(k, x)) == "sum(k in [a + 1..N), x)"
     assert latex(ql.sum(k, x)) == "\\sum_{k = \\left(a + 1\\right)}^{N - 1} x"
+    # The index element is written by its writer under the reduction, so its range's ends are
+    # compared with the reduction in the representation too.
+    assert repr(ql.sum(k, x)) == (
+        "sum(Element(name='k', belong_to=((Placeholder(name='a', ndim=0) + NumberLit(value=1)), "
+        "Placeholder(name='N', ndim=0))), Placeholder(name='x', ndim=0))"
+    )
     assert latex(ql.sum((i, i + 1 != N), x)) == "\\sum_{\\substack{i = 0\\\\\\left(i + 1\\right) \\neq N}}^{N - 1} x"
     assert latex(ql.prod(ql.Element("j", belong_to=10), x)) == "\\prod_{j = 0}^{9} x"
     assert latex(ql.sum(ql.Element("j", belong_to=(2, N + 3)), x)) == "\\sum_{j = 2}^{N + 2} x"

@@ -79,3 +79,42 @@ def test_member_texts(cls):
 def test_getters_have_no_docstring(cls, names):
     for name in names:
         assert cls.__dict__[name].__doc__ is None
+
+
+x = ql.BinaryVar("x")
+p = ql.Placeholder("p")
+
+
+@pytest.mark.parametrize(
+    "build, first, second, first_cls, second_cls, second_text",
+    [
+        (lambda: x**2, "base", "exponent", ql.BinaryVar, ql.NumberLit, "2"),
+        (lambda: 2**p, "base", "exponent", ql.NumberLit, ql.Placeholder, "p"),
+        (lambda: p % 3, "left", "right", ql.Placeholder, ql.NumberLit, "3"),
+        (lambda: pow(p, 2, 3), "left", "right", ql.PowOp, ql.NumberLit, "3"),
+        (lambda: (x**2) ** 3, "base", "exponent", ql.PowOp, ql.NumberLit, "3"),
+    ],
+)
+def test_getters(build, first, second, first_cls, second_cls, second_text):
+    e = build()
+    a = getattr(e, first)
+    assert type(a) is first_cls
+    assert getattr(e, first) is not a
+    b = getattr(e, second)
+    assert type(b) is second_cls
+    assert str(b) == second_text
+
+
+def test_negated_power_is_a_product():
+    e = -(x**2)
+    assert type(e) is ql.MulOp
+    assert [str(t) for t in e.terms] == ["-1", "x ** 2"]
+
+
+@pytest.mark.parametrize("build, name", [(lambda: x**2, "PowOp"), (lambda: p % 3, "ModOp")])
+def test_truth_value(build, name):
+    with pytest.raises(TypeError) as info:
+        bool(build())
+    assert str(info.value) == (
+        f"Converting {name} to boolean is unsupported to avoid ambiguity and unexpected behavior."
+    )

@@ -34,8 +34,9 @@ def test_scalar_objects_are_expression_bounds_for_any_shape(kind):
     assert type(x.lower_bound) is ql.Placeholder and x.lower_bound.ndim == 0
     assert type(x.upper_bound) is ql.Subscript and x.upper_bound.ndim == 0
     # A scalar decision variable is accepted too: nothing looks inside an expression bound.
-    z = make_var(kind, lower_bound=y, upper_bound=y)
+    z = make_var(kind, lower_bound=y, upper_bound=2 * y + 1)
     assert type(z.lower_bound) is ql.BinaryVar and z.lower_bound.name == "y"
+    assert type(z.upper_bound) is ql.AddOp and str(z.upper_bound) == "2 * y + 1"
 
 
 @pytest.mark.parametrize("kind", BOUNDED_KINDS)

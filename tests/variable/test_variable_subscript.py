@@ -22,16 +22,21 @@ def test_subscripts_leave_dimensions_open(kind, index, ndim_left):
 def test_placeholder_subscripts(kind):
     n = ql.Placeholder("n")
     a = ql.Placeholder("a", ndim=1)
+    i = ql.Element("i", belong_to=n)
     x = make_var(kind, shape=[n, n])
     assert x[n, a[0]].ndim == 0
     assert x[a[1]].ndim == 1
+    assert x[i].ndim == 1
+    assert str(x[i, i + 1]) == "x[i, i + 1]"
 
 
 @pytest.mark.parametrize("kind", ALL_KINDS)
-def test_scalar_variable_is_not_subscriptable(kind):
+@pytest.mark.parametrize("index", [0, (0, 1), (), ql.BinaryVar("y")], ids=["int", "pair", "empty", "variable"])
+def test_scalar_variable_is_not_subscriptable(kind, index):
+    # The variable is checked before the subscripts themselves.
     z = make_var(kind, "z")
     with pytest.raises(ql.ModelingError) as info:
-        z[0]
+        z[index]
     assert info.value.args == (f"the scalar `{kind} {{ name: z }}` is not subscriptable",)
 
 
@@ -76,6 +81,8 @@ def test_decision_variable_in_a_subscript(kind):
         ((slice(None), "k"), "(slice(None, None, None), 'k')"),
         ((0, (1, 2)), "(0, (1, 2))"),
         (Ellipsis, "Ellipsis"),
+        # Too long to be read at all: refused like any other index, without an allocation of that size.
+        (range(2**62), "range(0, 4611686018427387904)"),
     ],
 )
 def test_invalid_index(kind, index, text):
@@ -97,6 +104,27 @@ def test_index_is_read_before_the_variable(kind):
     z = make_var(kind, "z")
     with pytest.raises(IndexError, match=r"^Invalid index: \{2\}$"):
         z[{2}]
+
+
+def test_index_list_changed_while_it_is_read():
+    class ClearsItsList:
+        def __init__(self, owner):
+            self.owner = owner
+
+        def __index__(self):
+            self.owner.clear()
+            return 2
+
+    x = ql.BinaryVar("x", shape=[3] * 60)
+    index = []
+    index.extend([ClearsItsList(index), 1] + [0] * 50)
+    s = x[index]
+    assert s.ndim == 8
+    assert [t.value for t in s.subscripts[:3]] == [2, 1, 0]
+    # With a slice the same list ends in a dummy-indexed variable, its items read as given.
+    index = []
+    index.extend([ClearsItsList(index), slice(None)] + [0] * 50)
+    assert type(x[index]) is ql.DummyIndexedVar
 
 
 def test_index_whose_text_fails():

@@ -21,7 +21,7 @@ ElementCollector new_element_collector() { return ElementCollector{}; }
 namespace {
 
 // One pending visit of the walk. The walk is a pre-order traversal kept on an explicit stack, so that
-// the order in which Elements are met (which decides bound against used) is exactly the recursive one
+// the order in which Elements are met (which decides bound against free) is exactly the recursive one
 // while trees of any depth are walked without touching the C++ stack.
 struct Item {
     enum Tag : std::uint8_t { Expr, Cond, Elem, IndexElem, Sub, Var, Bound } tag;
@@ -107,7 +107,7 @@ private:
             c_.bound.insert(ref);
             c_.entering_index = false;
         } else if (c_.bound.find(ref) == c_.bound.end()) {
-            c_.used.insert(ref);
+            c_.free.insert(ref);
         }
         // The Elements that the set depends on are uses, also for a reduction's index.
         const BelongTo& set = el.belong_to;
@@ -164,7 +164,7 @@ void collect_elements_in_element(ElementCollector& collector, const Element& e) 
 ConditionElements collect_condition_elements(const ConditionalExpr& c) {
     ElementCollector collector = new_element_collector();
     collect_elements_in_condition(collector, c);
-    return ConditionElements{std::move(collector.bound), std::move(collector.used)};
+    return ConditionElements{std::move(collector.bound), std::move(collector.free)};
 }
 
 }  // namespace quenlith::model

@@ -34,7 +34,7 @@ struct ElementCollector {
     ElementSet bound;
     // Every Element met elsewhere while `bound` did not hold it (it may end up in both sets when it was
     // used before the reduction that binds it).
-    ElementSet used;
+    ElementSet free;
     // Set just before the walk meets a reduction's index Element; cleared by that meeting.
     bool entering_index = false;
 };
@@ -47,10 +47,10 @@ void collect_elements_in_condition(ElementCollector& collector, const Conditiona
 void collect_elements_in_subscript(ElementCollector& collector, const Subscript& s);
 void collect_elements_in_element(ElementCollector& collector, const Element& e);
 
-// The bound and used sets of a fresh collector filled over one condition.
+// The bound and free sets of a fresh collector filled over one condition.
 struct ConditionElements {
     ElementSet bound;
-    ElementSet used;
+    ElementSet free;
 };
 ConditionElements collect_condition_elements(const ConditionalExpr& c);
 

@@ -13,8 +13,8 @@ Result<ForallList> new_forall_list(ForallList entries) {
         if (!entry.condition) continue;
         // Elements bound inside the condition (by its own sums) are not looked at, only its free uses.
         ConditionElements sets = collect_condition_elements(*entry.condition);
-        for (const ElementRef& used : sets.used)
-            if (seen.find(used) == seen.end()) return modeling_error("forall scope error");
+        for (const ElementRef& e : sets.free)
+            if (seen.find(e) == seen.end()) return modeling_error("forall scope error");
     }
     return entries;
 }

@@ -22,18 +22,18 @@ bool extract_one(PyObject* obj, std::vector<Item>& out) {
 // list, so the two sequence readings share this one pass.
 bool extract_sequence(PyObject* obj, std::vector<Item>& out) {
     if (PyUnicode_Check(obj) || !PySequence_Check(obj)) return false;
-    // Materialising the sequence first lets the interpreter refuse an absurd length in an orderly way
-    // and keeps the walk safe from a sequence that changes while it is read.
-    Ref fast(PySequence_Fast(obj, "index must be a sequence"));
-    if (!fast) {
+    // Materialising the sequence first lets the interpreter refuse an absurd length in an orderly way.
+    // The tuple is a snapshot of its own: converting an element may run user code (__index__,
+    // __float__) that changes a list given as the index, and the walk must not read from that list.
+    Ref elems(PySequence_Tuple(obj));
+    if (!elems) {
         PyErr_Clear();
         return false;
     }
-    Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
-    PyObject** elems = PySequence_Fast_ITEMS(fast.get());
+    Py_ssize_t n = PyTuple_GET_SIZE(elems.get());
     out.reserve(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
-        if (!extract_one(elems[i], out)) return false;
+        if (!extract_one(PyTuple_GET_ITEM(elems.get(), i), out)) return false;
     }
     return true;
 }

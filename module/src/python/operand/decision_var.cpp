@@ -51,14 +51,15 @@ bool extract_shape(PyObject* obj, std::vector<Expression>& out) {
         return false;
     }
     // The interpreter materialises the sequence (and refuses an absurd length with MemoryError)
-    // before any entry is converted; nothing here allocates from the length it reports.
-    Ref fast(PySequence_Fast(obj, "shape must be a sequence"));
-    if (!fast) return false;
-    Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
-    PyObject** items = PySequence_Fast_ITEMS(fast.get());
+    // before any entry is converted; nothing here allocates from the length it reports. A tuple is a
+    // snapshot of its own: converting an entry may run user code (__index__, __float__) that changes
+    // a list given as the shape, which must not pull the entries from under this loop.
+    Ref items(PySequence_Tuple(obj));
+    if (!items) return false;
+    Py_ssize_t n = PyTuple_GET_SIZE(items.get());
     out.reserve(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
-        auto e = extract_expression(items[i]);
+        auto e = extract_expression(PyTuple_GET_ITEM(items.get(), i));
         if (!e.ok()) {
             raise_error(e.error());
             return false;
@@ -122,7 +123,10 @@ PyObject* get_description(PyObject* self, void*) { return new_str(decision_var_d
 PyObject* get_ndim(PyObject* self, void*) { return PyLong_FromUnsignedLongLong(var_of(self).ndim()); }
 
 PyObject* get_shape(PyObject* self, void*) {
-    const auto& shape = var_of(self).shape;
+    // Held by this handle, the entries stay alive whatever the conversions below run (set_latex gives
+    // the object a new root).
+    const Expression root = expr_of(self);
+    const auto& shape = root.get<DecisionVar>().shape;
     Ref t(PyTuple_New(static_cast<Py_ssize_t>(shape.size())));
     if (!t) return nullptr;
     for (std::size_t i = 0; i < shape.size(); ++i) {

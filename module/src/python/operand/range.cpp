@@ -11,8 +11,14 @@ const Range& record(PyObject* self) { return value_of<Range>(self); }
 
 PyObject* get_start(PyObject* self, void*) { return expression_into_py(record(self).start); }
 PyObject* get_end(PyObject* self, void*) { return expression_into_py(record(self).end); }
-PyObject* range_str(PyObject* self) { return new_str(print_range(record(self), PrintMode::Plain)); }
-PyObject* range_repr(PyObject* self) { return new_str(print_range(record(self), PrintMode::Repr)); }
+// A range end too deep to print raises RecursionError, like the texts of every expression class.
+PyObject* range_text(PyObject* self, PrintMode mode) {
+    auto text = try_print_range(record(self), mode);
+    if (!text.ok()) return raise_error(text.error());
+    return new_str(text.value());
+}
+PyObject* range_str(PyObject* self) { return range_text(self, PrintMode::Plain); }
+PyObject* range_repr(PyObject* self) { return range_text(self, PrintMode::Repr); }
 
 constexpr const char* kDoc =
     "A class representing a half-open interval.\n"
