@@ -73,6 +73,10 @@ def test_sum_with_a_text_is_not_merged_into():
     assert shape(s + z) == add(add("x", "y"), "z")
     assert shape(z + s) == add("z", add("x", "y"))
     assert shape(s + 2) == add(add("x", "y"), i(2))
+    assert shape(2 + s) == add(add("x", "y"), i(2))
+    # a sum without a text takes the one with a text in as a single term, on either side
+    assert shape((a + b + 1) + s) == add("a", "b", add("x", "y"), i(1))
+    assert shape(s + (a + b + 1)) == add("a", "b", add("x", "y"), i(1))
 
 
 def test_term_with_a_text_is_pushed_into_a_sum_without_one():

@@ -40,6 +40,7 @@ def test_docstring_and_module(cls, doc):
     assert cls.__doc__ == doc
     assert cls.__text_signature__ is None
     assert cls.__module__ == "quenlith"
+    assert cls.terms.__doc__ is None
 
 
 @pytest.mark.parametrize("cls", [ql.AddOp, ql.MulOp])

@@ -132,3 +132,43 @@ def test_conversion_copies_the_operand():
     s = x + a
     a.set_latex("changed")
     assert s._repr_latex_() == "$$\\displaystyle x + a$$"
+
+
+_k = ql.Element("k", belong_to=3)
+_P = ql.Placeholder("P", ndim=1)
+
+TERM_CLASSES = [
+    (lambda: ql.Placeholder("p"), ql.Placeholder),
+    (lambda: _k, ql.Element),
+    (lambda: ql.BinaryVar("b"), ql.BinaryVar),
+    (lambda: ql.IntegerVar("v", lower_bound=0, upper_bound=3), ql.IntegerVar),
+    (lambda: ql.ContinuousVar("v", lower_bound=0, upper_bound=3), ql.ContinuousVar),
+    (lambda: ql.SemiIntegerVar("v", lower_bound=0, upper_bound=3), ql.SemiIntegerVar),
+    (lambda: ql.SemiContinuousVar("v", lower_bound=0, upper_bound=3), ql.SemiContinuousVar),
+    (lambda: _P[_k], ql.Subscript),
+    (lambda: _P.len_at(0), ql.ArrayLength),
+    (lambda: ql.abs(x), ql.AbsOp),
+    (lambda: ql.ceil(x), ql.CeilOp),
+    (lambda: ql.floor(x), ql.FloorOp),
+    (lambda: ql.ln(x), ql.LnOp),
+    (lambda: ql.log10(x), ql.Log10Op),
+    (lambda: ql.log2(x), ql.Log2Op),
+    (lambda: x**2, ql.PowOp),
+    (lambda: x % 2, ql.ModOp),
+    (lambda: 2 * x, ql.MulOp),
+    (lambda: ql.min(x, 1), ql.MinOp),
+    (lambda: ql.max(x, 1), ql.MaxOp),
+    (lambda: ql.sum(_k, _P[_k]), ql.SumOp),
+    (lambda: ql.prod(_k, _P[_k]), ql.ProdOp),
+]
+
+
+@pytest.mark.parametrize("make, cls", TERM_CLASSES)
+def test_terms_come_back_as_objects_of_their_own_class(make, cls):
+    s = make() + ql.Placeholder("q") + 1
+    terms = s.terms
+    assert [type(t) for t in terms] == [cls, ql.Placeholder, ql.NumberLit]
+    again = s.terms
+    assert again is not terms and again[0] is not terms[0]
+    terms[0].set_latex("changed")
+    assert "changed" not in s._repr_latex_()
