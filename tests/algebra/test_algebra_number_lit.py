@@ -48,13 +48,23 @@ def test_index_protocol_gives_an_integer():
     assert lit.dtype == ql.DataType.INTEGER
 
 
+class RefusesBoth:
+    def __index__(self):
+        raise ql.ModelingError("no index")
+
+    def __float__(self):
+        raise ql.ModelingError("no float")
+
+
 @pytest.mark.parametrize(
     "given, causes",
     [
-        ("1", ("TypeError", "TypeError")),
-        (None, ("TypeError", "TypeError")),
-        (10**400, ("OverflowError", "OverflowError")),
-        (ql.NumberLit(1), ("TypeError", "TypeError")),
+        ("1", ("TypeError: ", "TypeError: ")),
+        (None, ("TypeError: ", "TypeError: ")),
+        (10**400, ("OverflowError: ", "OverflowError: ")),
+        (ql.NumberLit(1), ("TypeError: ", "TypeError: ")),
+        # a cause names its exception class without the module
+        (RefusesBoth(), ("ModelingError: no index", "ModelingError: no float")),
     ],
 )
 def test_unconvertible_value(given, causes):
@@ -62,8 +72,8 @@ def test_unconvertible_value(given, causes):
         ql.NumberLit(given)
     header, integer_line, float_line = str(info.value).split("\n")
     assert header == "argument 'value': failed to convert into NumericValue (Integer | Float)"
-    assert integer_line.startswith("- Integer: " + causes[0] + ": ")
-    assert float_line.startswith("- Float: " + causes[1] + ": ")
+    assert integer_line.startswith("- Integer: " + causes[0])
+    assert float_line.startswith("- Float: " + causes[1])
 
 
 def test_missing_and_surplus_arguments():
