@@ -16,27 +16,6 @@ bool pending_is_fatal() {
     return PyErr_ExceptionMatches(PyExc_MemoryError) || !PyErr_ExceptionMatches(PyExc_Exception);
 }
 
-// The pending exception as "TypeName: message" (cleared).
-std::string take_pending_reason() {
-    PyObject *type, *value, *tb;
-    PyErr_Fetch(&type, &value, &tb);
-    PyErr_NormalizeException(&type, &value, &tb);
-    std::string text = type ? reinterpret_cast<PyTypeObject*>(type)->tp_name : "Exception";
-    // Builtin type names carry no module; ours are reported by their bare class name.
-    if (auto dot = text.rfind('.'); dot != std::string::npos) text = text.substr(dot + 1);
-    text += ": ";
-    if (value) {
-        if (PyObject* s = PyObject_Str(value)) {
-            if (const char* c = PyUnicode_AsUTF8(s)) text += c;
-            Py_DECREF(s);
-        }
-    }
-    PyErr_Clear();
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(tb);
-    return text;
-}
 
 std::string downcast_reason(PyObject* obj, const char* target) {
     return std::string("TypeError: '") + Py_TYPE(obj)->tp_name + "' object cannot be converted to '" + target + "'";
@@ -65,7 +44,7 @@ Outcome as_sequence(PyObject* obj, Ref& fast, std::string& reason) {
     fast = Ref(PySequence_Fast(obj, "expected a sequence"));
     if (!fast) {
         if (pending_is_fatal()) return Outcome::Fatal;
-        reason = take_pending_reason();
+        reason = take_error_text();
         return Outcome::Failed;
     }
     return Outcome::Ok;

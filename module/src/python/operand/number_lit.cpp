@@ -53,25 +53,6 @@ constexpr const char* kDoc =
     "\n"
     "```\n";
 
-// "TypeError: <message>" of the pending exception, which is cleared.
-std::string take_error_text() {
-    PyObject *type, *value, *tb;
-    PyErr_Fetch(&type, &value, &tb);
-    PyErr_NormalizeException(&type, &value, &tb);
-    std::string text = type ? reinterpret_cast<PyTypeObject*>(type)->tp_name : "Exception";
-    text += ": ";
-    if (value) {
-        if (PyObject* s = PyObject_Str(value)) {
-            if (const char* c = PyUnicode_AsUTF8(s)) text += c;
-            Py_DECREF(s);
-        }
-    }
-    PyErr_Clear();
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(tb);
-    return text;
-}
 
 // An Integer when the interpreter's integer conversion takes the object, else a Float when its float
 // conversion does; otherwise TypeError naming both causes.

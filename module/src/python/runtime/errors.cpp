@@ -103,34 +103,25 @@ void prefix_argument_error(const char* name) {
     Py_DECREF(err);
 }
 
-model::Error fetch_error_as_value() {
-    using model::ErrorKind;
+std::string take_error_text() {
     PyObject *type, *value, *tb;
     PyErr_Fetch(&type, &value, &tb);
     PyErr_NormalizeException(&type, &value, &tb);
-    std::string text;
+    std::string text = type ? reinterpret_cast<PyTypeObject*>(type)->tp_name : "Exception";
+    if (auto dot = text.rfind('.'); dot != std::string::npos) text = text.substr(dot + 1);
+    text += ": ";
     if (value) {
         if (PyObject* s = PyObject_Str(value)) {
-            if (const char* c = PyUnicode_AsUTF8(s)) text = c;
+            if (const char* c = PyUnicode_AsUTF8(s)) text += c;
             Py_DECREF(s);
         }
-        PyErr_Clear();
     }
-    ErrorKind kind = ErrorKind::Runtime;
-    PyObject* me = modeling_error_type();
-    if (type) {
-        if (me && PyErr_GivenExceptionMatches(type, me)) kind = ErrorKind::Modeling;
-        else if (PyErr_GivenExceptionMatches(type, PyExc_TypeError)) kind = ErrorKind::Type;
-        else if (PyErr_GivenExceptionMatches(type, PyExc_ValueError)) kind = ErrorKind::Value;
-        else if (PyErr_GivenExceptionMatches(type, PyExc_ZeroDivisionError)) kind = ErrorKind::ZeroDivision;
-        else if (PyErr_GivenExceptionMatches(type, PyExc_IndexError)) kind = ErrorKind::Index;
-        else if (PyErr_GivenExceptionMatches(type, PyExc_OverflowError)) kind = ErrorKind::Overflow;
-        else if (PyErr_GivenExceptionMatches(type, PyExc_RecursionError)) kind = ErrorKind::Recursion;
-    }
+    PyErr_Clear();
     Py_XDECREF(type);
     Py_XDECREF(value);
     Py_XDECREF(tb);
-    return model::Error{kind, text};
+    return text;
 }
+
 
 }  // namespace quenlith::py

@@ -24,8 +24,9 @@ PyObject* raise_modeling(const std::string& message);
 // "argument '<name>': " (keeping its cause); other exceptions pass unchanged.
 void prefix_argument_error(const char* name);
 
-// Builds a model Error out of the pending Python exception (and clears it). Used where a Python
-// failure must travel through model code as a value.
-model::Error fetch_error_as_value();
+// "Name: message" of the pending exception (our own types by their bare class name), which is
+// cleared. Used where the reasons of failed conversion attempts are reported together.
+std::string take_error_text();
+
 
 }  // namespace quenlith::py
