@@ -28,5 +28,4 @@ void prefix_argument_error(const char* name);
 // cleared. Used where the reasons of failed conversion attempts are reported together.
 std::string take_error_text();
 
-
 }  // namespace quenlith::py
