@@ -77,13 +77,13 @@ PyTypeObject* create_type(ClassId id) {
     if (!d.getset.empty()) slots.push_back(PyType_Slot{Py_tp_getset, d.getset.data()});
     slots.push_back(PyType_Slot{0, nullptr});
 
-    PyType_Spec spec{};
-    spec.name = b.full_name->c_str();
-    spec.basicsize = d.basicsize;
-    spec.itemsize = 0;
-    spec.flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE;
-    spec.slots = slots.data();
-    PyObject* t = PyType_FromSpec(&spec);
+    PyType_Spec type_spec{};
+    type_spec.name = b.full_name->c_str();
+    type_spec.basicsize = d.basicsize;
+    type_spec.itemsize = 0;
+    type_spec.flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE;
+    type_spec.slots = slots.data();
+    PyObject* t = PyType_FromSpec(&type_spec);
     if (!t) return nullptr;
     PyTypeObject* tp = reinterpret_cast<PyTypeObject*>(t);
     if (d.after_create) {
