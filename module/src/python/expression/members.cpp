@@ -270,8 +270,7 @@ void add_expression_members(ClassDef& d, ClassId, ExpressionMemberOptions opts) 
     d.slot(Py_tp_str, fn_ptr(QL_ENTRY(&expression_str)));
     d.slot(Py_tp_repr, fn_ptr(QL_ENTRY(&expression_repr)));
     if (opts.has_set_latex) {
-        d.method({"set_latex", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(QL_ENTRY(&expression_set_latex))),
-                  METH_FASTCALL | METH_KEYWORDS, kSetLatexDoc});
+        d.fastcall_method("set_latex", QL_ENTRY(&expression_set_latex), kSetLatexDoc);
     }
     d.method({"_repr_latex_",
               opts.framed_repr_latex ? QL_ENTRY(&expression_repr_latex_framed) : QL_ENTRY(&expression_repr_latex_bare), METH_NOARGS,
@@ -286,8 +285,7 @@ void add_condition_members(ClassDef& d, ClassId) {
     d.slot(Py_nb_bool, fn_ptr(QL_ENTRY(&bool_slot)));
     d.slot(Py_tp_str, fn_ptr(QL_ENTRY(&condition_str)));
     d.slot(Py_tp_repr, fn_ptr(QL_ENTRY(&condition_repr)));
-    d.method({"set_latex", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(QL_ENTRY(&condition_set_latex))),
-              METH_FASTCALL | METH_KEYWORDS, kSetLatexDoc});
+    d.fastcall_method("set_latex", QL_ENTRY(&condition_set_latex), kSetLatexDoc);
     d.method({"_repr_latex_", QL_ENTRY(&condition_repr_latex), METH_NOARGS, kReprLatexDoc});
 }
 

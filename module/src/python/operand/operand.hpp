@@ -28,4 +28,17 @@ PyObject* array_lengths_tuple(std::uint64_t ndim,
 // The docstring of len_at: the signature block only.
 inline constexpr const char* kLenAtDoc = "len_at($self, axis, *, latex=None, description=None)\n--\n\n";
 
+using LenAtFn = model::Result<model::ArrayLength> (*)(const model::Expression&, std::uint64_t);
+
+template <LenAtFn F>
+PyObject* len_at_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return len_at_method(args, nargs, kwnames, F, expr_of(self));
+}
+
+// Adds the len_at method of a class whose lengths `F` builds.
+template <LenAtFn F>
+void add_len_at_method(ClassDef& d) {
+    d.fastcall_method("len_at", QL_ENTRY(&len_at_entry<F>), kLenAtDoc);
+}
+
 }  // namespace quenlith::py

@@ -40,9 +40,6 @@ PyObject* get_shape(PyObject* self, void*) {
     return array_lengths_tuple(record(self).ndim, &len_at_of, expr_of(self));
 }
 
-PyObject* len_at(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return len_at_method(args, nargs, kwnames, &len_at_of, expr_of(self));
-}
 
 PyObject* getitem(PyObject* self, PyObject* index) {
     return subscript_variable(placeholder_to_subscripted_variable(record(self)), index);
@@ -117,8 +114,7 @@ ClassDef make_placeholder() {
     d.getter("ndim", QL_ENTRY(&get_ndim));
     d.getter("description", QL_ENTRY(&get_description));
     d.getter("shape", QL_ENTRY(&get_shape));
-    d.method({"len_at", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(QL_ENTRY(&len_at))),
-              METH_FASTCALL | METH_KEYWORDS, kLenAtDoc});
+    add_len_at_method<&len_at_of>(d);
     return d;
 }
 

@@ -46,9 +46,6 @@ PyObject* get_shape(PyObject* self, void*) {
     return tuple.release();
 }
 
-PyObject* len_at(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return len_at_method(args, nargs, kwnames, &len_at_of, expr_of(self));
-}
 
 PyObject* getitem(PyObject* self, PyObject* index) {
     return subscript_variable(subscript_to_subscripted_variable(record(self)), index);
@@ -80,8 +77,7 @@ ClassDef make_subscript() {
     d.getter("subscripts", QL_ENTRY(&get_subscripts));
     d.getter("ndim", QL_ENTRY(&get_ndim));
     d.getter("shape", QL_ENTRY(&get_shape));
-    d.method({"len_at", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(QL_ENTRY(&len_at))),
-              METH_FASTCALL | METH_KEYWORDS, kLenAtDoc});
+    add_len_at_method<&len_at_of>(d);
     return d;
 }
 

@@ -50,6 +50,12 @@ struct ClassDef {
 
     void slot(int id, void* fn) { slots.push_back(PyType_Slot{id, fn}); }
     void method(PyMethodDef d) { methods.push_back(d); }
+    // A method taking positional and keyword arguments in the fast-call convention.
+    void fastcall_method(const char* name, PyObject* (*fn)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*),
+                         const char* doc) {
+        methods.push_back(PyMethodDef{name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(fn)),
+                                      METH_FASTCALL | METH_KEYWORDS, doc});
+    }
     void getter(const char* name, getter get, const char* doc = nullptr) {
         getset.push_back(PyGetSetDef{name, get, nullptr, doc, nullptr});
     }
