@@ -8,6 +8,11 @@ need_apt=()
 command -v g++ >/dev/null 2>&1 || need_apt+=(g++)
 command -v make >/dev/null 2>&1 || need_apt+=(make)
 command -v python3 >/dev/null 2>&1 || need_apt+=(python3 python3-dev python3-venv)
+command -v pkg-config >/dev/null 2>&1 || need_apt+=(pkg-config)
+# Libraries of the dataset layer and the protobuf wire format (headers and link files).
+for pkg in zlib1g-dev libbz2-dev libzstd-dev libcurl4-openssl-dev libssl-dev libprotozero-dev; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need_apt+=("$pkg")
+done
 if [ ${#need_apt[@]} -gt 0 ]; then
   if [ "$(id -u)" != 0 ]; then
     echo "missing system packages: ${need_apt[*]} (run as root to install them)" >&2
@@ -22,9 +27,13 @@ if [ ! -x .venv/bin/python ]; then
   # Reuse what the interpreter already has installed; pip adds the rest.
   "$PYTHON" -m venv --system-site-packages .venv
 fi
-.venv/bin/python - <<'PY' || .venv/bin/python -m pip install -q numpy orjson pytest hypothesis cmake ninja
+# Runtime: numpy, orjson. Tests: pytest, hypothesis, pandas, protobuf with grpcio-tools (its protoc
+# compiles the schema the tests check our bytes against), highspy (an independent MPS reader),
+# zstandard and trustme (archives and a local HTTPS server made by the tests).
+.venv/bin/python - <<'PY' || .venv/bin/python -m pip install -q numpy orjson pytest hypothesis pandas protobuf grpcio-tools highspy zstandard trustme cmake ninja
 import importlib, shutil, sys
-for mod in ("numpy", "orjson", "pytest", "hypothesis"):
+for mod in ("numpy", "orjson", "pytest", "hypothesis", "pandas", "google.protobuf", "grpc_tools",
+            "highspy", "zstandard", "trustme"):
     importlib.import_module(mod)
 for tool in ("cmake", "ninja"):
     if shutil.which(tool) is None:
