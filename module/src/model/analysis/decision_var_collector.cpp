@@ -10,31 +10,26 @@ void insert_decision_var(DecisionVarCollector& collector, const DecisionVar& v) 
 
 namespace {
 
-struct DecisionVarVisitor {
+struct DecisionVarVisitor : EnterAll {
     DecisionVarCollector& c;
 
-    void number(const Expression&) {}
-    void placeholder(const Placeholder&, const Expression*) {}
     bool element(const Element&, const Expression*, bool) { return false; }
     bool decision_var(const DecisionVar& d, const Expression*) {
         insert_decision_var(c, d);
         return false;
     }
-    bool subscript(const Subscript&, const Expression*) { return true; }
     bool array_length(const ArrayLength&, const Expression&) { return false; }
-    bool operation(const Expression&) { return true; }
-    bool condition(const ConditionalExpr&) { return true; }
 };
 
 }  // namespace
 
 void collect_decision_vars(DecisionVarCollector& collector, const Expression& e) {
-    DecisionVarVisitor v{collector};
+    DecisionVarVisitor v{{}, collector};
     walk_expression(v, e);
 }
 
 void collect_decision_vars_in_condition(DecisionVarCollector& collector, const ConditionalExpr& c) {
-    DecisionVarVisitor v{collector};
+    DecisionVarVisitor v{{}, collector};
     walk_condition(v, c);
 }
 

@@ -21,11 +21,9 @@ namespace {
 
 // Meeting an Element as a reduction's index binds it; meeting it anywhere else uses it unless it is
 // bound already. The Elements that a set depends on are uses, also for a reduction's index.
-struct ElementVisitor {
+struct ElementVisitor : EnterAll {
     ElementCollector& c;
 
-    void number(const Expression&) {}
-    void placeholder(const Placeholder&, const Expression*) {}
     bool element(const Element& el, const Expression*, bool index) {
         ElementRef ref = element_ref(el);
         if (index) c.entering_index = true;
@@ -37,32 +35,27 @@ struct ElementVisitor {
         }
         return true;
     }
-    bool decision_var(const DecisionVar&, const Expression*) { return true; }
-    bool subscript(const Subscript&, const Expression*) { return true; }
-    bool array_length(const ArrayLength&, const Expression&) { return true; }
-    bool operation(const Expression&) { return true; }
-    bool condition(const ConditionalExpr&) { return true; }
 };
 
 }  // namespace
 
 void collect_elements(ElementCollector& collector, const Expression& e) {
-    ElementVisitor v{collector};
+    ElementVisitor v{{}, collector};
     walk_expression(v, e);
 }
 
 void collect_elements_in_condition(ElementCollector& collector, const ConditionalExpr& c) {
-    ElementVisitor v{collector};
+    ElementVisitor v{{}, collector};
     walk_condition(v, c);
 }
 
 void collect_elements_in_subscript(ElementCollector& collector, const Subscript& s) {
-    ElementVisitor v{collector};
+    ElementVisitor v{{}, collector};
     walk_subscript(v, s);
 }
 
 void collect_elements_in_element(ElementCollector& collector, const Element& e) {
-    ElementVisitor v{collector};
+    ElementVisitor v{{}, collector};
     walk_element(v, e);
 }
 

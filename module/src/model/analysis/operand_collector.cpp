@@ -11,10 +11,9 @@ void add_duplicate(OperandCollector& c, const std::string& name) {
     if (c.duplicated_set.insert(name).second) c.duplicated_names.push_back(name);
 }
 
-struct OperandVisitor {
+struct OperandVisitor : EnterAll {
     OperandCollector& c;
 
-    void number(const Expression&) {}
     void placeholder(const Placeholder& p, const Expression*) {
         auto [it, inserted] = c.operands.try_emplace(p.name, p);
         if (inserted) return;
@@ -22,7 +21,6 @@ struct OperandVisitor {
         if (!known || !eq_placeholder(*known, p)) add_duplicate(c, p.name);
     }
     // An element is recorded after its set has been walked.
-    bool element(const Element&, const Expression*, bool) { return true; }
     void element_after(const Element& e) {
         auto [it, inserted] = c.elements.try_emplace(e.name, e);
         if (!inserted && !eq_element(it->second, e)) add_duplicate(c, e.name);
@@ -35,26 +33,17 @@ struct OperandVisitor {
         }
         return true;
     }
-    bool subscript(const Subscript&, const Expression*) { return true; }
-    bool array_length(const ArrayLength&, const Expression&) { return true; }
-    bool operation(const Expression&) { return true; }
-    bool condition(const ConditionalExpr&) { return true; }
 };
 
-struct ByNameVisitor {
+struct ByNameVisitor : EnterAll {
     OperandsByName& map;
 
-    void number(const Expression&) {}
+    // An element is not stored; only its set is walked.
     void placeholder(const Placeholder& p, const Expression*) { map.try_emplace(p.name, p); }
-    bool element(const Element&, const Expression*, bool) { return true; }  // its set only
     bool decision_var(const DecisionVar& d, const Expression*) {
         map.try_emplace(d.name, d);
         return true;
     }
-    bool subscript(const Subscript&, const Expression*) { return true; }
-    bool array_length(const ArrayLength&, const Expression&) { return true; }
-    bool operation(const Expression&) { return true; }
-    bool condition(const ConditionalExpr&) { return true; }
 };
 
 }  // namespace
@@ -66,28 +55,28 @@ OperandCollector new_operand_collector(OperandsByName known) {
 }
 
 void collect_operands(OperandCollector& collector, const Expression& e) {
-    OperandVisitor v{collector};
+    OperandVisitor v{{}, collector};
     walk_expression(v, e);
 }
 void collect_operands_in_condition(OperandCollector& collector, const ConditionalExpr& c) {
-    OperandVisitor v{collector};
+    OperandVisitor v{{}, collector};
     walk_condition(v, c);
 }
 void collect_operands_in_index_item(OperandCollector& collector, const IndexItem& item) {
-    OperandVisitor v{collector};
+    OperandVisitor v{{}, collector};
     walk_index_item(v, item);
 }
 
 void collect_operands_by_name(OperandsByName& map, const Expression& e) {
-    ByNameVisitor v{map};
+    ByNameVisitor v{{}, map};
     walk_expression(v, e);
 }
 void collect_operands_by_name_in_condition(OperandsByName& map, const ConditionalExpr& c) {
-    ByNameVisitor v{map};
+    ByNameVisitor v{{}, map};
     walk_condition(v, c);
 }
 void collect_operands_by_name_in_index_item(OperandsByName& map, const IndexItem& item) {
-    ByNameVisitor v{map};
+    ByNameVisitor v{{}, map};
     walk_index_item(v, item);
 }
 

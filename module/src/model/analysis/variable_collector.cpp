@@ -44,10 +44,9 @@ void VariableCollector::insert(VariableNode v) {
 
 namespace {
 
-struct VariableVisitor {
+struct VariableVisitor : EnterAll {
     VariableCollector& c;
 
-    void number(const Expression&) {}
     void placeholder(const Placeholder& p, const Expression*) { c.insert(p); }
     bool element(const Element& e, const Expression*, bool) {
         c.insert(e);
@@ -57,27 +56,24 @@ struct VariableVisitor {
         c.insert(d);
         return true;
     }
-    bool subscript(const Subscript&, const Expression*) { return true; }
     bool array_length(const ArrayLength& a, const Expression&) {
         c.insert(a);
         return true;
     }
-    bool operation(const Expression&) { return true; }
-    bool condition(const ConditionalExpr&) { return true; }
 };
 
 }  // namespace
 
 void collect_variables(VariableCollector& collector, const Expression& e) {
-    VariableVisitor v{collector};
+    VariableVisitor v{{}, collector};
     walk_expression(v, e);
 }
 void collect_variables_in_condition(VariableCollector& collector, const ConditionalExpr& c) {
-    VariableVisitor v{collector};
+    VariableVisitor v{{}, collector};
     walk_condition(v, c);
 }
 void collect_variables_in_index_item(VariableCollector& collector, const IndexItem& item) {
-    VariableVisitor v{collector};
+    VariableVisitor v{{}, collector};
     walk_index_item(v, item);
 }
 

@@ -28,6 +28,8 @@
 // and optionally
 //   void element_after(const Element&)  once the element's set has been walked
 //   static constexpr bool kEveryOccurrence = true
+// A visitor derives from EnterAll, which records nothing and enters everything, and hides the hooks it
+// needs.
 // A visitor that does not ask for every occurrence walks an operator node shared by several parents
 // once: its records are sets, so a second walk of the same node would add nothing, and sharing
 // (e = e ** e) can make the number of paths exponential in the number of nodes.
@@ -41,6 +43,17 @@
 #include "model/expression/reduction.hpp"
 
 namespace quenlith::model {
+
+struct EnterAll {
+    void number(const Expression&) {}
+    void placeholder(const Placeholder&, const Expression*) {}
+    bool element(const Element&, const Expression*, bool) { return true; }
+    bool decision_var(const DecisionVar&, const Expression*) { return true; }
+    bool subscript(const Subscript&, const Expression*) { return true; }
+    bool array_length(const ArrayLength&, const Expression&) { return true; }
+    bool operation(const Expression&) { return true; }
+    bool condition(const ConditionalExpr&) { return true; }
+};
 
 namespace walk_detail {
 
