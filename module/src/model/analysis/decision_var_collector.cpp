@@ -4,8 +4,14 @@
 
 namespace quenlith::model {
 
+bool DecisionVarCollector::empty() const {
+    for (const auto& set : by_kind)
+        if (!set.empty()) return false;
+    return true;
+}
+
 void insert_decision_var(DecisionVarCollector& collector, const DecisionVar& v) {
-    collector.by_kind[static_cast<std::size_t>(v.kind)].try_emplace(DecisionVarKey{v.ndim(), v.name}, v);
+    collector.by_kind[static_cast<std::size_t>(v.kind)].try_emplace(DecisionVarCollector::Key{v.ndim(), v.name}, v);
 }
 
 namespace {

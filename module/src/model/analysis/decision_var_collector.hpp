@@ -13,12 +13,11 @@ namespace quenlith::model {
 
 // Ordered by the number of dimensions, then by name byte by byte. Two variables with equal dimension
 // count and name are one key: the first inserted stays, whatever their other fields.
-using DecisionVarKey = std::pair<std::uint64_t, std::string>;
-using DecisionVarSet = std::map<DecisionVarKey, DecisionVar>;
-
 struct DecisionVarCollector {
+    using Key = std::pair<std::uint64_t, std::string>;
     // Indexed by DecisionVarKind: Binary, Integer, Continuous, SemiInteger, SemiContinuous.
-    std::array<DecisionVarSet, 5> by_kind;
+    std::array<std::map<Key, DecisionVar>, 5> by_kind;
+    bool empty() const;
 };
 
 void insert_decision_var(DecisionVarCollector& collector, const DecisionVar& v);

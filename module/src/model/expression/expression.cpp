@@ -319,6 +319,8 @@ const char* decision_var_kind_name(DecisionVarKind k) {
     return "Binary";
 }
 
+std::string decision_var_class_name(DecisionVarKind k) { return std::string(decision_var_kind_name(k)) + "Var"; }
+
 std::uint64_t subscripted_variable_ndim(const SubscriptedVariable& v) {
     switch (v.index()) {
     case 0: return std::get<0>(v).ndim;

@@ -360,8 +360,10 @@ const OptText& expression_latex(const Expression& e);
 Expression with_latex(const Expression& e, OptText latex);
 ConditionalExpr with_latex(const ConditionalExpr& c, OptText latex);
 
-// "Binary", "Integer", "Continuous", "SemiInteger" or "SemiContinuous"; messages append "Var".
+// "Binary", "Integer", "Continuous", "SemiInteger" or "SemiContinuous".
 const char* decision_var_kind_name(DecisionVarKind k);
+// The kind's class name as messages and representations give it: "BinaryVar", "IntegerVar", ...
+std::string decision_var_class_name(DecisionVarKind k);
 
 // Dimensionality helpers used across the operand classes.
 std::uint64_t belong_to_ndim(const BelongTo& b);

@@ -226,8 +226,8 @@ public:
         case PrintMode::Plain: out += v.name; break;
         case PrintMode::Latex: out += v.latex ? *v.latex : v.name; break;
         case PrintMode::Repr:
-            out += decision_var_kind_name(v.kind);
-            out += "Var(name='";
+            out += decision_var_class_name(v.kind);
+            out += "(name='";
             out += v.name;
             out += "', shape=[";
             joined(v.shape, ", ");
