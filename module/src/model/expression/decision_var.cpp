@@ -30,25 +30,25 @@ Error missing_axis_error(const DecisionVar& v, std::size_t item_count) {
 
 // ---- bounds ---------------------------------------------------------------------------------------
 
-DecisionVarBound expression_to_bound(Expression e) { return DecisionVarBound(std::in_place_index<0>, std::move(e)); }
+DecisionVarBound expression_to_bound(Expression e) { return DecisionVarBound(std::in_place_index<kBoundExpression>, std::move(e)); }
 
 Result<DecisionVarBound> placeholder_to_bound(Placeholder p) {
     if (p.ndim == 0) return modeling_error("the placeholder is a scalar");
-    return DecisionVarBound(std::in_place_index<1>, std::move(p));
+    return DecisionVarBound(std::in_place_index<kBoundPlaceholder>, std::move(p));
 }
 
 Result<DecisionVarBound> subscript_to_bound(Subscript s) {
     if (s.ndim == 0) return modeling_error("the subscripted variable is a scalar");
-    if (s.variable.index() != 0)
+    if (s.variable.index() != kSubscriptedPlaceholder)
         return modeling_error("only a subscripted placeholder can be used as the bound of a decision variable");
-    return DecisionVarBound(std::in_place_index<2>, Box<Subscript>(std::move(s)));
+    return DecisionVarBound(std::in_place_index<kBoundSubscript>, Box<Subscript>(std::move(s)));
 }
 
 std::uint64_t bound_ndim(const DecisionVarBound& b) {
     switch (b.index()) {
-    case 0: return 0;
-    case 1: return std::get<1>(b).ndim;
-    default: return std::get<2>(b)->ndim;
+    case kBoundExpression: return 0;
+    case kBoundPlaceholder: return std::get<kBoundPlaceholder>(b).ndim;
+    default: return std::get<kBoundSubscript>(b)->ndim;
     }
 }
 

@@ -8,10 +8,10 @@ namespace quenlith::model {
 
 std::string subscripted_variable_name(const SubscriptedVariable& v) {
     switch (v.index()) {
-    case 0: return std::get<0>(v).name;
-    case 1: return std::get<1>(v)->name;
-    case 2: return std::get<2>(v)->name;
-    default: return fmt_subscript(*std::get<3>(v));
+    case kSubscriptedPlaceholder: return std::get<kSubscriptedPlaceholder>(v).name;
+    case kSubscriptedElement: return std::get<kSubscriptedElement>(v)->name;
+    case kSubscriptedDecisionVar: return std::get<kSubscriptedDecisionVar>(v)->name;
+    default: return fmt_subscript(*std::get<kSubscriptedSubscript>(v));
     }
 }
 
@@ -26,8 +26,8 @@ Result<Subscript> new_subscript(SubscriptedVariable variable, std::vector<Expres
     std::uint64_t d = subscripted_variable_ndim(variable);
     std::uint64_t n = subscripts.size();
     if (d < n) return too_many_subscripts_error(n, subscripted_variable_name(variable), d);
-    if (variable.index() != 3) return Subscript{std::move(variable), std::move(subscripts), std::nullopt, d - n};
-    const Subscript& inner = *std::get<3>(variable);
+    if (variable.index() != kSubscriptedSubscript) return Subscript{std::move(variable), std::move(subscripts), std::nullopt, d - n};
+    const Subscript& inner = *std::get<kSubscriptedSubscript>(variable);
     std::vector<Expression> all = inner.subscripts;
     all.insert(all.end(), subscripts.begin(), subscripts.end());
     auto checked = validate_subscripts(std::move(all));
@@ -47,22 +47,22 @@ Result<std::vector<Expression>> elements_to_subscripts(const std::vector<Element
 
 Result<SubscriptedVariable> placeholder_to_subscripted_variable(Placeholder p) {
     if (p.ndim == 0) return not_subscriptable_error(named_record("Placeholder", p.name));
-    return SubscriptedVariable(std::in_place_index<0>, std::move(p));
+    return SubscriptedVariable(std::in_place_index<kSubscriptedPlaceholder>, std::move(p));
 }
 
 Result<SubscriptedVariable> element_to_subscripted_variable(Element e) {
     if (e.ndim == 0) return not_subscriptable_error(named_record("Element", e.name));
-    return SubscriptedVariable(std::in_place_index<1>, Box<Element>(std::move(e)));
+    return SubscriptedVariable(std::in_place_index<kSubscriptedElement>, Box<Element>(std::move(e)));
 }
 
 Result<SubscriptedVariable> decision_var_to_subscripted_variable(DecisionVar v) {
     if (v.shape.empty()) return not_subscriptable_error(named_record(decision_var_class_name(v.kind), v.name));
-    return SubscriptedVariable(std::in_place_index<2>, Box<DecisionVar>(std::move(v)));
+    return SubscriptedVariable(std::in_place_index<kSubscriptedDecisionVar>, Box<DecisionVar>(std::move(v)));
 }
 
 Result<SubscriptedVariable> subscript_to_subscripted_variable(Subscript s) {
     if (s.ndim == 0) return not_subscriptable_error(fmt_subscript(s));
-    return SubscriptedVariable(std::in_place_index<3>, Box<Subscript>(std::move(s)));
+    return SubscriptedVariable(std::in_place_index<kSubscriptedSubscript>, Box<Subscript>(std::move(s)));
 }
 
 }  // namespace quenlith::model
