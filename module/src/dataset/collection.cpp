@@ -52,6 +52,8 @@ ArchiveSource archive_source(Collection c) {
 void set_archive_source_for_tests(Collection c, ArchiveSource source) {
     test_sources[static_cast<int>(c)] = std::move(source);
 }
+
+void clear_archive_source_for_tests(Collection c) { test_sources[static_cast<int>(c)].reset(); }
 #endif
 
 Expected<std::string, DownloadError> setup_collection(Collection c, bool verbose, const InterruptCheck& interrupted) {

@@ -35,6 +35,7 @@ ArchiveSource archive_source(Collection c);
 #ifdef QUENLITH_TEST_HOOKS
 // Test builds only: points a collection at another server (a local one started by the tests).
 void set_archive_source_for_tests(Collection c, ArchiveSource source);
+void clear_archive_source_for_tests(Collection c);
 #endif
 
 // The collection's cache folder, set up on first use: when nothing exists at its path, the archive is

@@ -94,11 +94,6 @@ struct Transfer {
     bool take(const std::uint8_t* data, std::size_t n) {
         if (!check_interrupt()) return false;
         progress.downloaded += n;
-        // The announced length bounds what is held in memory.
-        if (progress.downloaded > progress.total) {
-            failure = DownloadError::of(DownloadError::Kind::BodyLongerThanContentLength);
-            return false;
-        }
         show_progress();
         body.insert(body.end(), data, data + n);
         return true;

@@ -32,8 +32,6 @@ std::string DownloadError::text() const {
     case Kind::Zip: return zip ? zip->text() : std::string();
     case Kind::Io: return io.text();
     case Kind::Interrupted: return interruption;
-    case Kind::BodyLongerThanContentLength:
-        return "HTTP Response body is longer than its Content-Length header";
     case Kind::DigestUnknown:
         return "No SHA256 digest of the archive is recorded, so a download cannot be verified";
     }

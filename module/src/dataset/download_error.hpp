@@ -36,7 +36,6 @@ struct DownloadError {
         Zip,
         Io,
         Interrupted,
-        BodyLongerThanContentLength,
         DigestUnknown,
     };
     explicit DownloadError(Kind k) : kind(k) {}

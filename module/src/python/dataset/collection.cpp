@@ -115,27 +115,37 @@ PyObject* get_instance_statistics(PyObject*, void*) {
 }
 
 #ifdef QUENLITH_TEST_HOOKS
-// Test builds only: _set_archive_source(url, sha256_hex, ca_file) points the class at another server.
+// Test builds only: _set_archive_source(url, sha256_hex, ca_file) points the class at another server;
+// a url of None restores the class's own source.
 template <Collection C>
 PyObject* set_archive_source(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* a[3];
     if (!parse_fastcall("_set_archive_source", {req("url"), req("sha256"), req("ca_file")}, args, nargs, kwnames, a))
         return nullptr;
-    std::string url, ca_file;
-    std::optional<std::string> hex;
-    if (!convert_arg("url", [&] { return extract_string(a[0], url); })) return nullptr;
+    std::optional<std::string> url, hex, ca_file;
+    if (!convert_arg("url", [&] { return extract_optional_string(a[0], url); })) return nullptr;
     if (!convert_arg("sha256", [&] { return extract_optional_string(a[1], hex); })) return nullptr;
-    if (!convert_arg("ca_file", [&] { return extract_string(a[2], ca_file); })) return nullptr;
+    if (!convert_arg("ca_file", [&] { return extract_optional_string(a[2], ca_file); })) return nullptr;
+    if (!url) {
+        dataset::clear_archive_source_for_tests(C);
+        return none();
+    }
     std::optional<dataset::Sha256Digest> digest;
     if (hex) {
-        if (hex->size() != 64) {
-            PyErr_SetString(PyExc_ValueError, "a SHA-256 digest has 64 hexadecimal digits");
+        auto nibble = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+        bool valid = hex->size() == 64;
+        digest.emplace();
+        for (std::size_t i = 0; valid && i < 32; ++i) {
+            int hi = nibble((*hex)[2 * i]), lo = nibble((*hex)[2 * i + 1]);
+            valid = hi >= 0 && lo >= 0;
+            (*digest)[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+        }
+        if (!valid) {
+            PyErr_SetString(PyExc_ValueError, "a SHA-256 digest is 64 lower-case hexadecimal digits");
             return nullptr;
         }
-        digest.emplace();
-        for (std::size_t i = 0; i < 32; ++i) (*digest)[i] = static_cast<std::uint8_t>(std::stoul(hex->substr(2 * i, 2), nullptr, 16));
     }
-    dataset::set_archive_source_for_tests(C, dataset::ArchiveSource{url, digest, ca_file});
+    dataset::set_archive_source_for_tests(C, dataset::ArchiveSource{*url, digest, ca_file.value_or("")});
     return none();
 }
 #endif
