@@ -129,21 +129,27 @@ def test_one_byte_changed_fails_the_digest(server):
     assert setup_error(server, f"file/{name}") == PREFIX + MISMATCH
 
 
-def test_interrupt_ends_a_stalled_download(server, isolated_data_dir):
-    def interrupt(signum, frame):
-        raise KeyboardInterrupt
-
-    previous = signal.signal(signal.SIGALRM, interrupt)
+def setup_interrupted_by(server, handler, delay):
+    """Sets up Miplib from a stalling server while SIGALRM, after `delay` seconds, runs `handler`."""
+    previous = signal.signal(signal.SIGALRM, handler)
     serve(server, Miplib, "stall", ARCHIVE)
-    started = time.monotonic()
-    signal.setitimer(signal.ITIMER_REAL, 0.5)
+    signal.setitimer(signal.ITIMER_REAL, delay)
     try:
         with pytest.raises(ValueError) as info:
             Miplib(verbose=False)
     finally:
         signal.setitimer(signal.ITIMER_REAL, 0)
         signal.signal(signal.SIGALRM, previous)
-    assert str(info.value) == PREFIX + "KeyboardInterrupt: "
+    return str(info.value)
+
+
+def test_interrupt_ends_a_stalled_download(server, isolated_data_dir):
+    def interrupt(signum, frame):
+        raise KeyboardInterrupt
+
+    started = time.monotonic()
+    assert setup_interrupted_by(server, interrupt, 0.5) == PREFIX + "KeyboardInterrupt: "
+    # The server sends nothing more for 20 s: the check runs while the transfer waits.
     assert time.monotonic() - started < 10
     assert not (isolated_data_dir / "miplib").exists()
 
@@ -156,17 +162,8 @@ def test_interrupt_text_names_the_exception(server):
     def handler(signum, frame):
         raise Stop
 
-    previous = signal.signal(signal.SIGALRM, handler)
-    serve(server, Miplib, "stall", ARCHIVE)
-    signal.setitimer(signal.ITIMER_REAL, 0.3)
-    try:
-        with pytest.raises(ValueError) as info:
-            Miplib(verbose=False)
-    finally:
-        signal.setitimer(signal.ITIMER_REAL, 0)
-        signal.signal(signal.SIGALRM, previous)
-    assert str(info.value) == PREFIX + \
-        "test_interrupt_text_names_the_exception.<locals>.Stop: <exception str() failed>"
+    assert setup_interrupted_by(server, handler, 0.3) == (
+        PREFIX + "test_interrupt_text_names_the_exception.<locals>.Stop: <exception str() failed>")
 
 
 # The progress line goes to file descriptor 1 through the program's own buffered stream, so it is
