@@ -731,6 +731,12 @@ std::string to_plain_string(const Expression& e) {
     return render(PrintMode::Plain, [&](Writer& w) { w.root(e); });
 }
 
+Result<std::string> try_to_plain_string(const Expression& e) {
+    Writer w(PrintMode::Plain);
+    w.root(e);
+    return finish(w);
+}
+
 void fmt_expression(std::string& out, const Expression& e) { out += to_plain_string(e); }
 
 void fmt_expression_list(std::string& out, const std::vector<Expression>& items) {
@@ -740,6 +746,13 @@ void fmt_expression_list(std::string& out, const std::vector<Expression>& items)
 std::string to_latex_expression(const Expression& e) {
     if (const OptText& latex = expression_latex(e)) return *latex;
     return render(PrintMode::Latex, [&](Writer& w) { w.root(e); });
+}
+
+Result<std::string> try_to_latex_expression(const Expression& e) {
+    if (const OptText& latex = expression_latex(e)) return *latex;
+    Writer w(PrintMode::Latex);
+    w.root(e);
+    return finish(w);
 }
 
 std::string to_str_condition(const ConditionalExpr& c) { return print_condition_entry(c, PrintMode::Plain); }

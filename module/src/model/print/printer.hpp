@@ -44,11 +44,14 @@ void fmt_range(std::string& out, const Range& r);
 // A node's plain text where a message or another text quotes it: its root is compared with itself, so
 // a root power or modulo is parenthesised ("(x ** 2)").
 std::string to_plain_string(const Expression& e);
+// The same, but a tree too deep to print gives a recursion error instead of a shortened text.
+Result<std::string> try_to_plain_string(const Expression& e);
 void fmt_expression(std::string& out, const Expression& e);
 // "[" + each item's fmt_expression text joined by ", " + "]".
 void fmt_expression_list(std::string& out, const std::vector<Expression>& items);
 // The user LaTeX text of the node when set, else the printer's LaTeX text (root compared with itself).
 std::string to_latex_expression(const Expression& e);
+Result<std::string> try_to_latex_expression(const Expression& e);
 std::string to_str_condition(const ConditionalExpr& c);
 // The condition's user LaTeX text when set, else its printed LaTeX.
 std::string to_latex_condition(const ConditionalExpr& c);
