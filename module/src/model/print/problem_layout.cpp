@@ -1,6 +1,7 @@
 #include "model/print/problem_layout.hpp"
 
 #include "model/analysis/decision_var_collector.hpp"
+#include "model/print/layout.hpp"
 #include "model/print/printer.hpp"
 
 namespace quenlith::model {
