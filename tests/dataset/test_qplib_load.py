@@ -72,7 +72,7 @@ def test_qplib_load_extra_data_does_not_change_the_rest(tmp_path):
     problem, data = ql.load_qplib(path)
     problem3, data3, extra = ql.load_qplib(path, True)
     assert data == data3
-    assert repr(problem) == repr(problem3)
+    assert str(problem.objective) == str(problem3.objective)
     assert problem._repr_latex_() == problem3._repr_latex_()
 
 

@@ -27,66 +27,67 @@ Result<Expression> subscript_with_latex(const Placeholder& p, std::vector<Expres
     return subscript_to_expression(s);
 }
 
-// K[row] for its length, and the index element i_K over [0, len(K[row])).
-Result<Element> row_index_element(const Placeholder& coefficients, const Expression& row, const std::string& key,
-                                  const char* long_name) {
-    QL_TRY_ASSIGN(Subscript at_row, subscript_placeholder(coefficients, {row}));
-    at_row.latex = coefficients.latex;
-    QL_TRY_ASSIGN(ArrayLength length, subscript_len_at(at_row, 0));
-    QL_TRY_ASSIGN(BelongTo range, range_from_array_length(std::move(length)));
-    return new_element("i_" + key, std::move(range),
-                       "Index for " + std::string(long_name) + " terms in a given constraint", "i");
-}
-
 Result<Expression> subscripted_variable(const DecisionVar& v, Expression position) {
     QL_TRY_ASSIGN(Subscript s, subscript_decision_var(v, {std::move(position)}));
     return subscript_to_expression(s);
 }
 
+// What one group declares for a row: the coefficient placeholder K, the column-position placeholder
+// col_K, and the index element i_K over [0, len(K[row])), with i_K as an expression.
+struct RowGroup {
+    Placeholder coefficients;
+    Placeholder columns;
+    Element index;
+    Expression i;
+};
+
+Result<RowGroup> declare_row_group(const std::string& key, const std::string& long_name, const char* letter,
+                                   std::uint64_t column_ndim, const Expression& row) {
+    const std::string upper = upper_key(key);
+    RowGroup g;
+    g.coefficients = new_placeholder(key, 2, "Coefficients of " + long_name + " terms in constraints",
+                                     std::string(letter) + "^{j" + upper + "}");
+    g.columns = new_placeholder("col_" + key, column_ndim, "Column indices for " + long_name + " terms in constraints",
+                                "col^{j" + upper + "}");
+    QL_TRY_ASSIGN(Subscript at_row, subscript_placeholder(g.coefficients, {row}));
+    at_row.latex = g.coefficients.latex;
+    QL_TRY_ASSIGN(ArrayLength length, subscript_len_at(at_row, 0));
+    QL_TRY_ASSIGN(BelongTo range, range_from_array_length(std::move(length)));
+    g.index = new_element("i_" + key, std::move(range), "Index for " + long_name + " terms in a given constraint", "i");
+    QL_TRY_ASSIGN(g.i, element_to_expression(g.index));
+    return g;
+}
+
+Result<Expression> sum_over(RowGroup& g, Expression term) {
+    QL_TRY_ASSIGN(ReductionOp sum, new_sum_node(std::move(g.index), std::nullopt, std::move(term)));
+    return Expression::make(std::move(sum));
+}
+
+// The sum over the row's terms of one quadratic group: K[row, i] * first[col_K[row, i, 0]] *
+// second[col_K[row, i, 1]].
 Result<Expression> quadratic_group_sum(const QuadraticGroup& group, const Expression& row,
                                        const VariablesByKind& vars) {
     auto pair = group_variables(vars, group.key);
     if (!pair) throw std::logic_error("a constraint term group has no variables of its kinds");
-    const std::string key = group.key;
-    const std::string upper = upper_key(key);
-    const std::string long_name = group.long_name;
-    Placeholder coefficients = new_placeholder(key, 2, "Coefficients of " + long_name + " terms in constraints",
-                                               "Q^{j" + upper + "}");
-    Placeholder columns = new_placeholder("col_" + key, 3,
-                                          "Column indices for " + long_name + " terms in constraints",
-                                          "col^{j" + upper + "}");
-    QL_TRY_ASSIGN(Element index, row_index_element(coefficients, row, key, group.long_name));
-    QL_TRY_ASSIGN(Expression i, element_to_expression(index));
-    QL_TRY_ASSIGN(Expression column0,
-                  subscript_with_latex(columns, {row, i, integer_lit(0)}, *columns.latex + "_{i, 0}"));
-    QL_TRY_ASSIGN(Expression column1,
-                  subscript_with_latex(columns, {row, i, integer_lit(1)}, *columns.latex + "_{i, 1}"));
-    QL_TRY_ASSIGN(Expression coefficient, subscript_with_latex(coefficients, {row, i}, *coefficients.latex + "_{i}"));
+    QL_TRY_ASSIGN(RowGroup g, declare_row_group(group.key, group.long_name, "Q", 3, row));
+    const std::string& column_latex = *g.columns.latex;
+    QL_TRY_ASSIGN(Expression column0, subscript_with_latex(g.columns, {row, g.i, integer_lit(0)}, column_latex + "_{i, 0}"));
+    QL_TRY_ASSIGN(Expression column1, subscript_with_latex(g.columns, {row, g.i, integer_lit(1)}, column_latex + "_{i, 1}"));
+    QL_TRY_ASSIGN(Expression coefficient, subscript_with_latex(g.coefficients, {row, g.i}, *g.coefficients.latex + "_{i}"));
     QL_TRY_ASSIGN(Expression first, subscripted_variable(pair->first, std::move(column0)));
     QL_TRY_ASSIGN(Expression second, subscripted_variable(pair->second, std::move(column1)));
-    Expression term = multiply(multiply(std::move(coefficient), std::move(first)), std::move(second));
-    QL_TRY_ASSIGN(ReductionOp sum, new_sum_node(std::move(index), std::nullopt, std::move(term)));
-    return Expression::make(std::move(sum));
+    return sum_over(g, multiply(multiply(std::move(coefficient), std::move(first)), std::move(second)));
 }
 
+// The sum over the row's terms of one linear group: K[row, i] * x[col_K[row, i]].
 Result<Expression> linear_group_sum(const KindInfo& kind, const Expression& row, const VariablesByKind& vars) {
     auto variable = variable_of_kind(vars, kind.kind);
     if (!variable) throw std::logic_error("a constraint term group has no variables of its kind");
-    const std::string key = kind.letter;
-    const std::string upper = upper_key(key);
-    const std::string long_name = kind.long_name;
-    Placeholder coefficients = new_placeholder(key, 2, "Coefficients of " + long_name + " terms in constraints",
-                                               "b^{j" + upper + "}");
-    Placeholder columns = new_placeholder("col_" + key, 2,
-                                          "Column indices for " + long_name + " terms in constraints",
-                                          "col^{j" + upper + "}");
-    QL_TRY_ASSIGN(Element index, row_index_element(coefficients, row, key, kind.long_name));
-    QL_TRY_ASSIGN(Expression i, element_to_expression(index));
-    QL_TRY_ASSIGN(Expression coefficient, subscript_with_latex(coefficients, {row, i}, *coefficients.latex + "_{i}"));
-    QL_TRY_ASSIGN(Expression column, subscript_with_latex(columns, {row, i}, *columns.latex + "_{i}"));
+    QL_TRY_ASSIGN(RowGroup g, declare_row_group(kind.letter, kind.long_name, "b", 2, row));
+    QL_TRY_ASSIGN(Expression coefficient, subscript_with_latex(g.coefficients, {row, g.i}, *g.coefficients.latex + "_{i}"));
+    QL_TRY_ASSIGN(Expression column, subscript_with_latex(g.columns, {row, g.i}, *g.columns.latex + "_{i}"));
     QL_TRY_ASSIGN(Expression x, subscripted_variable(*variable, std::move(column)));
-    QL_TRY_ASSIGN(ReductionOp sum, new_sum_node(std::move(index), std::nullopt, multiply(std::move(coefficient), std::move(x))));
-    return Expression::make(std::move(sum));
+    return sum_over(g, multiply(std::move(coefficient), std::move(x)));
 }
 
 }  // namespace

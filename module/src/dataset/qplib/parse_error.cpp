@@ -13,28 +13,13 @@ QplibParseError of_kind(QplibParseError::Kind k) {
 }
 }  // namespace
 
-QplibParseError QplibParseError::invalid_problem_type(std::string token) {
-    auto e = of_kind(Kind::InvalidProblemType);
+QplibParseError QplibParseError::invalid_token(Kind kind, std::string token) {
+    auto e = of_kind(kind);
     e.token = std::move(token);
     return e;
 }
-QplibParseError QplibParseError::invalid_obj_sense(std::string token) {
-    auto e = of_kind(Kind::InvalidObjSense);
-    e.token = std::move(token);
-    return e;
-}
-QplibParseError QplibParseError::invalid_variable_type(std::string token) {
-    auto e = of_kind(Kind::InvalidVariableType);
-    e.token = std::move(token);
-    return e;
-}
-QplibParseError QplibParseError::unexpected_eof(std::uint64_t line) {
-    auto e = of_kind(Kind::UnexpectedEof);
-    e.line = line;
-    return e;
-}
-QplibParseError QplibParseError::line_format(std::uint64_t line) {
-    auto e = of_kind(Kind::LineFormat);
+QplibParseError QplibParseError::at_line(Kind kind, std::uint64_t line) {
+    auto e = of_kind(kind);
     e.line = line;
     return e;
 }

@@ -38,11 +38,10 @@ struct QplibParseError {
     std::uint64_t file_size = 0;
     std::shared_ptr<const QplibParseError> inner;
 
-    static QplibParseError invalid_problem_type(std::string token);
-    static QplibParseError invalid_obj_sense(std::string token);
-    static QplibParseError invalid_variable_type(std::string token);
-    static QplibParseError unexpected_eof(std::uint64_t line);
-    static QplibParseError line_format(std::uint64_t line);
+    // InvalidProblemType, InvalidObjSense or InvalidVariableType.
+    static QplibParseError invalid_token(Kind kind, std::string token);
+    // UnexpectedEof or LineFormat.
+    static QplibParseError at_line(Kind kind, std::uint64_t line);
     static QplibParseError parse_int(IntParseError e);
     static QplibParseError parse_float(FloatParseError e);
     static QplibParseError io(int os_error);

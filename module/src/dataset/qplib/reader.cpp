@@ -161,11 +161,11 @@ Reader::Raw Reader::read_raw_line() {
 
 bool Reader::read_significant_line() {
     for (;;) {
-        if (read_failed_) return fail(QplibParseError::unexpected_eof(counter_));
+        if (read_failed_) return fail(QplibParseError::at_line(QplibParseError::Kind::UnexpectedEof, counter_));
         Raw r = read_raw_line();
-        if (r != Raw::Line) return fail(QplibParseError::unexpected_eof(counter_));
+        if (r != Raw::Line) return fail(QplibParseError::at_line(QplibParseError::Kind::UnexpectedEof, counter_));
         // A line that is not valid UTF-8 ends the input like a failed read: consumed, not counted.
-        if (!is_valid_utf8(line_)) return fail(QplibParseError::unexpected_eof(counter_));
+        if (!is_valid_utf8(line_)) return fail(QplibParseError::at_line(QplibParseError::Kind::UnexpectedEof, counter_));
         if (!line_.empty() && line_.back() == '\r') line_.pop_back();
         ++counter_;
         std::size_t first = skip_white_space(line_, 0);
@@ -180,7 +180,7 @@ bool Reader::read_first_token(std::string_view& token) {
     if (!read_significant_line()) return false;
     std::string_view line(line_);
     std::size_t start = skip_white_space(line, 0);
-    if (start == line.size()) return fail(QplibParseError::line_format(counter_));
+    if (start == line.size()) return fail(QplibParseError::at_line(QplibParseError::Kind::LineFormat, counter_));
     std::size_t stop = start;
     while (stop < line.size() && white_space_length(line, stop) == 0) ++stop;
     token = line.substr(start, stop - start);
@@ -221,7 +221,7 @@ bool Reader::read_real(double& out) {
 bool Reader::read_problem_type(QplibProblemType& out) {
     std::string_view token;
     if (!read_first_token(token)) return false;
-    auto invalid = [&] { return fail_here(QplibParseError::invalid_problem_type(std::string(token))); };
+    auto invalid = [&] { return fail_here(QplibParseError::invalid_token(QplibParseError::Kind::InvalidProblemType, std::string(token))); };
     // The first three characters decide; a non-ASCII character is valid at no position (and a token
     // of fewer than three characters is refused the same way).
     if (token.size() < 3) return invalid();
@@ -268,7 +268,7 @@ bool Reader::read_sense(ObjectiveSense& out) {
         if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
     if (lower == "minimize") out = ObjectiveSense::Minimize;
     else if (lower == "maximize") out = ObjectiveSense::Maximize;
-    else return fail_here(QplibParseError::invalid_obj_sense(std::string(token)));
+    else return fail_here(QplibParseError::invalid_token(QplibParseError::Kind::InvalidObjSense, std::string(token)));
     return true;
 }
 
@@ -296,7 +296,7 @@ bool Reader::read_fields(std::size_t pieces) {
         if (k + 1 == pieces || piece.size() == rest.size()) break;
         rest.remove_prefix(piece.size() + 1);
     }
-    if (nfields_ < used) return fail(QplibParseError::line_format(counter_));
+    if (nfields_ < used) return fail(QplibParseError::at_line(QplibParseError::Kind::LineFormat, counter_));
     return true;
 }
 
@@ -322,7 +322,7 @@ bool parse_var_type(std::string_view token, QplibVarType& out) {
 
 bool Reader::field_var_type(std::size_t k, QplibVarType& out) {
     if (!parse_var_type(fields_[k], out))
-        return fail_here(QplibParseError::invalid_variable_type(std::string(fields_[k])));
+        return fail_here(QplibParseError::invalid_token(QplibParseError::Kind::InvalidVariableType, std::string(fields_[k])));
     return true;
 }
 
@@ -450,7 +450,7 @@ bool Reader::read_var_types(std::uint64_t n, QplibVarType& default_type, std::ve
     std::string_view token;
     if (!read_first_token(token)) return false;
     if (!parse_var_type(token, default_type))
-        return fail_here(QplibParseError::invalid_variable_type(std::string(token)));
+        return fail_here(QplibParseError::invalid_token(QplibParseError::Kind::InvalidVariableType, std::string(token)));
     out.assign(static_cast<std::size_t>(n), default_type);
     std::int32_t count;
     if (!read_signed_count(count)) return false;

@@ -14,35 +14,61 @@ namespace {
 
 using namespace quenlith::model;
 
-// The count placeholder and the decision variable of each kind that has variables.
+// The declarations of a kind whose variables carry bounds from the instance.
+struct BoundedKind {
+    VarKind kind;
+    const char* count[3];  // name, description, LaTeX
+    const char* upper[3];
+    const char* lower[3];
+    const char* variable[3];
+    Result<DecisionVar> (*build)(std::string, std::vector<Expression>, DecisionVarBound, DecisionVarBound, OptText,
+                                 OptText);
+};
+
+constexpr BoundedKind kIntegerKind = {
+    VarKind::Integer,
+    {"ni", "Number of integer variables", "N^I"},
+    {"ui", "Upper bounds for integer variables", "u^I"},
+    {"li", "Lower bounds for integer variables", "l^I"},
+    {"xi", "Integer variables", "x^I"},
+    &new_integer_var,
+};
+constexpr BoundedKind kContinuousKind = {
+    VarKind::Continuous,
+    {"nr", "Number of real variables", "N^R"},
+    {"ur", "Upper bounds for real variables", "u^R"},
+    {"lr", "Lower bounds for real variables", "l^R"},
+    {"xr", "Real variables", "x^R"},
+    &new_continuous_var,
+};
+
+Placeholder declare(const char* const (&texts)[3], std::uint64_t ndim) {
+    return new_placeholder(texts[0], ndim, texts[1], texts[2]);
+}
+
+Status declare_bounded_kind(const BoundedKind& k, VariablesByKind& vars) {
+    Placeholder count = declare(k.count, 0);
+    Placeholder upper = declare(k.upper, 1);
+    Placeholder lower = declare(k.lower, 1);
+    QL_TRY_ASSIGN(Expression shape, placeholder_to_expression(count));
+    QL_TRY_ASSIGN(DecisionVarBound lower_bound, placeholder_to_bound(lower));
+    QL_TRY_ASSIGN(DecisionVarBound upper_bound, placeholder_to_bound(upper));
+    QL_TRY_ASSIGN(DecisionVar x, k.build(k.variable[0], {std::move(shape)}, std::move(lower_bound),
+                                         std::move(upper_bound), k.variable[2], k.variable[1]));
+    vars.set(k.kind, std::move(x), std::move(count));
+    return ok_status();
+}
+
+// The count placeholder and the decision variable of each kind that has variables, in the order
+// binary, integer, continuous.
 Status declare_variables(const QplibInstanceData& d, VariablesByKind& vars) {
     if (d.nb != 0) {
         Placeholder nb = new_placeholder("nb", 0, "Number of binary variables", "N^B");
-        QL_TRY_ASSIGN(Expression count, placeholder_to_expression(nb));
-        vars.set(VarKind::Binary, new_binary_var("xb", {std::move(count)}, "x^B", "Binary variables"), std::move(nb));
+        QL_TRY_ASSIGN(Expression shape, placeholder_to_expression(nb));
+        vars.set(VarKind::Binary, new_binary_var("xb", {std::move(shape)}, "x^B", "Binary variables"), std::move(nb));
     }
-    if (d.ni != 0) {
-        Placeholder ni = new_placeholder("ni", 0, "Number of integer variables", "N^I");
-        Placeholder ui = new_placeholder("ui", 1, "Upper bounds for integer variables", "u^I");
-        Placeholder li = new_placeholder("li", 1, "Lower bounds for integer variables", "l^I");
-        QL_TRY_ASSIGN(Expression count, placeholder_to_expression(ni));
-        QL_TRY_ASSIGN(DecisionVarBound lower, placeholder_to_bound(li));
-        QL_TRY_ASSIGN(DecisionVarBound upper, placeholder_to_bound(ui));
-        QL_TRY_ASSIGN(DecisionVar xi, new_integer_var("xi", {std::move(count)}, std::move(lower), std::move(upper),
-                                                      "x^I", "Integer variables"));
-        vars.set(VarKind::Integer, std::move(xi), std::move(ni));
-    }
-    if (d.nr != 0) {
-        Placeholder nr = new_placeholder("nr", 0, "Number of real variables", "N^R");
-        Placeholder ur = new_placeholder("ur", 1, "Upper bounds for real variables", "u^R");
-        Placeholder lr = new_placeholder("lr", 1, "Lower bounds for real variables", "l^R");
-        QL_TRY_ASSIGN(Expression count, placeholder_to_expression(nr));
-        QL_TRY_ASSIGN(DecisionVarBound lower, placeholder_to_bound(lr));
-        QL_TRY_ASSIGN(DecisionVarBound upper, placeholder_to_bound(ur));
-        QL_TRY_ASSIGN(DecisionVar xr, new_continuous_var("xr", {std::move(count)}, std::move(lower),
-                                                         std::move(upper), "x^R", "Real variables"));
-        vars.set(VarKind::Continuous, std::move(xr), std::move(nr));
-    }
+    if (d.ni != 0) QL_TRY(declare_bounded_kind(kIntegerKind, vars));
+    if (d.nr != 0) QL_TRY(declare_bounded_kind(kContinuousKind, vars));
     return ok_status();
 }
 

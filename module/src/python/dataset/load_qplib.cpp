@@ -6,7 +6,7 @@
 #include "dataset/qplib/reader.hpp"
 #include "dataset/qplib/to_problem.hpp"
 #include "python/dataset/qplib_instance_dict.hpp"
-#include "python/problem/problem.hpp"
+#include "python/problem/conversions.hpp"
 #include "python/runtime/args.hpp"
 #include "python/runtime/numpy_api.hpp"
 #include "python/runtime/registry.hpp"
