@@ -95,7 +95,6 @@ std::string row_text(const MpsInstance& in, const char* row) {
     return s;
 }
 
-
 }  // namespace
 
 QL_TEST(mps_parse_float_table) {
