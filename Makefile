@@ -31,7 +31,7 @@ demo: build
 
 bench: build
 	cmake -S . -B $(BUILD) -DQUENLITH_CPP_BENCH=ON >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target quenlith_mps_read
+	cmake --build $(BUILD) -j $(JOBS)
 	PYTHONPATH=python $(PY) bench/run.py
 
 clean:
