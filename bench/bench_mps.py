@@ -20,7 +20,7 @@ except ImportError:  # the peer is a test dependency; without it only our own nu
     highspy = None
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-DRIVER = ROOT / "build" / "mps_read"
+DRIVER = ROOT / "build" / "bench_mps_read"
 RUNS = 3
 
 
