@@ -212,7 +212,8 @@ PyObject* dict_lookup(PyObject* dict, const char* key, bool& failed) {
 
 bool extract_double_list(PyObject* obj, std::vector<double>& out) {
     out.clear();
-    if (PyArray_Check(obj) && is_float64_array(obj) && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(obj)) == 1) {
+    if (!ensure_numpy()) return false;
+    if (is_float64_array(obj) && PyArray_NDIM(reinterpret_cast<PyArrayObject*>(obj)) == 1) {
         PyArrayObject* a = reinterpret_cast<PyArrayObject*>(obj);
         out.resize(static_cast<std::size_t>(PyArray_SIZE(a)));
         return copy_float64(a, out.data());
