@@ -345,8 +345,8 @@ Error Reader::invalid_type(std::string_view expected) {
     switch (peek()) {
     case Token::End: return error_at_last("EOF while parsing a value");
     case Token::Other: return error_at_next("expected value");
-    case Token::Object: found = "map"; break;
-    case Token::Array: found = "sequence"; break;
+    case Token::Object: return error_at_next("invalid type: map, expected " + std::string(expected));
+    case Token::Array: return error_at_next("invalid type: sequence, expected " + std::string(expected));
     case Token::Null: {
         ++pos_;
         auto st = parse_ident("ull");
