@@ -51,26 +51,50 @@ bool dense_from_array(PyArrayObject* a, DenseArray& out) {
 // exception left), false with `fatal` set when an exception must reach the caller.
 
 bool fail_reading(bool& fatal) {
-    if (pending_is_fatal()) {
-        fatal = true;
-    } else {
-        PyErr_Clear();
+    if (PyErr_Occurred()) {
+        if (pending_is_fatal()) {
+            fatal = true;
+        } else {
+            PyErr_Clear();
+        }
     }
     return false;
 }
 
-bool u64_lists(PyObject* obj, std::vector<std::vector<std::uint64_t>>& out) {
+// A list from a sequence (not a str), each item through read_item.
+template <class T, class ReadItem>
+bool list_of(PyObject* obj, std::vector<T>& out, ReadItem&& read_item) {
+    out.clear();
     Ref fast;
     if (!as_item_sequence(obj, fast)) return false;
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
     out.resize(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i)
-        if (!extract_u64_list(PySequence_Fast_GET_ITEM(fast.get(), i), out[static_cast<std::size_t>(i)])) return false;
+        if (!read_item(PySequence_Fast_GET_ITEM(fast.get(), i), out[static_cast<std::size_t>(i)])) return false;
+    return true;
+}
+
+// A map from a dict (or dict subclass) with str keys, each value through read_value. The items are
+// taken as a snapshot, so Python code run by the conversions cannot pull them away.
+template <class T, class ReadValue>
+bool map_of(PyObject* obj, std::map<std::string, T>& out, ReadValue&& read_value) {
+    out.clear();
+    if (!check_dict(obj)) return false;
+    Ref items(PyDict_Items(obj));
+    if (!items) return false;
+    for (Py_ssize_t it = 0; it < PyList_GET_SIZE(items.get()); ++it) {
+        PyObject* item = PyList_GET_ITEM(items.get(), it);
+        std::string name;
+        if (!extract_string(PyTuple_GET_ITEM(item, 0), name)) return false;
+        T value;
+        if (!read_value(PyTuple_GET_ITEM(item, 1), value)) return false;
+        out[std::move(name)] = std::move(value);
+    }
     return true;
 }
 
 bool coo_from_parts(PyObject* indices, PyObject* values, PyObject* shape, COOFormat& c) {
-    return u64_lists(indices, c.non_zero_indices) && extract_double_list(values, c.non_zero_values) &&
+    return extract_index_tuples(indices, c.non_zero_indices) && extract_double_list(values, c.non_zero_values) &&
            extract_u64_list(shape, c.shape);
 }
 
@@ -93,88 +117,53 @@ bool coo_from_item(PyObject* item, COOFormat& c) {
     return coo_from_parts(parts[0], parts[1], parts[2], c);
 }
 
-// The variable name of a solution item.
-bool solution_key(PyObject* key, std::string& name) {
-    return extract_string(key, name);
-}
-
 bool read_sparse(PyObject* obj, SparseSolution& out, bool& fatal) {
     if (!PyDict_Check(obj)) return false;
-    Ref items(PyDict_Items(obj));
-    if (!items) return fail_reading(fatal);
-    for (Py_ssize_t it = 0; it < PyList_GET_SIZE(items.get()); ++it) {
-        PyObject* key = PyTuple_GET_ITEM(PyList_GET_ITEM(items.get(), it), 0);
-        PyObject* value = PyTuple_GET_ITEM(PyList_GET_ITEM(items.get(), it), 1);
-        std::string name;
-        if (!solution_key(key, name)) return fail_reading(fatal);
-        std::vector<COOFormat> samples;
+    const bool ok = map_of(obj, out, [](PyObject* value, std::vector<COOFormat>& samples) {
         if (is_float64_array(value)) {
             // Its items are arrays or float scalars, never sparse samples: only an empty one reads.
-            if (PyArray_NDIM(reinterpret_cast<PyArrayObject*>(value)) == 0 ||
-                PyArray_DIM(reinterpret_cast<PyArrayObject*>(value), 0) != 0)
-                return false;
-        } else {
-            Ref fast;
-            if (!as_item_sequence(value, fast)) return fail_reading(fatal);
-            const Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
-            samples.resize(static_cast<std::size_t>(n));
-            for (Py_ssize_t i = 0; i < n; ++i)
-                if (!coo_from_item(PySequence_Fast_GET_ITEM(fast.get(), i), samples[static_cast<std::size_t>(i)]))
-                    return fail_reading(fatal);
+            PyArrayObject* a = reinterpret_cast<PyArrayObject*>(value);
+            return PyArray_NDIM(a) > 0 && PyArray_DIM(a, 0) == 0;
         }
-        out[name] = std::move(samples);
+        return list_of(value, samples, &coo_from_item);
+    });
+    return ok || fail_reading(fatal);
+}
+
+// A float64 array is the list of its rows (the sub-arrays along its first axis).
+bool rows_of(PyArrayObject* a, std::vector<DenseArray>& samples) {
+    const int nd = PyArray_NDIM(a);
+    if (nd == 0) return false;  // not a sequence
+    const npy_intp rows = PyArray_DIM(a, 0);
+    if (rows > 0 && nd == 1) return false;  // its items are float scalars, not arrays
+    Ref contiguous;
+    if (!(PyArray_IS_C_CONTIGUOUS(a) && PyArray_ISALIGNED(a))) {
+        contiguous = Ref(PyArray_NewCopy(a, NPY_CORDER));
+        if (!contiguous) return false;
+        a = reinterpret_cast<PyArrayObject*>(contiguous.get());
+    }
+    const std::vector<std::uint64_t> row_shape(PyArray_DIMS(a) + 1, PyArray_DIMS(a) + nd);
+    std::size_t row_size = 1;
+    for (std::uint64_t d : row_shape) row_size *= static_cast<std::size_t>(d);
+    const double* data = static_cast<const double*>(PyArray_DATA(a));
+    samples.resize(static_cast<std::size_t>(rows));
+    for (npy_intp r = 0; r < rows; ++r) {
+        DenseArray& s = samples[static_cast<std::size_t>(r)];
+        s.shape = row_shape;
+        s.data.assign(data + static_cast<std::size_t>(r) * row_size, data + static_cast<std::size_t>(r + 1) * row_size);
     }
     return true;
 }
 
 bool read_dense(PyObject* obj, DenseSolution& out, bool& fatal) {
     if (!PyDict_Check(obj)) return false;
-    Ref items(PyDict_Items(obj));
-    if (!items) return fail_reading(fatal);
-    for (Py_ssize_t it = 0; it < PyList_GET_SIZE(items.get()); ++it) {
-        PyObject* key = PyTuple_GET_ITEM(PyList_GET_ITEM(items.get(), it), 0);
-        PyObject* value = PyTuple_GET_ITEM(PyList_GET_ITEM(items.get(), it), 1);
-        std::string name;
-        if (!solution_key(key, name)) return fail_reading(fatal);
-        std::vector<DenseArray> samples;
-        if (is_float64_array(value)) {
-            // A float64 array is the list of its rows (sub-arrays along the first axis).
-            PyArrayObject* a = reinterpret_cast<PyArrayObject*>(value);
-            const int nd = PyArray_NDIM(a);
-            if (nd == 0) return false;  // not a sequence
-            const npy_intp rows = PyArray_DIM(a, 0);
-            if (rows > 0 && nd == 1) return false;  // its items are float scalars, not arrays
-            Ref contiguous;
-            if (!(PyArray_IS_C_CONTIGUOUS(a) && PyArray_ISALIGNED(a))) {
-                contiguous = Ref(PyArray_NewCopy(a, NPY_CORDER));
-                if (!contiguous) return fail_reading(fatal);
-                a = reinterpret_cast<PyArrayObject*>(contiguous.get());
-            }
-            const std::vector<std::uint64_t> row_shape(PyArray_DIMS(a) + 1, PyArray_DIMS(a) + nd);
-            std::size_t row_size = 1;
-            for (std::uint64_t d : row_shape) row_size *= static_cast<std::size_t>(d);
-            const double* data = static_cast<const double*>(PyArray_DATA(a));
-            samples.resize(static_cast<std::size_t>(rows));
-            for (npy_intp r = 0; r < rows; ++r) {
-                DenseArray& s = samples[static_cast<std::size_t>(r)];
-                s.shape = row_shape;
-                s.data.assign(data + static_cast<std::size_t>(r) * row_size, data + static_cast<std::size_t>(r + 1) * row_size);
-            }
-        } else {
-            Ref fast;
-            if (!as_item_sequence(value, fast)) return fail_reading(fatal);
-            const Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
-            samples.resize(static_cast<std::size_t>(n));
-            for (Py_ssize_t i = 0; i < n; ++i) {
-                PyObject* item = PySequence_Fast_GET_ITEM(fast.get(), i);
-                if (!is_float64_array(item)) return false;
-                if (!dense_from_array(reinterpret_cast<PyArrayObject*>(item), samples[static_cast<std::size_t>(i)]))
-                    return fail_reading(fatal);
-            }
-        }
-        out[name] = std::move(samples);
-    }
-    return true;
+    const bool ok = map_of(obj, out, [](PyObject* value, std::vector<DenseArray>& samples) {
+        if (is_float64_array(value)) return rows_of(reinterpret_cast<PyArrayObject*>(value), samples);
+        return list_of(value, samples, [](PyObject* item, DenseArray& a) {
+            return is_float64_array(item) && dense_from_array(reinterpret_cast<PyArrayObject*>(item), a);
+        });
+    });
+    return ok || fail_reading(fatal);
 }
 
 }  // namespace
@@ -231,71 +220,21 @@ bool extract_double_list(PyObject* obj, std::vector<double>& out) {
 }
 
 bool extract_u64_list(PyObject* obj, std::vector<std::uint64_t>& out) {
-    out.clear();
-    Ref fast;
-    if (!as_item_sequence(obj, fast)) return false;
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
-    out.resize(static_cast<std::size_t>(n));
-    for (Py_ssize_t i = 0; i < n; ++i)
-        if (!extract_u64(PySequence_Fast_GET_ITEM(fast.get(), i), out[static_cast<std::size_t>(i)])) return false;
-    return true;
+    return list_of(obj, out, [](PyObject* item, std::uint64_t& v) { return extract_u64(item, v); });
 }
 
 bool extract_named_values(PyObject* obj, NamedValues& out) {
-    out.clear();
-    if (!check_dict(obj)) return false;
-    Ref items(PyDict_Items(obj));
-    if (!items) return false;
-    for (Py_ssize_t it = 0; it < PyList_GET_SIZE(items.get()); ++it) {
-        PyObject* key = PyTuple_GET_ITEM(PyList_GET_ITEM(items.get(), it), 0);
-        PyObject* value = PyTuple_GET_ITEM(PyList_GET_ITEM(items.get(), it), 1);
-        std::string name;
-        if (!extract_string(key, name)) return false;
-        std::vector<double> values;
-        if (!extract_double_list(value, values)) return false;
-        out[std::move(name)] = std::move(values);
-    }
-    return true;
+    return map_of(obj, out, &extract_double_list);
 }
 
-bool extract_index_tuples(PyObject* obj, IndexTuples& out) {
-    out.clear();
-    Ref fast;
-    if (!as_item_sequence(obj, fast)) return false;
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
-    out.resize(static_cast<std::size_t>(n));
-    for (Py_ssize_t i = 0; i < n; ++i)
-        if (!extract_u64_list(PySequence_Fast_GET_ITEM(fast.get(), i), out[static_cast<std::size_t>(i)])) return false;
-    return true;
-}
+bool extract_index_tuples(PyObject* obj, IndexTuples& out) { return list_of(obj, out, &extract_u64_list); }
 
 bool extract_forall(PyObject* obj, std::map<std::string, IndexTuples>& out) {
-    out.clear();
-    if (!check_dict(obj)) return false;
-    Ref items(PyDict_Items(obj));
-    if (!items) return false;
-    for (Py_ssize_t it = 0; it < PyList_GET_SIZE(items.get()); ++it) {
-        PyObject* key = PyTuple_GET_ITEM(PyList_GET_ITEM(items.get(), it), 0);
-        PyObject* value = PyTuple_GET_ITEM(PyList_GET_ITEM(items.get(), it), 1);
-        std::string name;
-        if (!extract_string(key, name)) return false;
-        IndexTuples tuples;
-        if (!extract_index_tuples(value, tuples)) return false;
-        out[std::move(name)] = std::move(tuples);
-    }
-    return true;
+    return map_of(obj, out, &extract_index_tuples);
 }
 
 bool extract_named_values_list(PyObject* obj, std::vector<NamedValues>& out) {
-    out.clear();
-    Ref fast;
-    if (!as_item_sequence(obj, fast)) return false;
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
-    out.resize(static_cast<std::size_t>(n));
-    for (Py_ssize_t i = 0; i < n; ++i)
-        if (!extract_named_values(PySequence_Fast_GET_ITEM(fast.get(), i), out[static_cast<std::size_t>(i)]))
-            return false;
-    return true;
+    return list_of(obj, out, &extract_named_values);
 }
 
 bool extract_optional_time(PyObject* obj, OptionalTime& out) {
