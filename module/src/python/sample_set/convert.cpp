@@ -168,10 +168,6 @@ bool read_dense(PyObject* obj, DenseSolution& out, bool& fatal) {
 
 }  // namespace
 
-bool pending_is_fatal() {
-    return PyErr_ExceptionMatches(PyExc_MemoryError) || !PyErr_ExceptionMatches(PyExc_Exception);
-}
-
 bool as_item_sequence(PyObject* obj, Ref& fast) {
     if (PyUnicode_Check(obj)) {
         PyErr_SetString(PyExc_TypeError, "a str is not accepted where a list is expected");

@@ -21,9 +21,6 @@ bool check_dict(PyObject* obj);
 // A plain lookup of a str key (a subclass's __missing__ is not called). Null without an exception
 // when absent.
 PyObject* dict_lookup(PyObject* dict, const char* key, bool& failed);
-// Whether the pending exception must reach the caller unchanged whatever the conversion tried
-// (memory exhaustion, interrupts, the internal failure).
-bool pending_is_fatal();
 
 bool extract_double_list(PyObject* obj, std::vector<double>& out);
 bool extract_u64_list(PyObject* obj, std::vector<std::uint64_t>& out);
