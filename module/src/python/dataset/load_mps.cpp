@@ -1,5 +1,7 @@
 // The module function load_mps: an MPS file (gzip-compressed or plain) as a symbolic Problem and the
 // instance-data dict that gives its placeholders their values.
+#include "python/dataset/load_mps.hpp"
+
 #include <optional>
 #include <variant>
 
@@ -11,16 +13,10 @@
 #include "python/runtime/registry.hpp"
 
 namespace quenlith::py {
-namespace {
 
 using namespace quenlith::dataset::mps;
 
-PyObject* fn_load_mps(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* a[1];
-    if (!parse_fastcall("load_mps", {req("path")}, args, nargs, kwnames, a)) return nullptr;
-    std::string path;
-    if (!convert_arg("path", [&] { return extract_string(a[0], path); })) return nullptr;
-
+PyObject* load_mps_file(const std::string& path) {
     std::optional<MpsInstanceData> data;
     {
         // The file and the name-keyed record are released before the conversions start.
@@ -40,6 +36,16 @@ PyObject* fn_load_mps(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
     Ref problem_obj(problem_into_py(std::move(problem).value()));
     if (!problem_obj) return nullptr;
     return PyTuple_Pack(2, problem_obj.get(), dict.get());
+}
+
+namespace {
+
+PyObject* fn_load_mps(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* a[1];
+    if (!parse_fastcall("load_mps", {req("path")}, args, nargs, kwnames, a)) return nullptr;
+    std::string path;
+    if (!convert_arg("path", [&] { return extract_string(a[0], path); })) return nullptr;
+    return load_mps_file(path);
 }
 
 PyMethodDef load_mps_def = {
