@@ -19,7 +19,8 @@ constexpr CollectionTexts kTexts = {
     "Load a problem from the QPLIB dataset.",
 };
 
-ClassDef make_qplib() { return make_collection_class(dataset::Collection::Qplib, "Qplib", kTexts); }
+// The QPLIB reader is not part of the build yet: no `load` until it is.
+ClassDef make_qplib() { return make_collection_class(dataset::Collection::Qplib, "Qplib", kTexts, nullptr); }
 
 }  // namespace
 QL_REGISTER_CLASS(Qplib, make_qplib);
