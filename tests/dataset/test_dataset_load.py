@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 import quenlith as ql
-from conftest import CLASSES, serve
+from dataset_support import CLASSES, serve
 from zipbuild import Entry, build
 
 Miplib = CLASSES["miplib"]

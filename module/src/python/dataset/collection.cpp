@@ -229,7 +229,7 @@ ClassDef make_class(const char* name, const CollectionTexts& texts, InstanceLoad
     d.text_signature = "(verbose=True)";
     set_value_layout<std::string>(d);
     d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&collection_new<C>)));
-    if (loader) d.fastcall_method("load", QL_ENTRY(&collection_load<C>), load_doc.c_str());
+    d.fastcall_method("load", QL_ENTRY(&collection_load<C>), load_doc.c_str());
     d.getter("available_names", QL_ENTRY(&get_available_names<C>), "List of available problem names.");
     d.getter("instance_statistics", QL_ENTRY(&get_instance_statistics<C>),
              "Dict of name to problem size, i.e. number of binary/integer/real variable and number of "

@@ -1,5 +1,6 @@
 // The Python class quenlith.dataset.Qplib: the QPLIB set of quadratic problems.
 #include "python/dataset/collection.hpp"
+#include "python/dataset/load_qplib.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -19,8 +20,9 @@ constexpr CollectionTexts kTexts = {
     "Load a problem from the QPLIB dataset.",
 };
 
-// The QPLIB reader is not part of the build yet: no `load` until it is.
-ClassDef make_qplib() { return make_collection_class(dataset::Collection::Qplib, "Qplib", kTexts, nullptr); }
+ClassDef make_qplib() {
+    return make_collection_class(dataset::Collection::Qplib, "Qplib", kTexts, &load_qplib_as_in_file);
+}
 
 }  // namespace
 QL_REGISTER_CLASS(Qplib, make_qplib);
