@@ -1,12 +1,11 @@
 // The module function load_mps: an MPS file (gzip-compressed or plain) as a symbolic Problem and the
 // instance-data dict that gives its placeholders their values.
-#include "python/dataset/load_mps.hpp"
-
 #include <optional>
 #include <variant>
 
 #include "dataset/mps/reader.hpp"
 #include "dataset/mps/to_problem.hpp"
+#include "python/dataset/load_mps.hpp"
 #include "python/dataset/mps_instance_data.hpp"
 #include "python/problem/conversions.hpp"
 #include "python/runtime/args.hpp"
@@ -16,7 +15,7 @@ namespace quenlith::py {
 
 using namespace quenlith::dataset::mps;
 
-PyObject* load_mps_file(const std::string& path) {
+PyObject* load_mps_tuple(const std::string& path) {
     std::optional<MpsInstanceData> data;
     {
         // The file and the name-keyed record are released before the conversions start.
@@ -45,7 +44,7 @@ PyObject* fn_load_mps(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
     if (!parse_fastcall("load_mps", {req("path")}, args, nargs, kwnames, a)) return nullptr;
     std::string path;
     if (!convert_arg("path", [&] { return extract_string(a[0], path); })) return nullptr;
-    return load_mps_file(path);
+    return load_mps_tuple(path);
 }
 
 PyMethodDef load_mps_def = {

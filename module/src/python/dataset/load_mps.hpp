@@ -1,14 +1,13 @@
 #pragma once
-// The MPS load chain shared by load_mps and Miplib.load: reader, instance data, Problem and dict.
+// One MPS file as the tuple (Problem, instance-data dict): the chain shared by load_mps and
+// Miplib.load.
 #include <string>
 
 #include "python/runtime/ref.hpp"
 
 namespace quenlith::py {
 
-// A new tuple (Problem, instance-data dict) for the file at `path`, or null with the Python error
-// set: ValueError with the reader's text (the open failure's text included) when the file cannot be
-// read, and any error of building the problem or the dict unchanged.
-PyObject* load_mps_file(const std::string& path);
+// A new 2-tuple, or nullptr with ValueError (the reader's text) or the conversion's exception set.
+PyObject* load_mps_tuple(const std::string& path);
 
 }  // namespace quenlith::py
