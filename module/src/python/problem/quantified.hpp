@@ -5,7 +5,7 @@
 #include <string>
 
 #include "model/analysis/forall.hpp"
-#include "python/expression/index.hpp"
+#include "python/common/index_argument.hpp"
 #include "python/problem/text_members.hpp"
 #include "python/runtime/args.hpp"
 #include "python/runtime/errors.hpp"
