@@ -539,6 +539,73 @@ Result<std::string> build_forall_message(const ForallList& forall) {
     return out;
 }
 
+Result<std::string> build_constraint_message(const Constraint& c) {
+    auto left = build_expr_message(c.left);
+    if (!left.ok()) return left.error();
+    auto right = build_expr_message(c.right);
+    if (!right.ok()) return right.error();
+    auto forall = build_forall_message(c.forall);
+    if (!forall.ok()) return forall.error();
+    std::string out;
+    WireWriter w(out);
+    w.string_if_set(constraint::id, new_uuid_v4());
+    w.string_if_set(constraint::name, c.name);
+    w.varint(constraint::sense, static_cast<std::uint64_t>(c.sense) + constraint::sense_offset);
+    w.bytes(constraint::left, left.value());
+    w.bytes(constraint::right, right.value());
+    w.bytes(constraint::forall_list, forall.value());  // present also when the list is empty
+    return out;
+}
+
+Result<std::string> build_penalty_message(const CustomPenaltyTerm& t) {
+    auto term = build_expr_message(t.expression);
+    if (!term.ok()) return term.error();
+    auto forall = build_forall_message(t.forall);
+    if (!forall.ok()) return forall.error();
+    std::string out;
+    WireWriter w(out);
+    w.string_if_set(custom_penalty_term::id, new_uuid_v4());
+    w.string_if_set(custom_penalty_term::name, t.name);
+    w.bytes(custom_penalty_term::term, term.value());
+    w.bytes(custom_penalty_term::forall_list, forall.value());
+    return out;
+}
+
+namespace {
+// One map entry: the key (left out when empty) and the value message (never all defaults here: it
+// always carries an id).
+void write_map_entry(WireWriter& w, std::uint32_t field, const std::string& key, const std::string& value) {
+    std::string entry;
+    WireWriter ew(entry);
+    ew.string_if_set(map_entry::key, key);
+    ew.bytes(map_entry::value, value);
+    w.bytes(field, entry);
+}
+}  // namespace
+
+Result<std::string> build_problem_message(const Problem& p) {
+    auto objective = build_expr_message(p.objective);
+    if (!objective.ok()) return objective.error();
+    std::string out;
+    WireWriter w(out);
+    w.string_if_set(problem::id, new_uuid_v4());
+    w.string_if_set(problem::name, p.name);
+    w.varint(problem::sense, p.sense == ProblemSense::Minimize ? problem::sense_minimize : problem::sense_maximize);
+    w.bytes(problem::objective_function, objective.value());
+    // The maps are ordered by name, so equal problems give equal bytes apart from their ids.
+    for (const auto& [name, c] : p.constraints) {
+        auto message = build_constraint_message(c);
+        if (!message.ok()) return message.error();
+        write_map_entry(w, problem::constraints, name, message.value());
+    }
+    for (const auto& [name, t] : p.custom_penalty_terms) {
+        auto message = build_penalty_message(t);
+        if (!message.ok()) return message.error();
+        write_map_entry(w, problem::custom_penalty_terms, name, message.value());
+    }
+    return out;
+}
+
 std::string wrap_in_header(std::uint32_t body_field, const std::string& body) {
     std::string out;
     out.reserve(body.size() + 64);
@@ -549,16 +616,31 @@ std::string wrap_in_header(std::uint32_t body_field, const std::string& body) {
     return out;
 }
 
-Result<std::string> serialize_expression(const Expression& e) {
-    auto body = build_expr_message(e);
+}  // namespace quenlith::model::protobuf
+
+namespace quenlith::model::protobuf {
+
+namespace {
+Result<std::string> in_header(std::uint32_t field, Result<std::string> body) {
     if (!body.ok()) return body.error();
-    return wrap_in_header(header::expr, body.value());
+    return wrap_in_header(field, body.value());
 }
+}  // namespace
+
+Result<std::string> serialize_expression(const Expression& e) { return in_header(header::expr, build_expr_message(e)); }
 
 Result<std::string> serialize_condition(const ConditionalExpr& c) {
-    auto body = build_condition_expr_message(c);
-    if (!body.ok()) return body.error();
-    return wrap_in_header(header::expr, body.value());
+    return in_header(header::expr, build_condition_expr_message(c));
+}
+
+Result<std::string> serialize_problem(const Problem& p) { return in_header(header::problem, build_problem_message(p)); }
+
+Result<std::string> serialize_constraint(const Constraint& c) {
+    return in_header(header::constraint, build_constraint_message(c));
+}
+
+Result<std::string> serialize_custom_penalty_term(const CustomPenaltyTerm& t) {
+    return in_header(header::custom_penalty_term, build_penalty_message(t));
 }
 
 }  // namespace quenlith::model::protobuf
