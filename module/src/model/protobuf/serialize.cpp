@@ -157,8 +157,8 @@ std::uint64_t commutative_kind(CommutativeOpKind k) {
 // subscripted decision variable, which the format cannot hold there.
 std::optional<std::uint64_t> subscript_target_type(const Subscript& s) {
     switch (s.variable.index()) {
-    case 0: return bound::set_subscripted_placeholder;  // Placeholder
-    case 1: return bound::set_subscripted_element;      // Element
+    case kSubscriptedPlaceholder: return bound::set_subscripted_placeholder;
+    case kSubscriptedElement: return bound::set_subscripted_element;
     default: return std::nullopt;
     }
 }
@@ -215,24 +215,24 @@ private:
     void child(const ConditionalExpr& c) { child(Job::Cond, &c.node()); }
     void child_bound(const DecisionVarBound& b) {
         switch (b.index()) {
-        case 0: child(std::get<0>(b)); break;
-        case 1: child(Job::Placeholder, &std::get<1>(b)); break;
-        case 2: child(Job::Subscript, &std::get<2>(b).get()); break;
+        case kBoundExpression: child(std::get<kBoundExpression>(b)); break;
+        case kBoundPlaceholder: child(Job::Placeholder, &std::get<kBoundPlaceholder>(b)); break;
+        case kBoundSubscript: child(Job::Subscript, &std::get<kBoundSubscript>(b).get()); break;
         }
     }
 
     std::optional<Error> expand_element(const Element& el) {
         switch (el.belong_to.index()) {
-        case 0: {
-            const Range& r = std::get<0>(el.belong_to);
+        case kBelongToRange: {
+            const Range& r = std::get<kBelongToRange>(el.belong_to);
             child(r.start);
             child(r.end);
             break;
         }
-        case 1: child(Job::Placeholder, &std::get<1>(el.belong_to)); break;
-        case 2: child(Job::Element, &std::get<2>(el.belong_to).get()); break;
-        case 3: {
-            const Subscript& s = std::get<3>(el.belong_to).get();
+        case kBelongToPlaceholder: child(Job::Placeholder, &std::get<kBelongToPlaceholder>(el.belong_to)); break;
+        case kBelongToElement: child(Job::Element, &std::get<kBelongToElement>(el.belong_to).get()); break;
+        case kBelongToSubscript: {
+            const Subscript& s = std::get<kBelongToSubscript>(el.belong_to).get();
             if (!subscript_target_type(s)) return no_wire_form_error();
             child(Job::Subscript, &s);
             break;
@@ -251,9 +251,11 @@ private:
 
     std::optional<Error> expand_subscript(const Subscript& s) {
         switch (s.variable.index()) {
-        case 0: child(Job::Placeholder, &std::get<0>(s.variable)); break;
-        case 1: child(Job::Element, &std::get<1>(s.variable).get()); break;
-        case 2: child(Job::DecisionVar, &std::get<2>(s.variable).get()); break;
+        case kSubscriptedPlaceholder: child(Job::Placeholder, &std::get<kSubscriptedPlaceholder>(s.variable)); break;
+        case kSubscriptedElement: child(Job::Element, &std::get<kSubscriptedElement>(s.variable).get()); break;
+        case kSubscriptedDecisionVar:
+            child(Job::DecisionVar, &std::get<kSubscriptedDecisionVar>(s.variable).get());
+            break;
         default: return Error{ErrorKind::Internal, "a stored subscript subscripts another subscript"};
         }
         for (const Expression& e : s.subscripts) child(e);
@@ -288,10 +290,10 @@ private:
         case Expression::ArrayLength: {
             const ArrayLengthTarget& a = std::get<ArrayLength>(n.v).array;
             switch (a.index()) {
-            case 0: child(Job::Placeholder, &std::get<0>(a)); break;
-            case 1: child(Job::Element, &std::get<1>(a).get()); break;
-            case 2: {
-                const Subscript& s = std::get<2>(a).get();
+            case kArrayPlaceholder: child(Job::Placeholder, &std::get<kArrayPlaceholder>(a)); break;
+            case kArrayElement: child(Job::Element, &std::get<kArrayElement>(a).get()); break;
+            case kArraySubscript: {
+                const Subscript& s = std::get<kArraySubscript>(a).get();
                 if (!subscript_target_type(s)) return no_wire_form_error();
                 child(Job::Subscript, &s);
                 break;
@@ -364,14 +366,16 @@ private:
         WireWriter iw(inner);
         std::uint32_t field = element::bound;
         switch (el.belong_to.index()) {
-        case 0:
+        case kBelongToRange:
             iw.varint_if_set(range::start_id, ids[0]);
             iw.varint_if_set(range::end_id, ids[1]);
             field = element::range;
             break;
-        case 1: iw.varint(bound::type, bound::set_placeholder); break;
-        case 2: iw.varint(bound::type, bound::set_element); break;
-        case 3: iw.varint(bound::type, *subscript_target_type(std::get<3>(el.belong_to).get())); break;
+        case kBelongToPlaceholder: iw.varint(bound::type, bound::set_placeholder); break;
+        case kBelongToElement: iw.varint(bound::type, bound::set_element); break;
+        case kBelongToSubscript:
+            iw.varint(bound::type, *subscript_target_type(std::get<kBelongToSubscript>(el.belong_to).get()));
+            break;
         }
         if (field == element::bound) iw.varint_if_set(bound::bound_id, ids[0]);
         w.bytes(field, inner);
@@ -394,17 +398,20 @@ private:
         std::string& inner = scratch_;
         inner.clear();
         WireWriter iw(inner);
-        static constexpr std::uint64_t kTypes[] = {bound::var_expression, bound::var_placeholder, bound::var_subscript};
-        iw.varint(bound::type, kTypes[b.index()]);
+        std::uint64_t type = bound::var_expression;
+        if (b.index() == kBoundPlaceholder) type = bound::var_placeholder;
+        if (b.index() == kBoundSubscript) type = bound::var_subscript;
+        iw.varint(bound::type, type);
         iw.varint_if_set(bound::bound_id, id);
         w.bytes(field, inner);
     }
 
     std::uint32_t write_subscript(WireWriter& w, const Subscript& s, const Id* ids) {
-        static constexpr std::uint64_t kTypes[] = {subscript::type_placeholder, subscript::type_element,
-                                                   subscript::type_decision_var};
+        std::uint64_t type = subscript::type_placeholder;
+        if (s.variable.index() == kSubscriptedElement) type = subscript::type_element;
+        if (s.variable.index() == kSubscriptedDecisionVar) type = subscript::type_decision_var;
         w.varint_if_set(subscript::ndim, s.ndim);
-        w.varint(subscript::type, kTypes[s.variable.index()]);
+        w.varint(subscript::type, type);
         w.varint_if_set(subscript::variable_id, ids[0]);
         w.packed(subscript::subscript_ids, ids + 1, s.subscripts.size());
         return expr_node::subscript;
@@ -444,8 +451,8 @@ private:
         case Expression::ArrayLength: {
             const ArrayLength& a = std::get<ArrayLength>(n.v);
             std::uint64_t type = array_length::type_placeholder;
-            if (a.array.index() == 1) type = array_length::type_element;
-            if (a.array.index() == 2) type = *subscript_target_type(std::get<2>(a.array).get());
+            if (a.array.index() == kArrayElement) type = array_length::type_element;
+            if (a.array.index() == kArraySubscript) type = *subscript_target_type(std::get<kArraySubscript>(a.array).get());
             w.varint(array_length::type, type);
             w.varint_if_set(array_length::array_id, ids[0]);
             w.varint_if_set(array_length::axis, a.axis);
