@@ -1,6 +1,6 @@
 #include "model/analysis/decision_var_collector.hpp"
 
-#include <vector>
+#include "model/analysis/walk.hpp"
 
 namespace quenlith::model {
 
@@ -11,67 +11,32 @@ bool DecisionVarCollector::empty() const {
 }
 
 void insert_decision_var(DecisionVarCollector& collector, const DecisionVar& v) {
-    const auto k = static_cast<std::size_t>(v.kind);
-    if (k >= collector.by_kind.size()) return;
-    auto& set = collector.by_kind[k];
-    DecisionVarCollector::Key key{v.shape.size(), v.name};
-    if (set.find(key) == set.end()) set.emplace(std::move(key), v);
+    collector.by_kind[static_cast<std::size_t>(v.kind)].try_emplace(DecisionVarCollector::Key{v.ndim(), v.name}, v);
 }
 
-void collect_decision_vars(DecisionVarCollector& collector, const Expression& root) {
-    // Only the order within each set matters, and the sets sort themselves; but the first of two
-    // same-key variables stays, so the walk keeps the natural order (explicit stack, last child first).
-    struct Item {
-        const Expression* expr;
-        const ConditionalExpr* cond;
-        const Subscript* sub;
-    };
-    std::vector<Item> stack{{&root, nullptr, nullptr}};
-    auto push_expr = [&](const Expression& e) { stack.push_back({&e, nullptr, nullptr}); };
-    auto push_cond = [&](const ConditionalExpr& c) { stack.push_back({nullptr, &c, nullptr}); };
-    while (!stack.empty()) {
-        Item it = stack.back();
-        stack.pop_back();
-        if (it.sub) {
-            const Subscript& s = *it.sub;
-            for (std::size_t i = s.subscripts.size(); i-- > 0;) push_expr(s.subscripts[i]);
-            if (auto* dv = std::get_if<Box<DecisionVar>>(&s.variable)) insert_decision_var(collector, dv->get());
-            else if (auto* inner = std::get_if<Box<Subscript>>(&s.variable)) stack.push_back({nullptr, nullptr, &inner->get()});
-            continue;
-        }
-        if (it.cond) {
-            if (auto* cmp = it.cond->get_if<CompareOp>()) {
-                push_expr(cmp->right);
-                push_expr(cmp->left);
-            } else {
-                const auto& terms = it.cond->get<LogicalOp>().terms;
-                for (std::size_t i = terms.size(); i-- > 0;) push_cond(terms[i]);
-            }
-            continue;
-        }
-        const Expression& e = *it.expr;
-        switch (e.variant()) {
-        case Expression::DecisionVar: insert_decision_var(collector, e.get<DecisionVar>()); break;
-        case Expression::Subscript: stack.push_back({nullptr, nullptr, &e.get<Subscript>()}); break;
-        case Expression::UnaryOp: push_expr(e.get<UnaryOp>().operand); break;
-        case Expression::BinaryOp:
-            push_expr(e.get<BinaryOp>().right);
-            push_expr(e.get<BinaryOp>().left);
-            break;
-        case Expression::CommutativeOp: {
-            const TermList& terms = e.get<CommutativeOp>().terms;
-            for (std::size_t i = terms.size(); i-- > 0;) push_expr(terms[i]);
-            break;
-        }
-        case Expression::ReductionOp: {
-            const auto& r = e.get<ReductionOp>();
-            push_expr(r.operand);
-            if (r.condition) push_cond(*r.condition);
-            break;
-        }
-        default: break;  // literals, placeholders, Elements and array lengths hold no variable here
-        }
+namespace {
+
+struct DecisionVarVisitor : EnterAll {
+    DecisionVarCollector& c;
+
+    bool element(const Element&, const Expression*, bool) { return false; }
+    bool decision_var(const DecisionVar& d, const Expression*) {
+        insert_decision_var(c, d);
+        return false;
     }
+    bool array_length(const ArrayLength&, const Expression&) { return false; }
+};
+
+}  // namespace
+
+void collect_decision_vars(DecisionVarCollector& collector, const Expression& e) {
+    DecisionVarVisitor v{{}, collector};
+    walk_expression(v, e);
+}
+
+void collect_decision_vars_in_condition(DecisionVarCollector& collector, const ConditionalExpr& c) {
+    DecisionVarVisitor v{{}, collector};
+    walk_condition(v, c);
 }
 
 }  // namespace quenlith::model

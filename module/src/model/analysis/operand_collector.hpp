@@ -1,14 +1,7 @@
 #pragma once
-// The walks behind the duplicated-name check of a problem's `+=`: no two different variables may share
-// one name across the objective, the constraints and the penalty terms.
-//
-// Placeholders and decision variables share one name space; Elements have their own, filled only from
-// the item being added, so an Element never clashes with a placeholder or variable of its name and is
-// compared only with Elements of the same item. Records compare structurally (never description or
-// LaTeX texts). Both walks reach every node: both sides of comparisons and every term of logical
-// conditions, reductions' index Elements, conditions and operands, a subscript's variable and then its
-// subscripts, array lengths' targets, every Element's set, and each decision variable's shape and its
-// upper, then lower bound. They use an explicit stack, so trees of any depth are fine.
+// The name maps behind a problem's check that no two different operands share a name. Placeholders and
+// decision variables share one name space; elements have their own. Whether two operands of one name
+// differ is decided by structural equality alone (LaTeX and description texts never count).
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,30 +10,39 @@
 #include <vector>
 
 #include "model/expression/expression.hpp"
+#include "model/expression/reduction.hpp"
 
 namespace quenlith::model {
 
-// A placeholder or decision variable recorded under its name (Placeholder first).
+// A copy of a placeholder or of a decision variable (in this variant order).
 using NamedOperand = std::variant<Placeholder, DecisionVar>;
 using OperandsByName = std::unordered_map<std::string, NamedOperand>;
-
-// Records each placeholder and decision variable met under its name unless the name already has an
-// entry (the first one met stays; nothing is compared). Elements are walked through, never recorded.
-void collect_operands_by_name(OperandsByName& known, const Expression& e);
 
 struct OperandCollector {
     OperandsByName operands;
     std::unordered_map<std::string, Element> elements;
-    // The names that two different operands share, in the order they were found, each once.
+    // The names that two different operands share, in the order they were found.
     std::vector<std::string> duplicated_names;
     std::unordered_set<std::string> duplicated_set;
 };
 
-// A collector that checks against what is already known (taken over).
+// A collector whose operand map is `known` (taken over), with no elements and no duplicated names.
 OperandCollector new_operand_collector(OperandsByName known);
-// Records what is new and notes every name under which a different operand was met.
+
+// Records every placeholder, decision variable and element of the tree, and the names that two
+// different ones share. May be called several times on one collector.
 void collect_operands(OperandCollector& collector, const Expression& e);
-// The clashing names of one added expression, or nothing.
+void collect_operands_in_condition(OperandCollector& collector, const ConditionalExpr& c);
+void collect_operands_in_index_item(OperandCollector& collector, const IndexItem& item);
+
+// Stores each placeholder and decision variable under its name; the first one met stays and nothing
+// is compared.
+void collect_operands_by_name(OperandsByName& map, const Expression& e);
+void collect_operands_by_name_in_condition(OperandsByName& map, const ConditionalExpr& c);
+void collect_operands_by_name_in_index_item(OperandsByName& map, const IndexItem& item);
+
+// The names that an operand of `e` shares with a different operand of `known` or of `e` itself; none
+// when there is no such name.
 std::optional<std::vector<std::string>> find_duplicated_names(OperandsByName known, const Expression& e);
 
 }  // namespace quenlith::model
