@@ -17,6 +17,7 @@
 #include "model/expression/element_set.hpp"
 #include "model/expression/reduction.hpp"
 #include "model/expression/subscript.hpp"
+#include "model/expression/depth_guard.hpp"
 #include "model/protobuf/wire_reader.hpp"
 
 namespace quenlith::model::protobuf {

@@ -3,12 +3,13 @@
 #include <bit>
 #include <cstdint>
 #include <deque>
+#include <string_view>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 
 #include "model/expression/arithmetic.hpp"
 #include "model/expression/builders.hpp"
+#include "model/expression/depth_guard.hpp"
 #include "model/expression/equality.hpp"
 #include "model/protobuf/wire_writer.hpp"
 #include "model/random_id.hpp"
@@ -19,26 +20,107 @@ namespace {
 
 using Id = std::uint64_t;
 
+// A hash of a node message (64-bit FNV-1a: node messages are a few bytes long).
+std::uint64_t hash_bytes(std::string_view s) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h ^ (h >> 29);
+}
+
 // One node table: the distinct node messages in the order they were first added. Two nodes are the
 // same entry when their encodings are equal, which is exactly message equality: fields are written in
-// one fixed order, defaults are left out, and present messages are always written.
+// one fixed order, defaults are left out, and present messages are always written. The messages sit
+// back to back in one buffer, found through an open-addressing index of their ids.
 class NodeTable {
 public:
-    Id intern(std::string message) {
-        auto found = index_.find(std::string_view(message));
-        if (found != index_.end()) return found->second;
-        Id id = nodes_.size();
-        nodes_.push_back(std::move(message));  // a deque never moves its elements: the views stay valid
-        index_.emplace(std::string_view(nodes_.back()), id);
-        return id;
+    Id intern(std::string_view message) {
+        if (2 * (starts_.size() + 1) > slots_.size()) grow();
+        std::uint64_t h = hash_bytes(message);
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.id == 0) {
+                Id id = starts_.size();
+                starts_.push_back(arena_.size());
+                arena_.append(message);
+                slot = Slot{h, id + 1};
+                return id;
+            }
+            if (slot.hash == h && node(slot.id - 1) == message) return slot.id - 1;
+        }
     }
     void write(WireWriter& w, std::uint32_t field) const {
-        for (const std::string& node : nodes_) w.bytes(field, node);
+        for (Id id = 0; id < starts_.size(); ++id) w.bytes(field, node(id));
     }
 
 private:
-    std::deque<std::string> nodes_;
-    std::unordered_map<std::string_view, Id> index_;
+    struct Slot {
+        std::uint64_t hash = 0;
+        Id id = 0;  // 0: empty, else id + 1
+    };
+    std::string_view node(Id id) const {
+        std::size_t end = id + 1 < starts_.size() ? starts_[id + 1] : arena_.size();
+        return std::string_view(arena_).substr(starts_[id], end - starts_[id]);
+    }
+    void grow() {
+        std::vector<Slot> slots(slots_.empty() ? 64 : 2 * slots_.size());
+        std::size_t mask = slots.size() - 1;
+        for (const Slot& old : slots_) {
+            if (old.id == 0) continue;
+            std::size_t i = old.hash & mask;
+            while (slots[i].id != 0) i = (i + 1) & mask;
+            slots[i] = old;
+        }
+        slots_ = std::move(slots);
+    }
+
+    std::string arena_;
+    std::vector<std::size_t> starts_;
+    std::vector<Slot> slots_;
+};
+
+// The ids of the records already encoded in this run, by address (and job). Records are immutable and
+// stay alive for the whole run, so an address stands for one content.
+class Memo {
+public:
+    const Id* find(std::uintptr_t key) const {
+        if (slots_.empty()) return nullptr;
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = mix(key) & mask;; i = (i + 1) & mask) {
+            if (slots_[i].key == 0) return nullptr;
+            if (slots_[i].key == key) return &slots_[i].id;
+        }
+    }
+    void insert(std::uintptr_t key, Id id) {
+        if (2 * (size_ + 1) > slots_.size()) grow();
+        place(slots_, key, id);
+        ++size_;
+    }
+
+private:
+    struct Slot {
+        std::uintptr_t key = 0;
+        Id id = 0;
+    };
+    static std::uint64_t mix(std::uint64_t k) {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdull;
+        return k ^ (k >> 33);
+    }
+    static void place(std::vector<Slot>& slots, std::uintptr_t key, Id id) {
+        std::size_t mask = slots.size() - 1;
+        std::size_t i = mix(key) & mask;
+        while (slots[i].key != 0 && slots[i].key != key) i = (i + 1) & mask;
+        slots[i] = Slot{key, id};
+    }
+    void grow() {
+        std::vector<Slot> slots(slots_.empty() ? 64 : 2 * slots_.size());
+        for (const Slot& s : slots_)
+            if (s.key != 0) place(slots, s.key, s.id);
+        slots_ = std::move(slots);
+    }
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
 };
 
 // What a frame of the encoder stands for. Records held in boxes (an element's set, a subscript's
@@ -48,6 +130,9 @@ enum class Job : std::uint8_t { Expr, Cond, Placeholder, Element, DecisionVar, S
 struct Frame {
     Job job;
     const void* ptr;
+    // Whether another parent may hold the same record: only those are looked up and remembered, since
+    // a record with a single owner is met once per visit of that owner.
+    bool shared = false;
     bool expanded = false;
     // The rewritten sum or product has one term, which is encoded in the node's place.
     bool alias = false;
@@ -170,14 +255,13 @@ public:
     Result<Id> encode(Job job, const void* ptr) {
         std::vector<Frame> stack;
         std::vector<Id> results;
-        stack.push_back(Frame{job, ptr});
+        stack.push_back(Frame{job, ptr, true});
         while (!stack.empty()) {
             Frame f = stack.back();
             if (!f.expanded) {
-                auto memo = memo_.find(memo_key(f));
-                if (memo != memo_.end()) {
+                if (const Id* known = f.shared ? memo_.find(memo_key(f)) : nullptr) {
                     stack.pop_back();
-                    results.push_back(memo->second);
+                    results.push_back(*known);
                     continue;
                 }
                 Frame& top = stack.back();
@@ -198,7 +282,7 @@ public:
             }
             results.resize(f.base);
             results.push_back(id);
-            memo_.emplace(memo_key(f), id);
+            if (f.shared) memo_.insert(memo_key(f), id);
             stack.pop_back();
         }
         return results.back();
@@ -210,14 +294,18 @@ private:
         return reinterpret_cast<std::uintptr_t>(f.ptr) | static_cast<std::uintptr_t>(f.job);
     }
 
-    void child(Job job, const void* ptr) { children_.push_back(Frame{job, ptr}); }
-    void child(const Expression& e) { child(Job::Expr, &e.node()); }
-    void child(const ConditionalExpr& c) { child(Job::Cond, &c.node()); }
+    void child(Job job, const void* ptr, bool shared = false) { children_.push_back(Frame{job, ptr, shared}); }
+    template <class T>
+    void child(Job job, const Box<T>& box) {
+        child(job, &box.get(), box.use_count() > 1);
+    }
+    void child(const Expression& e) { child(Job::Expr, &e.node(), e.ptr().use_count() > 1); }
+    void child(const ConditionalExpr& c) { child(Job::Cond, &c.node(), true); }
     void child_bound(const DecisionVarBound& b) {
         switch (b.index()) {
         case kBoundExpression: child(std::get<kBoundExpression>(b)); break;
         case kBoundPlaceholder: child(Job::Placeholder, &std::get<kBoundPlaceholder>(b)); break;
-        case kBoundSubscript: child(Job::Subscript, &std::get<kBoundSubscript>(b).get()); break;
+        case kBoundSubscript: child(Job::Subscript, std::get<kBoundSubscript>(b)); break;
         }
     }
 
@@ -230,11 +318,11 @@ private:
             break;
         }
         case kBelongToPlaceholder: child(Job::Placeholder, &std::get<kBelongToPlaceholder>(el.belong_to)); break;
-        case kBelongToElement: child(Job::Element, &std::get<kBelongToElement>(el.belong_to).get()); break;
+        case kBelongToElement: child(Job::Element, std::get<kBelongToElement>(el.belong_to)); break;
         case kBelongToSubscript: {
-            const Subscript& s = std::get<kBelongToSubscript>(el.belong_to).get();
-            if (!subscript_target_type(s)) return no_wire_form_error();
-            child(Job::Subscript, &s);
+            const auto& s = std::get<kBelongToSubscript>(el.belong_to);
+            if (!subscript_target_type(s.get())) return no_wire_form_error();
+            child(Job::Subscript, s);
             break;
         }
         }
@@ -252,9 +340,9 @@ private:
     std::optional<Error> expand_subscript(const Subscript& s) {
         switch (s.variable.index()) {
         case kSubscriptedPlaceholder: child(Job::Placeholder, &std::get<kSubscriptedPlaceholder>(s.variable)); break;
-        case kSubscriptedElement: child(Job::Element, &std::get<kSubscriptedElement>(s.variable).get()); break;
+        case kSubscriptedElement: child(Job::Element, std::get<kSubscriptedElement>(s.variable)); break;
         case kSubscriptedDecisionVar:
-            child(Job::DecisionVar, &std::get<kSubscriptedDecisionVar>(s.variable).get());
+            child(Job::DecisionVar, std::get<kSubscriptedDecisionVar>(s.variable));
             break;
         default: return Error{ErrorKind::Internal, "a stored subscript subscripts another subscript"};
         }
@@ -291,11 +379,11 @@ private:
             const ArrayLengthTarget& a = std::get<ArrayLength>(n.v).array;
             switch (a.index()) {
             case kArrayPlaceholder: child(Job::Placeholder, &std::get<kArrayPlaceholder>(a)); break;
-            case kArrayElement: child(Job::Element, &std::get<kArrayElement>(a).get()); break;
+            case kArrayElement: child(Job::Element, std::get<kArrayElement>(a)); break;
             case kArraySubscript: {
-                const Subscript& s = std::get<kArraySubscript>(a).get();
-                if (!subscript_target_type(s)) return no_wire_form_error();
-                child(Job::Subscript, &s);
+                const auto& s = std::get<kArraySubscript>(a);
+                if (!subscript_target_type(s.get())) return no_wire_form_error();
+                child(Job::Subscript, s);
                 break;
             }
             }
@@ -494,7 +582,7 @@ private:
     }
 
     NodeTable& table_;
-    std::unordered_map<std::uintptr_t, Id> memo_;
+    Memo memo_;
     std::vector<Frame> children_;
     // Rewritten term lists, kept for the whole run: the memo refers to their nodes by address.
     std::deque<std::vector<Expression>> rewritten_;
