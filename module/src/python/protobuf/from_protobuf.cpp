@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "model/protobuf/deserialize.hpp"
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 #include "python/problem/conversions.hpp"
 
 namespace quenlith::py {
