@@ -101,6 +101,15 @@ bool coo_from_parts(PyObject* indices, PyObject* values, PyObject* shape, COOFor
 bool coo_from_item(PyObject* item, COOFormat& c) {
     if (PyTuple_Check(item) && PyTuple_GET_SIZE(item) == 3)
         return coo_from_parts(PyTuple_GET_ITEM(item, 0), PyTuple_GET_ITEM(item, 1), PyTuple_GET_ITEM(item, 2), c);
+    // The length is tested first: a long sequence (an array sample) is not copied to be refused.
+    if (!PyUnicode_Check(item) && PySequence_Check(item)) {
+        const Py_ssize_t len = PySequence_Size(item);
+        if (len < 0) return false;
+        if (len != 3) {
+            PyErr_SetString(PyExc_TypeError, "not a sparse sample");
+            return false;
+        }
+    }
     Ref fast;
     if (!as_item_sequence(item, fast)) return false;
     if (PySequence_Fast_GET_SIZE(fast.get()) != 3) {
