@@ -1,7 +1,7 @@
 // The module function replace: rewrites an expression, or every expression of a problem, by a user's
 // callable that sees each node as a new Python object.
 #include "model/analysis/replace.hpp"
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 #include "python/problem/conversions.hpp"
 #include "python/problem/text_members.hpp"
 
@@ -110,8 +110,8 @@ PyObject* fn_replace(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
     return nullptr;
 }
 
-PyMethodDef replace_def = {
-    "replace", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_replace), METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef replace_def = function_def(
+    "replace", QL_ENTRY(&fn_replace),
     "replace(target, replacer)\n--\n\n"
     "Replace expression nodes with the result of calling the replacer function.\n"
     "\n"
@@ -145,7 +145,7 @@ PyMethodDef replace_def = {
     "Raises\n"
     "-------\n"
     "`TypeError`: Raises if `target` is neither an expression nor an instance of `Problem`, or if "
-    "`replacer` is not callable.\n"};
+    "`replacer` is not callable.\n");
 
 }  // namespace
 
