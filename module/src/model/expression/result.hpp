@@ -18,6 +18,7 @@ enum class ErrorKind : std::uint8_t {
     Recursion,      // RecursionError: a tree too deep to walk on the C++ stack
     Runtime,        // RuntimeError
     Internal,       // a broken internal assumption
+    ProtobufDeserialization,  // quenlith.ProtobufDeserializationError: bytes that are no valid model
     Host,           // an exception raised by user code that a walk called back; the Python layer keeps it
 };
 
@@ -54,6 +55,7 @@ inline std::string error_to_string(const Error& e) {
     case ErrorKind::Recursion: return "RecursionError: " + e.message;
     case ErrorKind::Runtime: return "RuntimeError: " + e.message;
     case ErrorKind::Internal: return "InternalError: " + e.message;
+    case ErrorKind::ProtobufDeserialization: return "ProtobufDeserializationError: " + e.message;
     case ErrorKind::Host: return e.message;
     }
     return e.message;
