@@ -244,9 +244,9 @@ bool evaluation_from_dict(PyObject* dict, Evaluation& out) {
     out = Evaluation{};
     for (int f = 0; f < 6; ++f) {
         bool failed = false;
-        PyObject* v = dict_lookup(dict, kFields[f], failed);
+        Ref v = dict_lookup(dict, kFields[f], failed);
         if (failed) return false;
-        if (v && !extract_field(f, v, out)) return false;
+        if (v && !extract_field(f, v.get(), out)) return false;
     }
     return true;
 }
