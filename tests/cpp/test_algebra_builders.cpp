@@ -93,9 +93,9 @@ QL_TEST(algebra_decision_var_tests_of_conditions) {
 QL_TEST(algebra_bounds_and_placeholders) {
     DecisionVarBound zero = zero_bound();
     DecisionVarBound one = one_bound();
-    QL_CHECK(zero.index() == 0 && one.index() == 0);
-    const NumericValue& z = std::get<0>(zero).get<NumericValue>();
-    const NumericValue& o = std::get<0>(one).get<NumericValue>();
+    QL_CHECK(zero.index() == kBoundExpression && one.index() == kBoundExpression);
+    const NumericValue& z = std::get<kBoundExpression>(zero).get<NumericValue>();
+    const NumericValue& o = std::get<kBoundExpression>(one).get<NumericValue>();
     QL_CHECK(z.is_integer() && z.i == 0);
     QL_CHECK(o.is_integer() && o.i == 1);
     Placeholder p = new_placeholder("b", 2, std::string("data"), std::nullopt);

@@ -29,10 +29,10 @@ Element range_element(const std::string& name, Expression end) {
 DecisionVar var(DecisionVarKind kind, const std::string& name, DecisionVarBound lower, DecisionVarBound upper) {
     return DecisionVar{name, {}, std::move(lower), std::move(upper), std::nullopt, std::nullopt, kind};
 }
-DecisionVarBound bound(Expression e) { return DecisionVarBound(std::in_place_index<0>, std::move(e)); }
+DecisionVarBound bound(Expression e) { return DecisionVarBound(std::in_place_index<kBoundExpression>, std::move(e)); }
 
 Subscript subscript_of(const DecisionVar& v, Expression index, OptText latex = std::nullopt) {
-    return Subscript{SubscriptedVariable(std::in_place_index<2>, Box<DecisionVar>(v)), {std::move(index)},
+    return Subscript{SubscriptedVariable(std::in_place_index<kSubscriptedDecisionVar>, Box<DecisionVar>(v)), {std::move(index)},
                      std::move(latex), 0};
 }
 
@@ -105,7 +105,7 @@ QL_TEST(algebra_eq_decision_vars_and_subscripts) {
     QL_CHECK_EQ(hash_decision_var(i10), hash_decision_var(i10f));
     QL_CHECK(same(Expression::make(i10), Expression::make(i10f)));
     DecisionVar placeholder_bound = var(DecisionVarKind::Integer, "x", bound(I(0)),
-                                        DecisionVarBound(std::in_place_index<1>, ph("u", 1)));
+                                        DecisionVarBound(std::in_place_index<kBoundPlaceholder>, ph("u", 1)));
     QL_CHECK(!eq_decision_var(i10, placeholder_bound));
 
     Element e = range_element("i", I(10));
@@ -120,9 +120,9 @@ QL_TEST(algebra_eq_decision_vars_and_subscripts) {
 }
 
 QL_TEST(algebra_eq_array_lengths_and_elements) {
-    ArrayLength a{ArrayLengthTarget(std::in_place_index<0>, ph("a", 2)), std::nullopt, std::nullopt, 1};
-    ArrayLength b{ArrayLengthTarget(std::in_place_index<0>, ph("a", 2)), std::string("d"), std::string("N"), 1};
-    ArrayLength c{ArrayLengthTarget(std::in_place_index<0>, ph("a", 2)), std::nullopt, std::nullopt, 0};
+    ArrayLength a{ArrayLengthTarget(std::in_place_index<kArrayPlaceholder>, ph("a", 2)), std::nullopt, std::nullopt, 1};
+    ArrayLength b{ArrayLengthTarget(std::in_place_index<kArrayPlaceholder>, ph("a", 2)), std::string("d"), std::string("N"), 1};
+    ArrayLength c{ArrayLengthTarget(std::in_place_index<kArrayPlaceholder>, ph("a", 2)), std::nullopt, std::nullopt, 0};
     QL_CHECK(eq_array_length(a, b));
     QL_CHECK_EQ(hash_array_length(a), hash_array_length(b));
     QL_CHECK(!eq_array_length(a, c));
@@ -134,14 +134,14 @@ QL_TEST(algebra_eq_array_lengths_and_elements) {
     QL_CHECK(eq_element(over10, over10f));
     QL_CHECK_EQ(hash_element(over10), hash_element(over10f));
     QL_CHECK(!eq_element(over10, over11));
-    Element over_p = Element{"i", BelongTo(std::in_place_index<1>, ph("N", 1)), std::nullopt, std::nullopt, 0};
+    Element over_p = Element{"i", BelongTo(std::in_place_index<kBelongToPlaceholder>, ph("N", 1)), std::nullopt, std::nullopt, 0};
     QL_CHECK(!eq_element(over10, over_p));
-    QL_CHECK(eq_range(std::get<0>(over10.belong_to), std::get<0>(over10f.belong_to)));
+    QL_CHECK(eq_range(std::get<kBelongToRange>(over10.belong_to), std::get<kBelongToRange>(over10f.belong_to)));
 
     // elements over elements that differ only in the innermost set
     auto over = [](const std::string& set_name) {
-        Element inner{"a", BelongTo(std::in_place_index<1>, ph(set_name, 3)), std::nullopt, std::nullopt, 2};
-        return Element{"b", BelongTo(std::in_place_index<2>, Box<Element>(inner)), std::nullopt, std::nullopt, 1};
+        Element inner{"a", BelongTo(std::in_place_index<kBelongToPlaceholder>, ph(set_name, 3)), std::nullopt, std::nullopt, 2};
+        return Element{"b", BelongTo(std::in_place_index<kBelongToElement>, Box<Element>(inner)), std::nullopt, std::nullopt, 1};
     };
     QL_CHECK(eq_element(over("P"), over("P")));
     QL_CHECK(!eq_element(over("P"), over("Q")));
@@ -200,9 +200,9 @@ QL_TEST(algebra_eq_long_record_chains) {
     // Elements over elements over ... 100,000 levels: a chain of records, not of nodes.
     const std::uint64_t depth = 100000;
     auto chain = [&](const std::string& root) {
-        Element e{"e0", BelongTo(std::in_place_index<1>, ph(root, depth + 1)), std::nullopt, std::nullopt, depth};
+        Element e{"e0", BelongTo(std::in_place_index<kBelongToPlaceholder>, ph(root, depth + 1)), std::nullopt, std::nullopt, depth};
         for (std::uint64_t k = 1; k <= depth; ++k)
-            e = Element{"e" + std::to_string(k), BelongTo(std::in_place_index<2>, Box<Element>(e)), std::nullopt,
+            e = Element{"e" + std::to_string(k), BelongTo(std::in_place_index<kBelongToElement>, Box<Element>(e)), std::nullopt,
                         std::nullopt, depth - k};
         return e;
     };
@@ -289,8 +289,8 @@ QL_TEST(algebra_eq_shared_variable_with_nan_bound) {
     QL_CHECK(!eq_expression(s, s));
     QL_CHECK(!eq_expression(add(s, I(1)), add(s, I(1))));
     // a NaN inside a subscript bound counts as well
-    Subscript nan_row{SubscriptedVariable(std::in_place_index<0>, ph("P", 2)), {F(NAN)}, std::nullopt, 1};
-    DecisionVar row_bound = var(DecisionVarKind::Integer, "r", DecisionVarBound(std::in_place_index<2>, Box<Subscript>(nan_row)),
+    Subscript nan_row{SubscriptedVariable(std::in_place_index<kSubscriptedPlaceholder>, ph("P", 2)), {F(NAN)}, std::nullopt, 1};
+    DecisionVar row_bound = var(DecisionVarKind::Integer, "r", DecisionVarBound(std::in_place_index<kBoundSubscript>, Box<Subscript>(nan_row)),
                                 bound(I(1)));
     row_bound.shape = {I(3)};
     Expression r = Expression::make(row_bound);

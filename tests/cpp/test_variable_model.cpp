@@ -23,15 +23,15 @@ DecisionVar binary(const std::string& name, std::vector<Expression> shape) {
 }
 
 DummyItem full_slice() {
-    return DummyItem(std::in_place_index<0>, SliceBounds{std::optional<Expression>(), std::optional<Expression>(),
+    return DummyItem(std::in_place_type<SliceBounds>, SliceBounds{std::optional<Expression>(), std::optional<Expression>(),
                                                          std::optional<Expression>()});
 }
 DummyItem slice(Expression start, Expression stop) {
-    return DummyItem(std::in_place_index<0>, SliceBounds{std::optional<Expression>(std::move(start)),
+    return DummyItem(std::in_place_type<SliceBounds>, SliceBounds{std::optional<Expression>(std::move(start)),
                                                          std::optional<Expression>(std::move(stop)),
                                                          std::optional<Expression>()});
 }
-DummyItem expr(Expression e) { return DummyItem(std::in_place_index<1>, std::move(e)); }
+DummyItem expr(Expression e) { return DummyItem(std::in_place_type<Expression>, std::move(e)); }
 
 Element range_element(const std::string& name, Expression start, Expression end) {
     return new_element(name, std::move(new_range(std::move(start), std::move(end))).value(), std::nullopt, std::nullopt);
@@ -46,7 +46,7 @@ Result<Expression> reduce(ReductionOpKind kind, const DummyIndexedVar& d) {
 
 Expression subscript_of(const DecisionVar& v, std::vector<Expression> subscripts) {
     return Expression::make(
-        std::move(new_subscript(SubscriptedVariable(std::in_place_index<2>, Box<DecisionVar>(v)), std::move(subscripts)))
+        std::move(new_subscript(SubscriptedVariable(std::in_place_index<kSubscriptedDecisionVar>, Box<DecisionVar>(v)), std::move(subscripts)))
             .value());
 }
 
@@ -56,23 +56,23 @@ QL_TEST(variable_bound_ndim_and_rule) {
     QL_CHECK_EQ(bound_ndim(expression_to_bound(integer_lit(5))), 0u);
     QL_CHECK_EQ(bound_ndim(placeholder_to_bound(ph("a", 2)).value()), 2u);
     auto c = ph("c", 3);
-    auto s = new_subscript(SubscriptedVariable(std::in_place_index<0>, c), {integer_lit(0)}).value();
+    auto s = new_subscript(SubscriptedVariable(std::in_place_index<kSubscriptedPlaceholder>, c), {integer_lit(0)}).value();
     QL_CHECK_EQ(bound_ndim(subscript_to_bound(s).value()), 2u);
     QL_CHECK_EQ(placeholder_to_bound(ph("n")).error().message, std::string("the placeholder is a scalar"));
-    auto full = new_subscript(SubscriptedVariable(std::in_place_index<0>, ph("b", 1)), {integer_lit(0)}).value();
+    auto full = new_subscript(SubscriptedVariable(std::in_place_index<kSubscriptedPlaceholder>, ph("b", 1)), {integer_lit(0)}).value();
     QL_CHECK_EQ(subscript_to_bound(full).error().message, std::string("the subscripted variable is a scalar"));
     // Only a placeholder's subscript is an array bound: an element's or a variable's with dimensions left is not.
     const std::string only_placeholder("only a subscripted placeholder can be used as the bound of a decision variable");
     Element k = new_element("k", placeholder_to_belong_to(ph("q", 3)).value(), std::nullopt, std::nullopt);
-    auto of_element = new_subscript(SubscriptedVariable(std::in_place_index<1>, Box<Element>(k)), {integer_lit(0)});
+    auto of_element = new_subscript(SubscriptedVariable(std::in_place_index<kSubscriptedElement>, Box<Element>(k)), {integer_lit(0)});
     QL_CHECK_EQ(of_element.value().ndim, 1u);
     QL_CHECK_EQ(subscript_to_bound(of_element.value()).error().message, only_placeholder);
-    auto of_var = new_subscript(SubscriptedVariable(std::in_place_index<2>, Box<DecisionVar>(binary("w", {integer_lit(2),
+    auto of_var = new_subscript(SubscriptedVariable(std::in_place_index<kSubscriptedDecisionVar>, Box<DecisionVar>(binary("w", {integer_lit(2),
                                                                                                        integer_lit(2)}))),
                                 {integer_lit(0)});
     QL_CHECK_EQ(subscript_to_bound(of_var.value()).error().message, only_placeholder);
     // Fully subscripted, an element's subscript is refused as a scalar first.
-    auto full_element = new_subscript(SubscriptedVariable(std::in_place_index<1>, Box<Element>(k)),
+    auto full_element = new_subscript(SubscriptedVariable(std::in_place_index<kSubscriptedElement>, Box<Element>(k)),
                                       {integer_lit(0), integer_lit(1)});
     QL_CHECK_EQ(subscript_to_bound(full_element.value()).error().message,
                 std::string("the subscripted variable is a scalar"));
@@ -90,8 +90,8 @@ QL_TEST(variable_bound_ndim_and_rule) {
 
 QL_TEST(variable_binary_has_fixed_bounds) {
     DecisionVar b = binary("b", {});
-    QL_CHECK(eq_expression(std::get<0>(b.lower_bound), integer_lit(0)));
-    QL_CHECK(eq_expression(std::get<0>(b.upper_bound), integer_lit(1)));
+    QL_CHECK(eq_expression(std::get<kBoundExpression>(b.lower_bound), integer_lit(0)));
+    QL_CHECK(eq_expression(std::get<kBoundExpression>(b.upper_bound), integer_lit(1)));
     QL_CHECK(b.kind == DecisionVarKind::Binary);
     QL_CHECK_EQ(decision_var_description(b), std::string());
 }
@@ -111,7 +111,7 @@ QL_TEST(variable_sliced_sum_equals_the_explicit_sum) {
 
     // An element built by hand over the same range, without the dummy's texts, is structurally equal.
     Element i = range_element("__dummy_x_0", integer_lit(0), n);
-    auto explicit_sum = new_sum_op(Index(std::in_place_index<0>, IndexItem{i, std::nullopt}),
+    auto explicit_sum = new_sum_op(Index(std::in_place_type<IndexItem>, IndexItem{i, std::nullopt}),
                                    subscript_of(x, {Expression::make(i), Expression::make(j)}));
     auto sliced_sum = reduce(ReductionOpKind::Sum, d.value());
     QL_CHECK(sliced_sum.ok() && explicit_sum.ok());
@@ -129,7 +129,7 @@ QL_TEST(variable_two_slices_nest_first_outermost) {
     Element i0 = range_element("__dummy_x_0", integer_lit(0), integer_lit(2));
     Element i1 = range_element("__dummy_x_1", integer_lit(0), integer_lit(3));
     std::vector<IndexItem> items{{i0, std::nullopt}, {i1, std::nullopt}};
-    auto expected = new_sum_op(Index(std::in_place_index<1>, items),
+    auto expected = new_sum_op(Index(std::in_place_type<std::vector<IndexItem>>, items),
                                subscript_of(x, {Expression::make(i0), Expression::make(i1)}));
     QL_CHECK(eq_expression(reduce(ReductionOpKind::Sum, d).value(), expected.value()));
 }
@@ -140,12 +140,12 @@ QL_TEST(variable_slice_errors_come_in_item_order) {
     // The first slice's range error wins over the second slice's conversion error ...
     std::vector<DummyItem> items;
     items.push_back(slice(integer_lit(3), integer_lit(3)));
-    items.push_back(DummyItem(std::in_place_index<0>, SliceBounds{bad, std::optional<Expression>(), std::optional<Expression>()}));
+    items.push_back(DummyItem(std::in_place_type<SliceBounds>, SliceBounds{bad, std::optional<Expression>(), std::optional<Expression>()}));
     auto r = new_dummy_indexed_var(x, std::move(items));
     QL_CHECK(!r.ok() && r.error().kind == ErrorKind::Value);
     // ... and a stop's conversion error wins over the step.
     std::vector<DummyItem> items2;
-    items2.push_back(DummyItem(std::in_place_index<0>, SliceBounds{std::optional<Expression>(), bad,
+    items2.push_back(DummyItem(std::in_place_type<SliceBounds>, SliceBounds{std::optional<Expression>(), bad,
                                                                    std::optional<Expression>(integer_lit(1))}));
     auto r2 = new_dummy_indexed_var(x, std::move(items2));
     QL_CHECK(!r2.ok() && r2.error().kind == ErrorKind::Type);

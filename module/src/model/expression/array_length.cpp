@@ -6,35 +6,35 @@ namespace quenlith::model {
 
 Result<ArrayLengthTarget> placeholder_to_array_target(Placeholder p) {
     if (p.ndim == 0) return modeling_error("the placeholder " + p.name + " is a scalar");
-    return ArrayLengthTarget(std::in_place_index<0>, std::move(p));
+    return ArrayLengthTarget(std::in_place_index<kArrayPlaceholder>, std::move(p));
 }
 
 Result<ArrayLengthTarget> element_to_array_target(Element e) {
     if (e.ndim == 0) return modeling_error("the element " + e.name + " is a scalar");
-    return ArrayLengthTarget(std::in_place_index<1>, Box<Element>(std::move(e)));
+    return ArrayLengthTarget(std::in_place_index<kArrayElement>, Box<Element>(std::move(e)));
 }
 
 Result<ArrayLengthTarget> subscript_to_array_target(Subscript s) {
     // The decision-variable test comes first: such a subscript is refused whatever its dimensions.
-    if (s.variable.index() == 2)
+    if (s.variable.index() == kSubscriptedDecisionVar)
         return modeling_error("the subscripted variable " + fmt_subscript(s) + " is a decision variable");
     if (s.ndim == 0) return modeling_error("the subscripted variable " + fmt_subscript(s) + " is a scalar");
-    return ArrayLengthTarget(std::in_place_index<2>, Box<Subscript>(std::move(s)));
+    return ArrayLengthTarget(std::in_place_index<kArraySubscript>, Box<Subscript>(std::move(s)));
 }
 
 std::uint64_t array_target_ndim(const ArrayLengthTarget& t) {
     switch (t.index()) {
-    case 0: return std::get<0>(t).ndim;
-    case 1: return std::get<1>(t)->ndim;
-    default: return std::get<2>(t)->ndim;
+    case kArrayPlaceholder: return std::get<kArrayPlaceholder>(t).ndim;
+    case kArrayElement: return std::get<kArrayElement>(t)->ndim;
+    default: return std::get<kArraySubscript>(t)->ndim;
     }
 }
 
 void fmt_array_target(std::string& out, const ArrayLengthTarget& t) {
     switch (t.index()) {
-    case 0: out += std::get<0>(t).name; break;
-    case 1: out += std::get<1>(t)->name; break;
-    default: out += fmt_subscript(*std::get<2>(t)); break;
+    case kArrayPlaceholder: out += std::get<kArrayPlaceholder>(t).name; break;
+    case kArrayElement: out += std::get<kArrayElement>(t)->name; break;
+    default: out += fmt_subscript(*std::get<kArraySubscript>(t)); break;
     }
 }
 

@@ -15,7 +15,7 @@ std::uint8_t decision_var_state(const ExprNode& n) {
     if (n.decision_var_state != kUnknown) return n.decision_var_state;
     switch (n.v.index()) {
     case Expression::DecisionVar: return kYes;
-    case Expression::Subscript: return std::get<Subscript>(n.v).variable.index() == 2 ? kYes : kNo;
+    case Expression::Subscript: return std::get<Subscript>(n.v).variable.index() == kSubscriptedDecisionVar ? kYes : kNo;
     case Expression::BinaryOp:
     case Expression::CommutativeOp:
     case Expression::ReductionOp: return kUnknown;
@@ -158,8 +158,8 @@ bool condition_contains_decision_var(const ConditionalExpr& root) {
     return false;
 }
 
-DecisionVarBound zero_bound() { return DecisionVarBound(std::in_place_index<0>, integer_lit(0)); }
-DecisionVarBound one_bound() { return DecisionVarBound(std::in_place_index<0>, integer_lit(1)); }
+DecisionVarBound zero_bound() { return DecisionVarBound(std::in_place_index<kBoundExpression>, integer_lit(0)); }
+DecisionVarBound one_bound() { return DecisionVarBound(std::in_place_index<kBoundExpression>, integer_lit(1)); }
 
 Placeholder new_placeholder(std::string name, std::uint64_t ndim, OptText description, OptText latex) {
     return Placeholder{std::move(name), std::move(description), std::move(latex), ndim};

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/expression/builders.hpp"
+#include "model/expression/dimensions.hpp"
 #include "model/expression/element_set.hpp"
 #include "model/expression/subscript.hpp"
 #include "model/print/printer.hpp"
@@ -11,8 +12,6 @@
 namespace quenlith::model {
 
 namespace {
-
-std::string class_name(DecisionVarKind kind) { return std::string(decision_var_kind_name(kind)) + "Var"; }
 
 std::string bound_message(const char* which, std::uint64_t b, DecisionVarKind kind, std::uint64_t n) {
     return std::string("the number of dimensions of a ") + which + " bound (= " + std::to_string(b) +
@@ -23,36 +22,33 @@ std::string bound_message(const char* which, std::uint64_t b, DecisionVarKind ki
 // The message when a slice leaves its stop open at a position the variable has no axis for: the same
 // refusal that summing such an index would meet later.
 Error missing_axis_error(const DecisionVar& v, std::size_t item_count) {
-    if (v.shape.empty())
-        return modeling_error("the scalar `" + class_name(v.kind) + " { name: " + v.name + " }` is not subscriptable");
-    return modeling_error("the number of subscripts (= " + std::to_string(item_count) +
-                          ") is greater than the dimensionality of the variable `" + v.name + "` (= " +
-                          std::to_string(v.shape.size()) + ")");
+    if (v.shape.empty()) return not_subscriptable_error(named_record(decision_var_class_name(v.kind), v.name));
+    return too_many_subscripts_error(item_count, v.name, v.shape.size());
 }
 
 }  // namespace
 
 // ---- bounds ---------------------------------------------------------------------------------------
 
-DecisionVarBound expression_to_bound(Expression e) { return DecisionVarBound(std::in_place_index<0>, std::move(e)); }
+DecisionVarBound expression_to_bound(Expression e) { return DecisionVarBound(std::in_place_index<kBoundExpression>, std::move(e)); }
 
 Result<DecisionVarBound> placeholder_to_bound(Placeholder p) {
     if (p.ndim == 0) return modeling_error("the placeholder is a scalar");
-    return DecisionVarBound(std::in_place_index<1>, std::move(p));
+    return DecisionVarBound(std::in_place_index<kBoundPlaceholder>, std::move(p));
 }
 
 Result<DecisionVarBound> subscript_to_bound(Subscript s) {
     if (s.ndim == 0) return modeling_error("the subscripted variable is a scalar");
-    if (s.variable.index() != 0)
+    if (s.variable.index() != kSubscriptedPlaceholder)
         return modeling_error("only a subscripted placeholder can be used as the bound of a decision variable");
-    return DecisionVarBound(std::in_place_index<2>, Box<Subscript>(std::move(s)));
+    return DecisionVarBound(std::in_place_index<kBoundSubscript>, Box<Subscript>(std::move(s)));
 }
 
 std::uint64_t bound_ndim(const DecisionVarBound& b) {
     switch (b.index()) {
-    case 0: return 0;
-    case 1: return std::get<1>(b).ndim;
-    default: return std::get<2>(b)->ndim;
+    case kBoundExpression: return 0;
+    case kBoundPlaceholder: return std::get<kBoundPlaceholder>(b).ndim;
+    default: return std::get<kBoundSubscript>(b)->ndim;
     }
 }
 
@@ -143,7 +139,7 @@ Result<DummyIndexedVar> new_dummy_indexed_var(DecisionVar v, std::vector<DummyIt
         }
         if (!s.step.ok()) return std::move(s.step).error();
         if (s.step->has_value()) {
-            std::string m = "The " + std::to_string(n) + "-th subscript of the " + class_name(v.kind) + " named '" +
+            std::string m = "The " + std::to_string(n) + "-th subscript of the " + decision_var_class_name(v.kind) + " named '" +
                             v.name + "' uses a slice with a step `";
             fmt_expression(m, **s.step);
             m += "`. However, the slice with a step is not supported.";

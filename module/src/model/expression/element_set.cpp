@@ -35,7 +35,7 @@ Result<BelongTo> new_range(Expression start, Expression end) {
     }
     if (contains_decision_var(start)) return modeling_error("the lower bound contains a decision variable");
     if (contains_decision_var(end)) return modeling_error("the upper bound contains a decision variable");
-    return BelongTo(std::in_place_index<0>, Range{std::move(start), std::move(end)});
+    return BelongTo(std::in_place_index<kBelongToRange>, Range{std::move(start), std::move(end)});
 }
 
 Result<BelongTo> range_from_array_length(ArrayLength length) {
@@ -46,20 +46,20 @@ Result<BelongTo> expression_to_belong_to(Expression e) { return new_range(intege
 
 Result<BelongTo> placeholder_to_belong_to(Placeholder p) {
     if (p.ndim == 0) return expression_to_belong_to(Expression::make(std::move(p)));
-    return BelongTo(std::in_place_index<1>, std::move(p));
+    return BelongTo(std::in_place_index<kBelongToPlaceholder>, std::move(p));
 }
 
 Result<BelongTo> element_to_belong_to(Element e) {
     if (e.ndim == 0) return expression_to_belong_to(Expression::make(std::move(e)));
-    return BelongTo(std::in_place_index<2>, Box<Element>(std::move(e)));
+    return BelongTo(std::in_place_index<kBelongToElement>, Box<Element>(std::move(e)));
 }
 
 Result<BelongTo> subscript_to_belong_to(Subscript s) {
     if (s.ndim == 0) return expression_to_belong_to(Expression::make(std::move(s)));
-    if (s.variable.index() == 2)
+    if (s.variable.index() == kSubscriptedDecisionVar)
         return modeling_error("the subscripted variable " + fmt_subscript(s) +
                               " is a decision variable and cannot be the set of an element");
-    return BelongTo(std::in_place_index<3>, Box<Subscript>(std::move(s)));
+    return BelongTo(std::in_place_index<kBelongToSubscript>, Box<Subscript>(std::move(s)));
 }
 
 Element new_element(std::string name, BelongTo belong_to, OptText description, OptText latex) {

@@ -164,19 +164,19 @@ private:
         if (a.name != b.name || a.ndim != b.ndim) return false;
         if (a.belong_to.index() != b.belong_to.index()) return false;
         switch (a.belong_to.index()) {
-        case 0: return range(std::get<0>(a.belong_to), std::get<0>(b.belong_to));
-        case 1: return placeholder(std::get<1>(a.belong_to), std::get<1>(b.belong_to));
-        case 2: element(*std::get<2>(a.belong_to), *std::get<2>(b.belong_to)); return true;
-        default: subscript(*std::get<3>(a.belong_to), *std::get<3>(b.belong_to)); return true;
+        case kBelongToRange: return range(std::get<kBelongToRange>(a.belong_to), std::get<kBelongToRange>(b.belong_to));
+        case kBelongToPlaceholder: return placeholder(std::get<kBelongToPlaceholder>(a.belong_to), std::get<kBelongToPlaceholder>(b.belong_to));
+        case kBelongToElement: element(*std::get<kBelongToElement>(a.belong_to), *std::get<kBelongToElement>(b.belong_to)); return true;
+        default: subscript(*std::get<kBelongToSubscript>(a.belong_to), *std::get<kBelongToSubscript>(b.belong_to)); return true;
         }
     }
 
     bool bound(const DecisionVarBound& a, const DecisionVarBound& b) {
         if (a.index() != b.index()) return false;
         switch (a.index()) {
-        case 0: expr(std::get<0>(a), std::get<0>(b)); return true;
-        case 1: return placeholder(std::get<1>(a), std::get<1>(b));
-        default: subscript(*std::get<2>(a), *std::get<2>(b)); return true;
+        case kBoundExpression: expr(std::get<kBoundExpression>(a), std::get<kBoundExpression>(b)); return true;
+        case kBoundPlaceholder: return placeholder(std::get<kBoundPlaceholder>(a), std::get<kBoundPlaceholder>(b));
+        default: subscript(*std::get<kBoundSubscript>(a), *std::get<kBoundSubscript>(b)); return true;
         }
     }
 
@@ -189,12 +189,12 @@ private:
         if (a.variable.index() != b.variable.index()) return false;
         if (a.ndim != b.ndim || a.latex != b.latex) return false;
         switch (a.variable.index()) {
-        case 0:
-            if (!placeholder(std::get<0>(a.variable), std::get<0>(b.variable))) return false;
+        case kSubscriptedPlaceholder:
+            if (!placeholder(std::get<kSubscriptedPlaceholder>(a.variable), std::get<kSubscriptedPlaceholder>(b.variable))) return false;
             break;
-        case 1: element(*std::get<1>(a.variable), *std::get<1>(b.variable)); break;
-        case 2: decision_var(*std::get<2>(a.variable), *std::get<2>(b.variable)); break;
-        default: subscript(*std::get<3>(a.variable), *std::get<3>(b.variable)); break;
+        case kSubscriptedElement: element(*std::get<kSubscriptedElement>(a.variable), *std::get<kSubscriptedElement>(b.variable)); break;
+        case kSubscriptedDecisionVar: decision_var(*std::get<kSubscriptedDecisionVar>(a.variable), *std::get<kSubscriptedDecisionVar>(b.variable)); break;
+        default: subscript(*std::get<kSubscriptedSubscript>(a.variable), *std::get<kSubscriptedSubscript>(b.variable)); break;
         }
         return exprs(a.subscripts, b.subscripts);
     }
@@ -202,9 +202,9 @@ private:
     bool step_array_length(const ArrayLength& a, const ArrayLength& b) {
         if (a.array.index() != b.array.index() || a.axis != b.axis) return false;
         switch (a.array.index()) {
-        case 0: return placeholder(std::get<0>(a.array), std::get<0>(b.array));
-        case 1: element(*std::get<1>(a.array), *std::get<1>(b.array)); return true;
-        default: subscript(*std::get<2>(a.array), *std::get<2>(b.array)); return true;
+        case kArrayPlaceholder: return placeholder(std::get<kArrayPlaceholder>(a.array), std::get<kArrayPlaceholder>(b.array));
+        case kArrayElement: element(*std::get<kArrayElement>(a.array), *std::get<kArrayElement>(b.array)); return true;
+        default: subscript(*std::get<kArraySubscript>(a.array), *std::get<kArraySubscript>(b.array)); return true;
         }
     }
 
@@ -422,13 +422,13 @@ public:
             u64(e.ndim);
             u64(e.belong_to.index());
             switch (e.belong_to.index()) {
-            case 0:
-                expr(std::get<0>(e.belong_to).start);
-                expr(std::get<0>(e.belong_to).end);
+            case kBelongToRange:
+                expr(std::get<kBelongToRange>(e.belong_to).start);
+                expr(std::get<kBelongToRange>(e.belong_to).end);
                 break;
-            case 1: placeholder(std::get<1>(e.belong_to)); break;
-            case 2: element(*std::get<2>(e.belong_to)); break;
-            default: subscript(*std::get<3>(e.belong_to)); break;
+            case kBelongToPlaceholder: placeholder(std::get<kBelongToPlaceholder>(e.belong_to)); break;
+            case kBelongToElement: element(*std::get<kBelongToElement>(e.belong_to)); break;
+            default: subscript(*std::get<kBelongToSubscript>(e.belong_to)); break;
             }
             break;
         }
@@ -449,10 +449,10 @@ public:
             const auto& s = *static_cast<const Subscript*>(it.p);
             u64(s.variable.index());
             switch (s.variable.index()) {
-            case 0: placeholder(std::get<0>(s.variable)); break;
-            case 1: element(*std::get<1>(s.variable)); break;
-            case 2: decision_var(*std::get<2>(s.variable)); break;
-            default: subscript(*std::get<3>(s.variable)); break;
+            case kSubscriptedPlaceholder: placeholder(std::get<kSubscriptedPlaceholder>(s.variable)); break;
+            case kSubscriptedElement: element(*std::get<kSubscriptedElement>(s.variable)); break;
+            case kSubscriptedDecisionVar: decision_var(*std::get<kSubscriptedDecisionVar>(s.variable)); break;
+            default: subscript(*std::get<kSubscriptedSubscript>(s.variable)); break;
             }
             exprs(s.subscripts);
             u64(s.ndim);
@@ -464,9 +464,9 @@ public:
             const auto& a = *static_cast<const ArrayLength*>(it.p);
             u64(a.array.index());
             switch (a.array.index()) {
-            case 0: placeholder(std::get<0>(a.array)); break;
-            case 1: element(*std::get<1>(a.array)); break;
-            default: subscript(*std::get<2>(a.array)); break;
+            case kArrayPlaceholder: placeholder(std::get<kArrayPlaceholder>(a.array)); break;
+            case kArrayElement: element(*std::get<kArrayElement>(a.array)); break;
+            default: subscript(*std::get<kArraySubscript>(a.array)); break;
             }
             u64(a.axis);
             break;
@@ -478,8 +478,8 @@ public:
 private:
     void push(HKind kind, std::uint64_t x, const void* p) { out_.push_back({kind, x, p, nan_only_}); }
     void bound(const DecisionVarBound& b) {
-        if (const auto* e = std::get_if<0>(&b)) expr(*e);
-        else if (const auto* s = std::get_if<2>(&b)) subscript(**s);
+        if (const auto* e = std::get_if<kBoundExpression>(&b)) expr(*e);
+        else if (const auto* s = std::get_if<kBoundSubscript>(&b)) subscript(**s);
     }
 
     std::vector<HItem>& out_;

@@ -319,21 +319,23 @@ const char* decision_var_kind_name(DecisionVarKind k) {
     return "Binary";
 }
 
+std::string decision_var_class_name(DecisionVarKind k) { return std::string(decision_var_kind_name(k)) + "Var"; }
+
 std::uint64_t subscripted_variable_ndim(const SubscriptedVariable& v) {
     switch (v.index()) {
-    case 0: return std::get<0>(v).ndim;
-    case 1: return std::get<1>(v)->ndim;
-    case 2: return std::get<2>(v)->ndim();
-    default: return std::get<3>(v)->ndim;
+    case kSubscriptedPlaceholder: return std::get<kSubscriptedPlaceholder>(v).ndim;
+    case kSubscriptedElement: return std::get<kSubscriptedElement>(v)->ndim;
+    case kSubscriptedDecisionVar: return std::get<kSubscriptedDecisionVar>(v)->ndim();
+    default: return std::get<kSubscriptedSubscript>(v)->ndim;
     }
 }
 
 std::uint64_t belong_to_ndim(const BelongTo& b) {
     switch (b.index()) {
-    case 0: return 1;
-    case 1: return std::get<1>(b).ndim;
-    case 2: return std::get<2>(b)->ndim;
-    default: return std::get<3>(b)->ndim;
+    case kBelongToRange: return 1;
+    case kBelongToPlaceholder: return std::get<kBelongToPlaceholder>(b).ndim;
+    case kBelongToElement: return std::get<kBelongToElement>(b)->ndim;
+    default: return std::get<kBelongToSubscript>(b)->ndim;
     }
 }
 

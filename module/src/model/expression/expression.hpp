@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -24,6 +25,27 @@ namespace detail {
 // an element over ...) may be far deeper than the C++ stack allows.
 void release_shared(std::shared_ptr<const void> p);
 }  // namespace detail
+
+namespace detail {
+template <class T, class... Ts>
+constexpr std::size_t index_among() {
+    std::size_t i = 0;
+    static_cast<void>(((std::is_same_v<T, Ts> ? false : (++i, true)) && ...));
+    return i;
+}
+template <class V, class T>
+struct alternative_index_of;
+template <class T, class... Ts>
+struct alternative_index_of<std::variant<Ts...>, T> {
+    static constexpr std::size_t value = index_among<T, Ts...>();
+    static_assert(value < sizeof...(Ts), "not an alternative of this variant");
+};
+}  // namespace detail
+
+// The position of the alternative T in the variant V, found by type: switches on a variant's index
+// name their cases with these, so that reordering a variant cannot silently change what they mean.
+template <class V, class T>
+inline constexpr std::size_t alternative_index = detail::alternative_index_of<V, T>::value;
 
 // A shared, immutable boxed value with value semantics (copy = pointer copy).
 template <class T>
@@ -62,7 +84,7 @@ struct CondNode;
 // A handle to an immutable expression node. Never null once constructed from a record.
 class Expression {
 public:
-    // Variant indices; also the printer's precedence classes.
+    // Variant indices (checked against ExprVariant below); also the printer's precedence classes.
     enum Variant : std::uint8_t {
         NumberLit = 0, Placeholder = 1, Element = 2, DecisionVar = 3, Subscript = 4,
         ArrayLength = 5, UnaryOp = 6, BinaryOp = 7, CommutativeOp = 8, ReductionOp = 9
@@ -201,6 +223,10 @@ struct Range {
 
 // The set of an Element: Range | Placeholder | Element | Subscript (in this variant order).
 using BelongTo = std::variant<Range, Placeholder, Box<Element>, Box<Subscript>>;
+inline constexpr std::size_t kBelongToRange = alternative_index<BelongTo, Range>;
+inline constexpr std::size_t kBelongToPlaceholder = alternative_index<BelongTo, Placeholder>;
+inline constexpr std::size_t kBelongToElement = alternative_index<BelongTo, Box<Element>>;
+inline constexpr std::size_t kBelongToSubscript = alternative_index<BelongTo, Box<Subscript>>;
 
 struct Element {
     std::string name;
@@ -212,6 +238,9 @@ struct Element {
 
 // A decision variable's bound: Expression | Placeholder | Subscript (in this variant order).
 using DecisionVarBound = std::variant<Expression, Placeholder, Box<Subscript>>;
+inline constexpr std::size_t kBoundExpression = alternative_index<DecisionVarBound, Expression>;
+inline constexpr std::size_t kBoundPlaceholder = alternative_index<DecisionVarBound, Placeholder>;
+inline constexpr std::size_t kBoundSubscript = alternative_index<DecisionVarBound, Box<Subscript>>;
 
 struct DecisionVar {
     std::string name;
@@ -227,6 +256,10 @@ struct DecisionVar {
 // What a Subscript subscripts: Placeholder | Element | Variable | Subscript (in this variant order).
 // A stored Subscript never holds the Subscript variant: subscripting a subscript flattens.
 using SubscriptedVariable = std::variant<Placeholder, Box<Element>, Box<DecisionVar>, Box<Subscript>>;
+inline constexpr std::size_t kSubscriptedPlaceholder = alternative_index<SubscriptedVariable, Placeholder>;
+inline constexpr std::size_t kSubscriptedElement = alternative_index<SubscriptedVariable, Box<Element>>;
+inline constexpr std::size_t kSubscriptedDecisionVar = alternative_index<SubscriptedVariable, Box<DecisionVar>>;
+inline constexpr std::size_t kSubscriptedSubscript = alternative_index<SubscriptedVariable, Box<Subscript>>;
 
 struct Subscript {
     SubscriptedVariable variable;
@@ -237,6 +270,9 @@ struct Subscript {
 
 // The array of an ArrayLength: Placeholder | Element | Subscript (in this variant order).
 using ArrayLengthTarget = std::variant<Placeholder, Box<Element>, Box<Subscript>>;
+inline constexpr std::size_t kArrayPlaceholder = alternative_index<ArrayLengthTarget, Placeholder>;
+inline constexpr std::size_t kArrayElement = alternative_index<ArrayLengthTarget, Box<Element>>;
+inline constexpr std::size_t kArraySubscript = alternative_index<ArrayLengthTarget, Box<Subscript>>;
 
 struct ArrayLength {
     ArrayLengthTarget array;
@@ -299,6 +335,22 @@ using ExprVariant = std::variant<NumericValue, Placeholder, Element, DecisionVar
                                  UnaryOp, BinaryOp, CommutativeOp, ReductionOp>;
 using CondVariant = std::variant<CompareOp, LogicalOp>;
 
+// The handles' Variant enums name the positions of these variants.
+static_assert(alternative_index<ExprVariant, NumericValue> == Expression::NumberLit);
+static_assert(alternative_index<ExprVariant, Placeholder> == Expression::Placeholder);
+static_assert(alternative_index<ExprVariant, Element> == Expression::Element);
+static_assert(alternative_index<ExprVariant, DecisionVar> == Expression::DecisionVar);
+static_assert(alternative_index<ExprVariant, Subscript> == Expression::Subscript);
+static_assert(alternative_index<ExprVariant, ArrayLength> == Expression::ArrayLength);
+static_assert(alternative_index<ExprVariant, UnaryOp> == Expression::UnaryOp);
+static_assert(alternative_index<ExprVariant, BinaryOp> == Expression::BinaryOp);
+static_assert(alternative_index<ExprVariant, CommutativeOp> == Expression::CommutativeOp);
+static_assert(alternative_index<ExprVariant, ReductionOp> == Expression::ReductionOp);
+static_assert(std::variant_size_v<ExprVariant> == Expression::ReductionOp + 1);
+static_assert(alternative_index<CondVariant, CompareOp> == ConditionalExpr::Comparison);
+static_assert(alternative_index<CondVariant, LogicalOp> == ConditionalExpr::Logical);
+static_assert(std::variant_size_v<CondVariant> == ConditionalExpr::Logical + 1);
+
 struct ExprNode {
     ExprVariant v;
     mutable std::uint64_t cached_hash = 0;
@@ -360,8 +412,10 @@ const OptText& expression_latex(const Expression& e);
 Expression with_latex(const Expression& e, OptText latex);
 ConditionalExpr with_latex(const ConditionalExpr& c, OptText latex);
 
-// "Binary", "Integer", "Continuous", "SemiInteger" or "SemiContinuous"; messages append "Var".
+// "Binary", "Integer", "Continuous", "SemiInteger" or "SemiContinuous".
 const char* decision_var_kind_name(DecisionVarKind k);
+// The kind's class name as messages and representations give it: "BinaryVar", "IntegerVar", ...
+std::string decision_var_class_name(DecisionVarKind k);
 
 // Dimensionality helpers used across the operand classes.
 std::uint64_t belong_to_ndim(const BelongTo& b);

@@ -46,7 +46,7 @@ Index index_from_elements(std::vector<Element> elements) {
     std::vector<IndexItem> items;
     items.reserve(elements.size());
     for (auto& e : elements) items.push_back(IndexItem{std::move(e), std::nullopt});
-    return Index(std::in_place_index<1>, std::move(items));
+    return Index(std::in_place_type<std::vector<IndexItem>>, std::move(items));
 }
 
 const std::string* get_reduction_latex(const ReductionOp& op) { return op.latex ? &*op.latex : nullptr; }

@@ -20,9 +20,16 @@ enum class ErrorKind : std::uint8_t {
     Internal,       // a broken internal assumption
 };
 
+// A finer reason inside one kind, for the few callers that raise it as another exception.
+enum class ErrorDetail : std::uint8_t {
+    None,
+    TooManySubscripts,  // a ModelingError that the subscript operator raises as IndexError
+};
+
 struct Error {
     ErrorKind kind;
     std::string message;
+    ErrorDetail detail = ErrorDetail::None;
 };
 
 inline Error modeling_error(std::string m) { return Error{ErrorKind::Modeling, std::move(m)}; }

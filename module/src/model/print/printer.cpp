@@ -194,8 +194,8 @@ public:
             out += el.name;
             out += "', belong_to=";
             switch (el.belong_to.index()) {
-            case 0: {
-                const Range& r = std::get<0>(el.belong_to);
+            case kBelongToRange: {
+                const Range& r = std::get<kBelongToRange>(el.belong_to);
                 out += '(';
                 child(r.start);
                 out += ", ";
@@ -203,9 +203,9 @@ public:
                 out += ')';
                 break;
             }
-            case 1: placeholder(std::get<1>(el.belong_to)); break;
-            case 2: element(*std::get<2>(el.belong_to)); break;
-            default: subscript(*std::get<3>(el.belong_to)); break;
+            case kBelongToPlaceholder: placeholder(std::get<kBelongToPlaceholder>(el.belong_to)); break;
+            case kBelongToElement: element(*std::get<kBelongToElement>(el.belong_to)); break;
+            default: subscript(*std::get<kBelongToSubscript>(el.belong_to)); break;
             }
             text_fields(el.latex, el.description);
             out += ')';
@@ -215,9 +215,9 @@ public:
 
     void bound(const DecisionVarBound& b) {
         switch (b.index()) {
-        case 0: child(std::get<0>(b)); break;
-        case 1: placeholder(std::get<1>(b)); break;
-        default: subscript(*std::get<2>(b)); break;
+        case kBoundExpression: child(std::get<kBoundExpression>(b)); break;
+        case kBoundPlaceholder: placeholder(std::get<kBoundPlaceholder>(b)); break;
+        default: subscript(*std::get<kBoundSubscript>(b)); break;
         }
     }
 
@@ -226,8 +226,8 @@ public:
         case PrintMode::Plain: out += v.name; break;
         case PrintMode::Latex: out += v.latex ? *v.latex : v.name; break;
         case PrintMode::Repr:
-            out += decision_var_kind_name(v.kind);
-            out += "Var(name='";
+            out += decision_var_class_name(v.kind);
+            out += "(name='";
             out += v.name;
             out += "', shape=[";
             joined(v.shape, ", ");
@@ -246,10 +246,10 @@ public:
 
     void subscripted_variable(const SubscriptedVariable& v) {
         switch (v.index()) {
-        case 0: placeholder(std::get<0>(v)); break;
-        case 1: element(*std::get<1>(v)); break;
-        case 2: decision_var(*std::get<2>(v)); break;
-        default: subscript(*std::get<3>(v)); break;
+        case kSubscriptedPlaceholder: placeholder(std::get<kSubscriptedPlaceholder>(v)); break;
+        case kSubscriptedElement: element(*std::get<kSubscriptedElement>(v)); break;
+        case kSubscriptedDecisionVar: decision_var(*std::get<kSubscriptedDecisionVar>(v)); break;
+        default: subscript(*std::get<kSubscriptedSubscript>(v)); break;
         }
     }
 
@@ -276,9 +276,9 @@ public:
 
     void array_target(const ArrayLengthTarget& t) {
         switch (t.index()) {
-        case 0: placeholder(std::get<0>(t)); break;
-        case 1: element(*std::get<1>(t)); break;
-        default: subscript(*std::get<2>(t)); break;
+        case kArrayPlaceholder: placeholder(std::get<kArrayPlaceholder>(t)); break;
+        case kArrayElement: element(*std::get<kArrayElement>(t)); break;
+        default: subscript(*std::get<kArraySubscript>(t)); break;
         }
     }
 
@@ -471,8 +471,8 @@ public:
     // The set of a plain reduction, rendered as a text of its own.
     void plain_set(const BelongTo& set) {
         switch (set.index()) {
-        case 0: {
-            const Range& r = std::get<0>(set);
+        case kBelongToRange: {
+            const Range& r = std::get<kBelongToRange>(set);
             out += '[';
             fresh(PrintMode::Plain, [&] { root(r.start); });
             out += "..";
@@ -480,9 +480,9 @@ public:
             out += ')';
             break;
         }
-        case 1: out += std::get<1>(set).name; break;
-        case 2: out += std::get<2>(set)->name; break;
-        default: quoted_subscript(*std::get<3>(set)); break;
+        case kBelongToPlaceholder: out += std::get<kBelongToPlaceholder>(set).name; break;
+        case kBelongToElement: out += std::get<kBelongToElement>(set)->name; break;
+        default: quoted_subscript(*std::get<kBelongToSubscript>(set)); break;
         }
     }
 
@@ -492,10 +492,10 @@ public:
         if (!enter(guard)) return;
         const SubscriptedVariable& v = s.variable;
         switch (v.index()) {
-        case 0: out += std::get<0>(v).name; break;
-        case 1: out += std::get<1>(v)->name; break;
-        case 2: out += std::get<2>(v)->name; break;
-        default: quoted_subscript(*std::get<3>(v)); break;
+        case kSubscriptedPlaceholder: out += std::get<kSubscriptedPlaceholder>(v).name; break;
+        case kSubscriptedElement: out += std::get<kSubscriptedElement>(v)->name; break;
+        case kSubscriptedDecisionVar: out += std::get<kSubscriptedDecisionVar>(v)->name; break;
+        default: quoted_subscript(*std::get<kSubscriptedSubscript>(v)); break;
         }
         quoted_list(s.subscripts);
     }
@@ -544,8 +544,8 @@ public:
             if (r.condition) out += "\\substack{";
             element(r.index);
             const BelongTo& set = r.index.belong_to;
-            if (set.index() == 0) {
-                const Range& range = std::get<0>(set);
+            if (set.index() == kBelongToRange) {
+                const Range& range = std::get<kBelongToRange>(set);
                 out += " = ";
                 child(range.start);
                 if (r.condition) {
@@ -559,9 +559,9 @@ public:
             } else {
                 out += " \\in ";
                 switch (set.index()) {
-                case 1: out += std::get<1>(set).name; break;
-                case 2: out += std::get<2>(set)->name; break;
-                default: subscript(*std::get<3>(set)); break;
+                case kBelongToPlaceholder: out += std::get<kBelongToPlaceholder>(set).name; break;
+                case kBelongToElement: out += std::get<kBelongToElement>(set)->name; break;
+                default: subscript(*std::get<kBelongToSubscript>(set)); break;
                 }
                 if (r.condition) {
                     out += "\\\\";
@@ -759,9 +759,9 @@ std::string to_latex_subscript(const Subscript& s) {
 
 std::string bound_to_latex(const DecisionVarBound& b) {
     switch (b.index()) {
-    case 0: return to_latex_expression(std::get<0>(b));
-    case 1: return to_latex_placeholder(std::get<1>(b));
-    default: return to_latex_subscript(*std::get<2>(b));
+    case kBoundExpression: return to_latex_expression(std::get<kBoundExpression>(b));
+    case kBoundPlaceholder: return to_latex_placeholder(std::get<kBoundPlaceholder>(b));
+    default: return to_latex_subscript(*std::get<kBoundSubscript>(b));
     }
 }
 
@@ -792,8 +792,8 @@ void print_forall_item(std::string& out, const Element& element, const std::opti
     std::string set;
     const BelongTo& b = element.belong_to;
     switch (b.index()) {
-    case 0: {
-        const Range& r = std::get<0>(b);
+    case kBelongToRange: {
+        const Range& r = std::get<kBelongToRange>(b);
         set = "\\left\\{";
         set += to_latex_expression(r.start);
         set += ",\\ldots,";
@@ -801,9 +801,9 @@ void print_forall_item(std::string& out, const Element& element, const std::opti
         set += "\\right\\}";
         break;
     }
-    case 1: set = to_latex_placeholder(std::get<1>(b)); break;
-    case 2: set = to_latex_element(*std::get<2>(b)); break;
-    default: set = to_latex_subscript(*std::get<3>(b)); break;
+    case kBelongToPlaceholder: set = to_latex_placeholder(std::get<kBelongToPlaceholder>(b)); break;
+    case kBelongToElement: set = to_latex_element(*std::get<kBelongToElement>(b)); break;
+    default: set = to_latex_subscript(*std::get<kBelongToSubscript>(b)); break;
     }
     out += "\\forall ";
     out += e;

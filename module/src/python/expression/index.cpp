@@ -120,7 +120,7 @@ bool extract_index(PyObject* obj, const char* name, Index& out) {
     IndexItem item;
     std::string single_reason;
     if (index_item(obj, item, single_reason)) {
-        out = Index(std::in_place_index<0>, std::move(item));
+        out = Index(std::in_place_type<IndexItem>, std::move(item));
         return true;
     }
     single_reason = "TypeError: " + single_reason;
@@ -147,7 +147,7 @@ bool extract_index(PyObject* obj, const char* name, Index& out) {
             list.push_back(std::move(one));
         }
         if (all) {
-            out = Index(std::in_place_index<1>, std::move(list));
+            out = Index(std::in_place_type<std::vector<IndexItem>>, std::move(list));
             return true;
         }
         break;

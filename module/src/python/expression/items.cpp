@@ -3,6 +3,7 @@
 #include <new>
 
 #include "model/expression/builders.hpp"
+#include "model/expression/dimensions.hpp"
 #include "python/expression/object.hpp"
 
 namespace quenlith::py {
@@ -70,11 +71,11 @@ bool extract_subscripts(PyObject* index, SubscriptList& out, std::uint64_t keep)
         }
     }
     if (out.count == 0) {
-        raise_modeling("the number of subscripts is zero");
+        raise_error(no_subscripts_error());
         return false;
     }
     if (has_decision_var) {
-        raise_modeling("a subscript contains a decision variable");
+        raise_error(decision_var_subscript_error());
         return false;
     }
     return true;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "model/print/printer.hpp"
+#include "model/expression/dimensions.hpp"
 
 namespace quenlith::py {
 
@@ -22,11 +22,6 @@ constexpr ClassId kComparisonClasses[] = {ClassId::EqualOp, ClassId::NotEqualOp,
                                           ClassId::LessThanEqualOp, ClassId::GreaterThanOp,
                                           ClassId::GreaterThanEqualOp};
 constexpr ClassId kLogicalClasses[] = {ClassId::AndOp, ClassId::OrOp, ClassId::XorOp};
-
-std::string ndim_message(const char* cls, const std::string& name, std::uint64_t ndim) {
-    return std::string("the dimensionality of the ") + cls + " { name: " + name +
-           " } must be zero, but is actually " + std::to_string(ndim);
-}
 
 }  // namespace
 
@@ -107,74 +102,11 @@ PyObject* into_py_list(const List& v) {
 PyObject* expressions_into_py_list(const std::vector<Expression>& v) { return into_py_list(v); }
 PyObject* terms_into_py_list(const TermList& v) { return into_py_list(v); }
 
-// ---- receiver conversions -------------------------------------------------------------------------
-
-Result<Expression> placeholder_to_expression(const Placeholder& p) {
-    if (p.ndim != 0) return modeling_error(ndim_message("Placeholder", p.name, p.ndim));
-    return Expression::make(p);
-}
-
-Result<Expression> element_to_expression(const Element& e) {
-    if (e.ndim != 0) return modeling_error(ndim_message("Element", e.name, e.ndim));
-    return Expression::make(e);
-}
-
-Result<Expression> decision_var_to_expression(const DecisionVar& v) {
-    if (!v.shape.empty())
-        return modeling_error(ndim_message((std::string(decision_var_kind_name(v.kind)) + "Var").c_str(), v.name,
-                                           v.shape.size()));
-    return Expression::make(v);
-}
-
-Result<Expression> subscript_to_expression(const Subscript& s) {
-    if (s.ndim != 0)
-        return modeling_error("the dimensionality of the subscripted variable `" + fmt_subscript(s) +
-                              "` must be zero, but actually " + std::to_string(s.ndim));
-    return Expression::make(s);
-}
-
-Result<Expression> receiver_to_expression(PyObject* self) {
-    const Expression& e = expr_of(self);
-    switch (e.variant()) {
-    case Expression::Placeholder: {
-        const auto& p = e.get<Placeholder>();
-        if (p.ndim != 0) return modeling_error(ndim_message("Placeholder", p.name, p.ndim));
-        return e;
-    }
-    case Expression::Element: {
-        const auto& el = e.get<Element>();
-        if (el.ndim != 0) return modeling_error(ndim_message("Element", el.name, el.ndim));
-        return e;
-    }
-    case Expression::DecisionVar: {
-        const auto& v = e.get<DecisionVar>();
-        if (!v.shape.empty())
-            return modeling_error(ndim_message((std::string(decision_var_kind_name(v.kind)) + "Var").c_str(),
-                                               v.name, v.shape.size()));
-        return e;
-    }
-    case Expression::Subscript: {
-        const auto& s = e.get<Subscript>();
-        if (s.ndim != 0) return subscript_to_expression(s);
-        return e;
-    }
-    default: return e;
-    }
-}
+Result<Expression> receiver_to_expression(PyObject* self) { return scalar_expression(expr_of(self)); }
 
 // ---- extract_expression ---------------------------------------------------------------------------
 
 namespace {
-
-bool is_scalar_expression(const Expression& e) {
-    switch (e.variant()) {
-    case Expression::Placeholder: return e.get<Placeholder>().ndim == 0;
-    case Expression::Element: return e.get<Element>().ndim == 0;
-    case Expression::DecisionVar: return e.get<DecisionVar>().shape.empty();
-    case Expression::Subscript: return e.get<Subscript>().ndim == 0;
-    default: return true;
-    }
-}
 
 const Error& failed_to_convert() {
     static const Error e = type_error("failed to convert into expression.");
@@ -204,7 +136,7 @@ Result<Expression> extract_expression(PyObject* obj) {
     if (PyFloat_CheckExact(obj)) return float_lit(PyFloat_AS_DOUBLE(obj));
     if (is_expression_object(obj)) {
         const Expression& e = expr_of(obj);
-        if (is_scalar_expression(e)) return e;
+        if (is_scalar(e)) return e;
         return failed_to_convert();
     }
     // 1. Integer, through the interpreter's long conversion (int subclasses, bool, __index__).
@@ -224,8 +156,8 @@ Result<Expression> extract_expression(PyObject* obj) {
     // 11. A dummy-indexed variable must be summed or multiplied first.
     if (is_instance(obj, ClassId::DummyIndexedVar)) {
         const auto& d = value_of<DummyIndexedVar>(obj);
-        return modeling_error(std::string("dummy indexed ") + decision_var_kind_name(d.decision_var.kind) +
-                              "Var with name '" + d.decision_var.name +
+        return modeling_error("dummy indexed " + decision_var_class_name(d.decision_var.kind) +
+                              " with name '" + d.decision_var.name +
                               "' must be called the `sum` or `prod` method to be converted into an expression.");
     }
     return failed_to_convert();

@@ -50,13 +50,8 @@ model::Result<model::ConditionalExpr> extract_conditional_expr(PyObject* obj);
 // A copy of the record of any decision-variable object, whatever its dimensions.
 model::Result<model::DecisionVar> extract_decision_var(PyObject* obj);
 
-// Receiver conversions used by the classes' own dunder methods: a non-scalar receiver gives the
+// The receiver conversion used by the classes' own dunder methods: a non-scalar receiver gives its
 // class's dimensionality ModelingError.
-model::Result<model::Expression> placeholder_to_expression(const model::Placeholder& p);
-model::Result<model::Expression> element_to_expression(const model::Element& e);
-model::Result<model::Expression> decision_var_to_expression(const model::DecisionVar& v);
-model::Result<model::Expression> subscript_to_expression(const model::Subscript& s);
-// The receiver conversion of any expression object (by its own class's rule).
 model::Result<model::Expression> receiver_to_expression(PyObject* self);
 
 // Raise-or-wrap helpers for methods returning expressions.

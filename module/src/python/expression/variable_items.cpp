@@ -9,12 +9,12 @@ namespace {
 // One element of a sequence index: an exact slice, else whatever extract_expression accepts.
 bool extract_one(PyObject* obj, std::vector<Item>& out) {
     if (Py_TYPE(obj) == &PySlice_Type) {
-        out.emplace_back(std::in_place_index<0>, Ref::borrow(obj));
+        out.emplace_back(std::in_place_type<Ref>, Ref::borrow(obj));
         return true;
     }
     auto e = extract_expression(obj);
     if (!e.ok()) return false;
-    out.emplace_back(std::in_place_index<1>, std::move(e).value());
+    out.emplace_back(std::in_place_type<model::Expression>, std::move(e).value());
     return true;
 }
 
@@ -44,11 +44,11 @@ bool extract_item(PyObject* index, std::vector<Item>& out) {
     out.clear();
     auto e = extract_expression(index);
     if (e.ok()) {
-        out.emplace_back(std::in_place_index<1>, std::move(e).value());
+        out.emplace_back(std::in_place_type<model::Expression>, std::move(e).value());
         return true;
     }
     if (Py_TYPE(index) == &PySlice_Type) {
-        out.emplace_back(std::in_place_index<0>, Ref::borrow(index));
+        out.emplace_back(std::in_place_type<Ref>, Ref::borrow(index));
         return true;
     }
     if (extract_sequence(index, out)) return true;
@@ -62,7 +62,7 @@ bool extract_item(PyObject* index, std::vector<Item>& out) {
 
 bool items_hold_slice(const std::vector<Item>& items) {
     for (const auto& it : items)
-        if (it.index() == 0) return true;
+        if (std::holds_alternative<Ref>(it)) return true;
     return false;
 }
 

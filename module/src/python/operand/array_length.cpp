@@ -57,9 +57,9 @@ PyObject* array_length_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
 PyObject* get_array(PyObject* self, void*) {
     const ArrayLengthTarget& t = record(self).array;
     switch (t.index()) {
-    case 0: return placeholder_into_py(std::get<0>(t));
-    case 1: return element_into_py(*std::get<1>(t));
-    default: return subscript_into_py(*std::get<2>(t));
+    case kArrayPlaceholder: return placeholder_into_py(std::get<kArrayPlaceholder>(t));
+    case kArrayElement: return element_into_py(*std::get<kArrayElement>(t));
+    default: return subscript_into_py(*std::get<kArraySubscript>(t));
     }
 }
 

@@ -71,9 +71,9 @@ bool extract_shape(PyObject* obj, std::vector<Expression>& out) {
 
 PyObject* bound_into_py(const DecisionVarBound& b) {
     switch (b.index()) {
-    case 0: return expression_into_py(std::get<0>(b));
-    case 1: return placeholder_into_py(std::get<1>(b));
-    default: return subscript_into_py(*std::get<2>(b));
+    case kBoundExpression: return expression_into_py(std::get<kBoundExpression>(b));
+    case kBoundPlaceholder: return placeholder_into_py(std::get<kBoundPlaceholder>(b));
+    default: return subscript_into_py(*std::get<kBoundSubscript>(b));
     }
 }
 
@@ -154,11 +154,11 @@ PyObject* var_getitem(PyObject* self, PyObject* index) {
         dummy_items.reserve(items.size());
         for (auto& it : items) {
             if (auto* e = std::get_if<Expression>(&it)) {
-                dummy_items.emplace_back(std::in_place_index<1>, std::move(*e));
+                dummy_items.emplace_back(std::in_place_type<Expression>, std::move(*e));
                 continue;
             }
             auto* s = reinterpret_cast<PySliceObject*>(std::get<Ref>(it).get());
-            dummy_items.emplace_back(std::in_place_index<0>,
+            dummy_items.emplace_back(std::in_place_type<SliceBounds>,
                                      SliceBounds{slice_bound(s->start), slice_bound(s->stop), slice_bound(s->step)});
         }
         auto d = new_dummy_indexed_var(var_of(self), std::move(dummy_items));

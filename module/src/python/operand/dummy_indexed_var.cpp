@@ -1,6 +1,7 @@
 // DummyIndexedVar: what slicing a decision variable gives. It is no expression: it only turns into a
 // sum or a product over its dummy elements.
 #include "model/expression/decision_var.hpp"
+#include "model/expression/dimensions.hpp"
 #include "model/expression/reduction.hpp"
 #include "python/expression/object.hpp"
 #include "python/operand/decision_var.hpp"

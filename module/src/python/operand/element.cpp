@@ -60,10 +60,10 @@ PyObject* get_description(PyObject* self, void*) { return new_optional_str(recor
 PyObject* get_belong_to(PyObject* self, void*) {
     const BelongTo& b = record(self).belong_to;
     switch (b.index()) {
-    case 0: return wrap_value<Range>(ClassId::Range, std::get<0>(b));
-    case 1: return placeholder_into_py(std::get<1>(b));
-    case 2: return element_into_py(*std::get<2>(b));
-    default: return subscript_into_py(*std::get<3>(b));
+    case kBelongToRange: return wrap_value<Range>(ClassId::Range, std::get<kBelongToRange>(b));
+    case kBelongToPlaceholder: return placeholder_into_py(std::get<kBelongToPlaceholder>(b));
+    case kBelongToElement: return element_into_py(*std::get<kBelongToElement>(b));
+    default: return subscript_into_py(*std::get<kBelongToSubscript>(b));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "model/expression/dimensions.hpp"
 #include "model/expression/subscript.hpp"
 #include "python/expression/items.hpp"
 
@@ -32,16 +33,11 @@ PyObject* subscript_variable(Result<SubscriptedVariable> variable, PyObject* ind
     if (list.count > d) {
         // The same refusal new_subscript gives, with the full count of what was given.
         return raise_as(PyExc_IndexError,
-                        modeling_error("the number of subscripts (= " + std::to_string(list.count) +
-                                       ") is greater than the dimensionality of the variable `" +
-                                       subscripted_variable_name(variable.value()) + "` (= " + std::to_string(d) +
-                                       ")"));
+                        too_many_subscripts_error(list.count, subscripted_variable_name(variable.value()), d));
     }
     auto built = new_subscript(std::move(variable).value(), std::move(list.subscripts));
     if (!built.ok()) {
-        if (built.error().kind == ErrorKind::Modeling &&
-            built.error().message.rfind("the number of subscripts (=", 0) == 0)
-            return raise_as(PyExc_IndexError, built.error());
+        if (built.error().detail == ErrorDetail::TooManySubscripts) return raise_as(PyExc_IndexError, built.error());
         return raise_error(built.error());
     }
     return subscript_into_py(std::move(built).value());

@@ -14,10 +14,10 @@ const Subscript& record(PyObject* self) { return expr_of(self).get<Subscript>();
 PyObject* get_variable(PyObject* self, void*) {
     const SubscriptedVariable& v = record(self).variable;
     switch (v.index()) {
-    case 0: return placeholder_into_py(std::get<0>(v));
-    case 1: return element_into_py(*std::get<1>(v));
-    case 2: return decision_var_into_py(*std::get<2>(v));
-    default: return subscript_into_py(*std::get<3>(v));
+    case kSubscriptedPlaceholder: return placeholder_into_py(std::get<kSubscriptedPlaceholder>(v));
+    case kSubscriptedElement: return element_into_py(*std::get<kSubscriptedElement>(v));
+    case kSubscriptedDecisionVar: return decision_var_into_py(*std::get<kSubscriptedDecisionVar>(v));
+    default: return subscript_into_py(*std::get<kSubscriptedSubscript>(v));
     }
 }
 
@@ -30,9 +30,9 @@ Result<ArrayLength> len_at_of(const Expression& e, std::uint64_t axis) {
 
 PyObject* get_shape(PyObject* self, void*) {
     const Subscript& s = record(self);
-    if (s.variable.index() != 2) return array_lengths_tuple(s.ndim, &len_at_of, expr_of(self));
+    if (s.variable.index() != kSubscriptedDecisionVar) return array_lengths_tuple(s.ndim, &len_at_of, expr_of(self));
     // A subscripted decision variable: the expressions given at its creation for the axes left.
-    const DecisionVar& v = *std::get<2>(s.variable);
+    const DecisionVar& v = *std::get<kSubscriptedDecisionVar>(s.variable);
     std::size_t first = s.subscripts.size();
     if (first > v.shape.size() || v.shape.size() - first != s.ndim)
         return raise_internal("a subscript's dimensions disagree with its variable's shape");

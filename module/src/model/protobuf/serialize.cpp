@@ -1,0 +1,564 @@
+#include "model/protobuf/serialize.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "model/expression/arithmetic.hpp"
+#include "model/expression/builders.hpp"
+#include "model/expression/equality.hpp"
+#include "model/protobuf/wire_writer.hpp"
+#include "model/random_id.hpp"
+
+namespace quenlith::model::protobuf {
+
+namespace {
+
+using Id = std::uint64_t;
+
+// One node table: the distinct node messages in the order they were first added. Two nodes are the
+// same entry when their encodings are equal, which is exactly message equality: fields are written in
+// one fixed order, defaults are left out, and present messages are always written.
+class NodeTable {
+public:
+    Id intern(std::string message) {
+        auto found = index_.find(std::string_view(message));
+        if (found != index_.end()) return found->second;
+        Id id = nodes_.size();
+        nodes_.push_back(std::move(message));  // a deque never moves its elements: the views stay valid
+        index_.emplace(std::string_view(nodes_.back()), id);
+        return id;
+    }
+    void write(WireWriter& w, std::uint32_t field) const {
+        for (const std::string& node : nodes_) w.bytes(field, node);
+    }
+
+private:
+    std::deque<std::string> nodes_;
+    std::unordered_map<std::string_view, Id> index_;
+};
+
+// What a frame of the encoder stands for. Records held in boxes (an element's set, a subscript's
+// variable, a bound) are encoded from the record itself.
+enum class Job : std::uint8_t { Expr, Cond, Placeholder, Element, DecisionVar, Subscript };
+
+struct Frame {
+    Job job;
+    const void* ptr;
+    bool expanded = false;
+    // The rewritten sum or product has one term, which is encoded in the node's place.
+    bool alias = false;
+    std::size_t base = 0;                             // where the children's ids start in the results
+    const std::vector<Expression>* terms = nullptr;  // a rewritten term list; null: the node's own terms
+};
+
+Error no_wire_form_error() {
+    return value_error("an element whose set is a subscripted decision variable cannot be serialized");
+}
+
+// Whether a term counts as carrying a user LaTeX text for the rewrite of sums and products: a number
+// literal and a subscript never do.
+bool term_has_latex(const Expression& e) {
+    auto v = e.variant();
+    if (v == Expression::NumberLit || v == Expression::Subscript) return false;
+    return has_latex(e);
+}
+
+bool needs_rewrite(const CommutativeOp& op) {
+    if (op.kind != CommutativeOpKind::Add && op.kind != CommutativeOpKind::Mul) return false;
+    for (const Expression& t : op.terms)
+        if (term_has_latex(t)) return true;
+    return false;
+}
+
+// A sum whose terms carry LaTeX texts is written flat: literals summed into one trailing literal,
+// nested sums opened, zero literals dropped.
+Result<CommutativeOp> rewrite_sum(const CommutativeOp& op) {
+    DepthGuard guard;
+    if (guard.exceeded()) return recursion_error();
+    CommutativeOp out;
+    out.kind = CommutativeOpKind::Add;
+    for (const Expression& t : op.terms) {
+        if (const NumericValue* v = t.get_if<NumericValue>()) {
+            add_constant_term(out, *v);
+        } else if (const CommutativeOp* inner = t.get_if<CommutativeOp>();
+                   inner && inner->kind == CommutativeOpKind::Add) {
+            auto rewritten = rewrite_sum(*inner);
+            if (!rewritten.ok()) return rewritten.error();
+            for (const Expression& u : rewritten.value().terms) push_term(out, u);
+        } else {
+            push_term(out, t);
+        }
+    }
+    remove_zero_terms(out);
+    return out;
+}
+
+// A product whose terms carry LaTeX texts is written flat: nested products opened with their
+// coefficient moved to the front, and a power followed by a power of an equal base merged once.
+Result<CommutativeOp> rewrite_product(const CommutativeOp& op) {
+    DepthGuard guard;
+    if (guard.exceeded()) return recursion_error();
+    CommutativeOp out;
+    out.kind = CommutativeOpKind::Mul;
+    const TermList& terms = op.terms;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const Expression& t = terms[i];
+        if (const CommutativeOp* inner = t.get_if<CommutativeOp>(); inner && inner->kind == CommutativeOpKind::Mul) {
+            auto rewritten = rewrite_product(*inner);
+            if (!rewritten.ok()) return rewritten.error();
+            TermList inner_terms = std::move(rewritten).value().terms;
+            // A product without terms (only a decoder makes one) adds nothing.
+            if (inner_terms.empty()) continue;
+            if (auto coefficient = take_coefficient(inner_terms)) apply_coefficient(out, *coefficient);
+            for (const Expression& u : inner_terms) out.terms.push_back(u);
+            continue;
+        }
+        const BinaryOp* pow = t.get_if<BinaryOp>();
+        if (pow && pow->kind == BinaryOpKind::Pow && i + 1 < terms.size()) {
+            const BinaryOp* next = terms[i + 1].get_if<BinaryOp>();
+            if (next && next->kind == BinaryOpKind::Pow && eq_expression(pow->left, next->left)) {
+                out.terms.push_back(Expression::make(new_pow_op(pow->left, add(pow->right, next->right))));
+                ++i;  // the next power is consumed; the merged one is not merged again
+                continue;
+            }
+        }
+        out.terms.push_back(t);
+    }
+    return out;
+}
+
+std::uint64_t unary_kind(UnaryOpKind k) {
+    switch (k) {
+    case UnaryOpKind::Abs: return unary_op::abs;
+    case UnaryOpKind::Ceil: return unary_op::ceil;
+    case UnaryOpKind::Floor: return unary_op::floor;
+    case UnaryOpKind::Ln: return unary_op::ln;
+    case UnaryOpKind::Log10: return unary_op::log10;
+    case UnaryOpKind::Log2: return unary_op::log2;
+    }
+    return 0;
+}
+
+std::uint64_t commutative_kind(CommutativeOpKind k) {
+    switch (k) {
+    case CommutativeOpKind::Add: return commutative_op::add;
+    case CommutativeOpKind::Mul: return commutative_op::mul;
+    case CommutativeOpKind::Min: return commutative_op::min;
+    case CommutativeOpKind::Max: return commutative_op::max;
+    }
+    return 0;
+}
+
+// The set-bound type of a subscript used as an element's set or an array length's target; none for a
+// subscripted decision variable, which the format cannot hold there.
+std::optional<std::uint64_t> subscript_target_type(const Subscript& s) {
+    switch (s.variable.index()) {
+    case 0: return bound::set_subscripted_placeholder;  // Placeholder
+    case 1: return bound::set_subscripted_element;      // Element
+    default: return std::nullopt;
+    }
+}
+
+class Encoder {
+public:
+    explicit Encoder(NodeTable& table) : table_(table) {}
+
+    Result<Id> encode(Job job, const void* ptr) {
+        std::vector<Frame> stack;
+        std::vector<Id> results;
+        stack.push_back(Frame{job, ptr});
+        while (!stack.empty()) {
+            Frame f = stack.back();
+            if (!f.expanded) {
+                auto memo = memo_.find(memo_key(f));
+                if (memo != memo_.end()) {
+                    stack.pop_back();
+                    results.push_back(memo->second);
+                    continue;
+                }
+                Frame& top = stack.back();
+                top.expanded = true;
+                top.base = results.size();
+                children_.clear();
+                if (auto error = expand(top)) return *error;
+                for (auto it = children_.rbegin(); it != children_.rend(); ++it) stack.push_back(*it);
+                continue;
+            }
+            Id id;
+            if (f.alias) {
+                id = results.back();
+            } else {
+                node_.clear();
+                finish(f, results.data() + f.base);
+                id = table_.intern(node_);
+            }
+            results.resize(f.base);
+            results.push_back(id);
+            memo_.emplace(memo_key(f), id);
+            stack.pop_back();
+        }
+        return results.back();
+    }
+
+private:
+    static std::uintptr_t memo_key(const Frame& f) {
+        // Records are 8-byte aligned; the job tells apart a node and a record stored at its start.
+        return reinterpret_cast<std::uintptr_t>(f.ptr) | static_cast<std::uintptr_t>(f.job);
+    }
+
+    void child(Job job, const void* ptr) { children_.push_back(Frame{job, ptr}); }
+    void child(const Expression& e) { child(Job::Expr, &e.node()); }
+    void child(const ConditionalExpr& c) { child(Job::Cond, &c.node()); }
+    void child_bound(const DecisionVarBound& b) {
+        switch (b.index()) {
+        case 0: child(std::get<0>(b)); break;
+        case 1: child(Job::Placeholder, &std::get<1>(b)); break;
+        case 2: child(Job::Subscript, &std::get<2>(b).get()); break;
+        }
+    }
+
+    std::optional<Error> expand_element(const Element& el) {
+        switch (el.belong_to.index()) {
+        case 0: {
+            const Range& r = std::get<0>(el.belong_to);
+            child(r.start);
+            child(r.end);
+            break;
+        }
+        case 1: child(Job::Placeholder, &std::get<1>(el.belong_to)); break;
+        case 2: child(Job::Element, &std::get<2>(el.belong_to).get()); break;
+        case 3: {
+            const Subscript& s = std::get<3>(el.belong_to).get();
+            if (!subscript_target_type(s)) return no_wire_form_error();
+            child(Job::Subscript, &s);
+            break;
+        }
+        }
+        return std::nullopt;
+    }
+
+    void expand_decision_var(const DecisionVar& v) {
+        for (const Expression& e : v.shape) child(e);
+        if (v.kind != DecisionVarKind::Binary) {
+            child_bound(v.lower_bound);
+            child_bound(v.upper_bound);
+        }
+    }
+
+    std::optional<Error> expand_subscript(const Subscript& s) {
+        switch (s.variable.index()) {
+        case 0: child(Job::Placeholder, &std::get<0>(s.variable)); break;
+        case 1: child(Job::Element, &std::get<1>(s.variable).get()); break;
+        case 2: child(Job::DecisionVar, &std::get<2>(s.variable).get()); break;
+        default: return Error{ErrorKind::Internal, "a stored subscript subscripts another subscript"};
+        }
+        for (const Expression& e : s.subscripts) child(e);
+        return std::nullopt;
+    }
+
+    std::optional<Error> expand(Frame& f) {
+        switch (f.job) {
+        case Job::Placeholder: return std::nullopt;
+        case Job::Element: return expand_element(*static_cast<const Element*>(f.ptr));
+        case Job::DecisionVar: expand_decision_var(*static_cast<const DecisionVar*>(f.ptr)); return std::nullopt;
+        case Job::Subscript: return expand_subscript(*static_cast<const Subscript*>(f.ptr));
+        case Job::Cond: {
+            const CondNode& n = *static_cast<const CondNode*>(f.ptr);
+            if (const CompareOp* c = std::get_if<CompareOp>(&n.v)) {
+                child(c->left);
+                child(c->right);
+            } else {
+                for (const ConditionalExpr& t : std::get<LogicalOp>(n.v).terms) child(t);
+            }
+            return std::nullopt;
+        }
+        case Job::Expr: break;
+        }
+        const ExprNode& n = *static_cast<const ExprNode*>(f.ptr);
+        switch (static_cast<Expression::Variant>(n.v.index())) {
+        case Expression::NumberLit:
+        case Expression::Placeholder: return std::nullopt;
+        case Expression::Element: return expand_element(std::get<Element>(n.v));
+        case Expression::DecisionVar: expand_decision_var(std::get<DecisionVar>(n.v)); return std::nullopt;
+        case Expression::Subscript: return expand_subscript(std::get<Subscript>(n.v));
+        case Expression::ArrayLength: {
+            const ArrayLengthTarget& a = std::get<ArrayLength>(n.v).array;
+            switch (a.index()) {
+            case 0: child(Job::Placeholder, &std::get<0>(a)); break;
+            case 1: child(Job::Element, &std::get<1>(a).get()); break;
+            case 2: {
+                const Subscript& s = std::get<2>(a).get();
+                if (!subscript_target_type(s)) return no_wire_form_error();
+                child(Job::Subscript, &s);
+                break;
+            }
+            }
+            return std::nullopt;
+        }
+        case Expression::UnaryOp: child(std::get<UnaryOp>(n.v).operand); return std::nullopt;
+        case Expression::BinaryOp: {
+            const BinaryOp& b = std::get<BinaryOp>(n.v);
+            child(b.left);
+            child(b.right);
+            return std::nullopt;
+        }
+        case Expression::CommutativeOp: {
+            const CommutativeOp& op = std::get<CommutativeOp>(n.v);
+            if (!needs_rewrite(op)) {
+                for (const Expression& t : op.terms) child(t);
+                return std::nullopt;
+            }
+            auto rewritten = op.kind == CommutativeOpKind::Add ? rewrite_sum(op) : rewrite_product(op);
+            if (!rewritten.ok()) return rewritten.error();
+            std::vector<Expression>& terms = rewritten_.emplace_back(rewritten.value().terms.to_vector());
+            if (terms.size() == 1) {
+                f.alias = true;
+            } else {
+                f.terms = &terms;
+            }
+            for (const Expression& t : terms) child(t);
+            return std::nullopt;
+        }
+        case Expression::ReductionOp: {
+            const ReductionOp& r = std::get<ReductionOp>(n.v);
+            child(Job::Element, &r.index);
+            if (r.condition) child(*r.condition);
+            child(r.operand);
+            return std::nullopt;
+        }
+        }
+        return std::nullopt;
+    }
+
+    // The node message of a finished frame, from its children's ids, into node_.
+    void finish(const Frame& f, const Id* ids) {
+        body_.clear();
+        WireWriter w(body_);
+        std::uint32_t member = 0;
+        switch (f.job) {
+        case Job::Placeholder: member = write_placeholder(w, *static_cast<const Placeholder*>(f.ptr)); break;
+        case Job::Element: member = write_element(w, *static_cast<const Element*>(f.ptr), ids); break;
+        case Job::DecisionVar: member = write_decision_var(w, *static_cast<const DecisionVar*>(f.ptr), ids); break;
+        case Job::Subscript: member = write_subscript(w, *static_cast<const Subscript*>(f.ptr), ids); break;
+        case Job::Cond: member = write_condition(w, *static_cast<const CondNode*>(f.ptr), ids); break;
+        case Job::Expr: member = write_expression(w, f, ids); break;
+        }
+        WireWriter(node_).bytes(member, body_);
+    }
+
+    static std::uint32_t write_placeholder(WireWriter& w, const Placeholder& p) {
+        w.string_if_set(placeholder::name, p.name);
+        w.varint_if_set(placeholder::ndim, p.ndim);
+        return expr_node::placeholder;
+    }
+
+    std::uint32_t write_element(WireWriter& w, const Element& el, const Id* ids) {
+        w.string_if_set(element::name, el.name);
+        w.varint_if_set(element::ndim, el.ndim);
+        std::string& inner = scratch_;
+        inner.clear();
+        WireWriter iw(inner);
+        std::uint32_t field = element::bound;
+        switch (el.belong_to.index()) {
+        case 0:
+            iw.varint_if_set(range::start_id, ids[0]);
+            iw.varint_if_set(range::end_id, ids[1]);
+            field = element::range;
+            break;
+        case 1: iw.varint(bound::type, bound::set_placeholder); break;
+        case 2: iw.varint(bound::type, bound::set_element); break;
+        case 3: iw.varint(bound::type, *subscript_target_type(std::get<3>(el.belong_to).get())); break;
+        }
+        if (field == element::bound) iw.varint_if_set(bound::bound_id, ids[0]);
+        w.bytes(field, inner);
+        return expr_node::element;
+    }
+
+    std::uint32_t write_decision_var(WireWriter& w, const DecisionVar& v, const Id* ids) {
+        w.varint(decision_var::type, static_cast<std::uint64_t>(v.kind) + decision_var::type_offset);
+        w.string_if_set(decision_var::name, v.name);
+        std::size_t n = v.shape.size();
+        w.packed(decision_var::shape_ids, ids, n);
+        if (v.kind != DecisionVarKind::Binary) {
+            write_var_bound(w, decision_var::lower_bound, v.lower_bound, ids[n]);
+            write_var_bound(w, decision_var::upper_bound, v.upper_bound, ids[n + 1]);
+        }
+        return expr_node::decision_var;
+    }
+
+    void write_var_bound(WireWriter& w, std::uint32_t field, const DecisionVarBound& b, Id id) {
+        std::string& inner = scratch_;
+        inner.clear();
+        WireWriter iw(inner);
+        static constexpr std::uint64_t kTypes[] = {bound::var_expression, bound::var_placeholder, bound::var_subscript};
+        iw.varint(bound::type, kTypes[b.index()]);
+        iw.varint_if_set(bound::bound_id, id);
+        w.bytes(field, inner);
+    }
+
+    std::uint32_t write_subscript(WireWriter& w, const Subscript& s, const Id* ids) {
+        static constexpr std::uint64_t kTypes[] = {subscript::type_placeholder, subscript::type_element,
+                                                   subscript::type_decision_var};
+        w.varint_if_set(subscript::ndim, s.ndim);
+        w.varint(subscript::type, kTypes[s.variable.index()]);
+        w.varint_if_set(subscript::variable_id, ids[0]);
+        w.packed(subscript::subscript_ids, ids + 1, s.subscripts.size());
+        return expr_node::subscript;
+    }
+
+    std::uint32_t write_condition(WireWriter& w, const CondNode& n, const Id* ids) {
+        if (const CompareOp* c = std::get_if<CompareOp>(&n.v)) {
+            w.varint(binary_op::kind, static_cast<std::uint64_t>(c->kind) + binary_op::comparison_offset);
+            w.varint_if_set(binary_op::left_id, ids[0]);
+            w.varint_if_set(binary_op::right_id, ids[1]);
+            return expr_node::binary_op;
+        }
+        const LogicalOp& l = std::get<LogicalOp>(n.v);
+        w.varint(commutative_op::kind, static_cast<std::uint64_t>(l.kind) + commutative_op::logical_offset);
+        w.packed(commutative_op::term_ids, ids, l.terms.size());
+        return expr_node::commutative_op;
+    }
+
+    std::uint32_t write_expression(WireWriter& w, const Frame& f, const Id* ids) {
+        const ExprNode& n = *static_cast<const ExprNode*>(f.ptr);
+        switch (static_cast<Expression::Variant>(n.v.index())) {
+        case Expression::NumberLit: {
+            const NumericValue& v = std::get<NumericValue>(n.v);
+            if (v.is_integer()) {
+                w.varint(number_lit::type, number_lit::type_integer);
+                w.varint_if_set(number_lit::value, static_cast<std::uint64_t>(v.i));
+            } else {
+                w.varint(number_lit::type, number_lit::type_float);
+                w.varint_if_set(number_lit::value, std::bit_cast<std::uint64_t>(v.f));
+            }
+            return expr_node::number_lit;
+        }
+        case Expression::Placeholder: return write_placeholder(w, std::get<Placeholder>(n.v));
+        case Expression::Element: return write_element(w, std::get<Element>(n.v), ids);
+        case Expression::DecisionVar: return write_decision_var(w, std::get<DecisionVar>(n.v), ids);
+        case Expression::Subscript: return write_subscript(w, std::get<Subscript>(n.v), ids);
+        case Expression::ArrayLength: {
+            const ArrayLength& a = std::get<ArrayLength>(n.v);
+            std::uint64_t type = array_length::type_placeholder;
+            if (a.array.index() == 1) type = array_length::type_element;
+            if (a.array.index() == 2) type = *subscript_target_type(std::get<2>(a.array).get());
+            w.varint(array_length::type, type);
+            w.varint_if_set(array_length::array_id, ids[0]);
+            w.varint_if_set(array_length::axis, a.axis);
+            return expr_node::array_length;
+        }
+        case Expression::UnaryOp: {
+            w.varint(unary_op::kind, unary_kind(std::get<UnaryOp>(n.v).kind));
+            w.varint_if_set(unary_op::operand_id, ids[0]);
+            return expr_node::unary_op;
+        }
+        case Expression::BinaryOp: {
+            const BinaryOp& b = std::get<BinaryOp>(n.v);
+            w.varint(binary_op::kind, b.kind == BinaryOpKind::Pow ? binary_op::pow : binary_op::mod);
+            w.varint_if_set(binary_op::left_id, ids[0]);
+            w.varint_if_set(binary_op::right_id, ids[1]);
+            return expr_node::binary_op;
+        }
+        case Expression::CommutativeOp: {
+            const CommutativeOp& op = std::get<CommutativeOp>(n.v);
+            std::size_t count = f.terms ? f.terms->size() : op.terms.size();
+            w.varint(commutative_op::kind, commutative_kind(op.kind));
+            w.packed(commutative_op::term_ids, ids, count);
+            return expr_node::commutative_op;
+        }
+        case Expression::ReductionOp: {
+            const ReductionOp& r = std::get<ReductionOp>(n.v);
+            w.varint(reduction_op::kind, r.kind == ReductionOpKind::Sum ? reduction_op::sum : reduction_op::prod);
+            std::string& inner = scratch_;
+            inner.clear();
+            WireWriter iw(inner);
+            iw.varint_if_set(index::element_id, ids[0]);
+            if (r.condition) iw.varint(index::condition_id, ids[1]);
+            w.bytes(reduction_op::index, inner);
+            w.varint_if_set(reduction_op::operand_id, ids[r.condition ? 2 : 1]);
+            return expr_node::reduction_op;
+        }
+        }
+        return 0;
+    }
+
+    NodeTable& table_;
+    std::unordered_map<std::uintptr_t, Id> memo_;
+    std::vector<Frame> children_;
+    // Rewritten term lists, kept for the whole run: the memo refers to their nodes by address.
+    std::deque<std::vector<Expression>> rewritten_;
+    std::string node_, body_, scratch_;
+};
+
+Result<std::string> expr_message(Job job, const void* root) {
+    NodeTable table;
+    auto root_id = Encoder(table).encode(job, root);
+    if (!root_id.ok()) return root_id.error();
+    std::string out;
+    WireWriter w(out);
+    w.string_if_set(expr::id, new_uuid_v4());
+    w.varint_if_set(expr::root_id, root_id.value());
+    table.write(w, expr::expr_nodes);
+    return out;
+}
+
+}  // namespace
+
+Result<std::string> build_expr_message(const Expression& e) { return expr_message(Job::Expr, &e.node()); }
+
+Result<std::string> build_condition_expr_message(const ConditionalExpr& c) {
+    return expr_message(Job::Cond, &c.node());
+}
+
+Result<std::string> build_forall_message(const ForallList& forall) {
+    NodeTable table;
+    Encoder encoder(table);
+    std::string indices;
+    WireWriter iw(indices);
+    std::string item;
+    for (const IndexItem& entry : forall) {
+        auto element_id = encoder.encode(Job::Element, &entry.element);
+        if (!element_id.ok()) return element_id.error();
+        item.clear();
+        WireWriter w(item);
+        w.varint_if_set(index::element_id, element_id.value());
+        if (entry.condition) {
+            auto condition_id = encoder.encode(Job::Cond, &entry.condition->node());
+            if (!condition_id.ok()) return condition_id.error();
+            w.varint(index::condition_id, condition_id.value());  // present even when 0
+        }
+        iw.bytes(forall_list::indices, item);
+    }
+    std::string out = std::move(indices);
+    WireWriter w(out);
+    table.write(w, forall_list::expr_nodes);
+    return out;
+}
+
+std::string wrap_in_header(std::uint32_t body_field, const std::string& body) {
+    std::string out;
+    out.reserve(body.size() + 64);
+    WireWriter w(out);
+    w.string_if_set(header::id, new_uuid_v4());
+    w.varint(header::version, kSchemaVersion);
+    w.bytes(body_field, body);
+    return out;
+}
+
+Result<std::string> serialize_expression(const Expression& e) {
+    auto body = build_expr_message(e);
+    if (!body.ok()) return body.error();
+    return wrap_in_header(header::expr, body.value());
+}
+
+Result<std::string> serialize_condition(const ConditionalExpr& c) {
+    auto body = build_condition_expr_message(c);
+    if (!body.ok()) return body.error();
+    return wrap_in_header(header::expr, body.value());
+}
+
+}  // namespace quenlith::model::protobuf

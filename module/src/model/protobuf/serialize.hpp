@@ -1,0 +1,30 @@
+#pragma once
+// The writer of the Protocol Buffers format: every object becomes one `Header` message whose
+// expressions are tables of interned nodes. Each distinct node message is stored once per table and
+// parents refer to children by position, so a subtree used many times costs one entry. Every `id`
+// field gets a fresh random UUID, so two calls on the same object give different bytes; map entries
+// are written in name order, so equal models give equal bytes apart from those ids.
+#include <string>
+#include <vector>
+
+#include "model/analysis/forall.hpp"
+#include "model/expression/expression.hpp"
+#include "model/expression/result.hpp"
+
+namespace quenlith::model::protobuf {
+
+// The bytes of a Header whose body is an `Expr` holding the expression or the condition. Fails only
+// for a tree too deep to rewrite (RecursionError) and for an element whose set has no form in the
+// format (a subscripted decision variable).
+Result<std::string> serialize_expression(const Expression& e);
+Result<std::string> serialize_condition(const ConditionalExpr& c);
+
+// The message bodies that enclosing messages are made of (without a Header).
+Result<std::string> build_expr_message(const Expression& e);
+Result<std::string> build_condition_expr_message(const ConditionalExpr& c);
+Result<std::string> build_forall_message(const ForallList& forall);
+
+// Wraps an encoded body into a Header: fresh id, version 1, the body under its oneof field number.
+std::string wrap_in_header(std::uint32_t body_field, const std::string& body);
+
+}  // namespace quenlith::model::protobuf

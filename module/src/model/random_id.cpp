@@ -1,0 +1,42 @@
+#include "model/random_id.hpp"
+
+#include <cstdint>
+#include <random>
+
+namespace quenlith::model {
+
+namespace {
+std::mt19937_64& thread_generator() {
+    thread_local std::mt19937_64 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    return generator;
+}
+}  // namespace
+
+std::string new_uuid_v4() {
+    std::uint64_t hi = thread_generator()();
+    std::uint64_t lo = thread_generator()();
+    hi = (hi & ~std::uint64_t{0xF000}) | 0x4000;                    // version 4
+    lo = (lo & ~(std::uint64_t{0xC} << 60)) | (std::uint64_t{0x8} << 60);  // RFC 4122 variant
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(36);
+    auto put = [&](std::uint64_t v, int from_nibble, int count) {
+        for (int k = 0; k < count; ++k) out.push_back(kHex[(v >> (4 * (from_nibble - k))) & 0xF]);
+    };
+    put(hi, 15, 8);
+    out.push_back('-');
+    put(hi, 7, 4);
+    out.push_back('-');
+    put(hi, 3, 4);
+    out.push_back('-');
+    put(lo, 15, 4);
+    out.push_back('-');
+    put(lo, 11, 12);
+    return out;
+}
+
+}  // namespace quenlith::model

@@ -1,0 +1,54 @@
+// to_protobuf(obj): the bytes of one Header message holding a problem, a constraint, a custom penalty
+// term, an expression or a condition.
+#include <string>
+
+#include "model/protobuf/serialize.hpp"
+#include "python/expression/object.hpp"
+
+namespace quenlith::py {
+namespace {
+
+using namespace quenlith::model;
+
+PyObject* bytes_of(Result<std::string> r) {
+    if (!r.ok()) return raise_error(r.error());
+    const std::string& s = r.value();
+    return PyBytes_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
+}
+
+std::string downcast_reason(PyObject* obj, const char* target) {
+    return std::string("TypeError: '") + Py_TYPE(obj)->tp_name + "' object cannot be converted to '" + target + "'";
+}
+
+PyObject* fn_to_protobuf(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* obj = nullptr;
+    if (!parse_fastcall("to_protobuf", {req("obj")}, args, nargs, kwnames, &obj)) return nullptr;
+
+    // The kinds are tried in a fixed order; the first that accepts the value is written.
+    std::string reasons[5] = {downcast_reason(obj, "Problem"), downcast_reason(obj, "Constraint"),
+                              downcast_reason(obj, "CustomPenaltyTerm")};
+    auto expression = extract_expression(obj);
+    if (expression.ok()) return bytes_of(protobuf::serialize_expression(expression.value()));
+    reasons[3] = error_to_string(expression.error());
+    auto condition = extract_conditional_expr(obj);
+    if (condition.ok()) return bytes_of(protobuf::serialize_condition(condition.value()));
+    reasons[4] = error_to_string(condition.error());
+
+    static const char* const kKinds[] = {"Problem", "Constraint", "CustomPenaltyTerm", "Expression",
+                                         "ConditionalExpr"};
+    std::string message = "failed to extract enum SerializableObject ('Problem | Constraint | CustomPenaltyTerm | "
+                          "Expression | ConditionalExpr')";
+    for (int k = 0; k < 5; ++k) message += std::string("\n- variant ") + kKinds[k] + " (" + kKinds[k] + "): " + reasons[k];
+    raise_error(type_error(message));
+    prefix_argument_error("obj");
+    return nullptr;
+}
+
+PyMethodDef to_protobuf_def = {"to_protobuf", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_to_protobuf),
+                               METH_FASTCALL | METH_KEYWORDS, "to_protobuf(obj)\n--\n\n"};
+
+}  // namespace
+
+QL_REGISTER_FUNCTION(to_protobuf, &to_protobuf_def);
+
+}  // namespace quenlith::py
