@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "model/experimental/random_id.hpp"
+#include "model/random_id.hpp"
 
 namespace quenlith::model::exp {
 
@@ -47,7 +47,7 @@ void append_sample_set_text(std::string& out, const SampleSet& s, bool repr) {
 
 SampleSet new_empty_sample_set() {
     SampleSet s;
-    s.set_id = new_random_id();
+    s.set_id = ::quenlith::model::new_uuid_v4();
     return s;
 }
 
@@ -88,7 +88,7 @@ NameMap<SampleSet> separate_by_run(const SampleSet& s) {
         }
         SampleSet g;
         g.data.push_back(x);
-        g.set_id = new_random_id();
+        g.set_id = ::quenlith::model::new_uuid_v4();
         g.set_info = s.set_info;
         if (const InfoValue* info = s.run_info.find(x.run_id)) g.run_info.append(x.run_id, *info);
         if (const MeasuringTime* t = s.run_times.find(x.run_id)) g.run_times.append(x.run_id, *t);

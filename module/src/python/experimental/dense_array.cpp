@@ -21,11 +21,17 @@ int is_float64_array(PyObject* obj) {
 
 bool var_value_from_array(PyObject* array, std::string name, m::VarType t, m::VarValue& out) {
     if (!ensure_numpy()) return false;
-    // A C-contiguous aligned view: the array itself when it already is one, else a copy.
-    PyArray_Descr* f64 = PyArray_DescrFromType(NPY_FLOAT64);  // stolen by the call below
-    if (!f64) return false;
-    Ref contiguous(PyArray_FromAny(array, f64, 0, 0, NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED, nullptr));
-    if (!contiguous) return false;
+    // A C-contiguous aligned array: the array itself when it already is one, else a copy.
+    Ref contiguous;
+    auto* given = reinterpret_cast<PyArrayObject*>(array);
+    if (PyArray_IS_C_CONTIGUOUS(given) && PyArray_ISALIGNED(given)) {
+        contiguous = Ref::borrow(array);
+    } else {
+        PyArray_Descr* f64 = PyArray_DescrFromType(NPY_FLOAT64);  // stolen by the call below
+        if (!f64) return false;
+        contiguous = Ref(PyArray_FromAny(array, f64, 0, 0, NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED, nullptr));
+        if (!contiguous) return false;
+    }
     auto* a = reinterpret_cast<PyArrayObject*>(contiguous.get());
     const int ndim = PyArray_NDIM(a);
     std::vector<std::uint64_t> shape(static_cast<std::size_t>(ndim));
