@@ -26,20 +26,27 @@ struct KeyEq {
 }  // namespace
 
 void TupleMap::append(TupleKeyView key, double value) {
-    entries_.push_back(Entry{elements_.size(), key.size(), value});
+    if (values_.empty() && starts_.empty()) key_length_ = key.size();
+    if (starts_.empty() && key.size() != key_length_) {
+        // The first key of another length: from now on each key's start is recorded.
+        starts_.reserve(values_.capacity() + 1);
+        for (std::size_t i = 0; i <= values_.size(); ++i) starts_.push_back(i * key_length_);
+    }
     elements_.insert(elements_.end(), key.begin(), key.end());
+    values_.push_back(value);
+    if (!starts_.empty()) starts_.push_back(elements_.size());
 }
 
 void TupleMap::dedupe_keep_last() {
-    if (entries_.size() < 2) return;
+    if (values_.size() < 2) return;
     std::unordered_map<TupleKeyView, std::size_t, KeyHash, KeyEq> last;
-    last.reserve(entries_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i) last[key(i)] = i;
-    if (last.size() == entries_.size()) return;
+    last.reserve(values_.size());
+    for (std::size_t i = 0; i < values_.size(); ++i) last[key(i)] = i;
+    if (last.size() == values_.size()) return;
     TupleMap kept;
     kept.reserve(last.size(), elements_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (last[key(i)] == i) kept.append(key(i), entries_[i].value);
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        if (last[key(i)] == i) kept.append(key(i), values_[i]);
     *this = std::move(kept);
 }
 
@@ -48,7 +55,7 @@ bool tuple_key_less(TupleKeyView a, TupleKeyView b) {
 }
 
 std::vector<std::size_t> TupleMap::sorted_order() const {
-    std::vector<std::size_t> order(entries_.size());
+    std::vector<std::size_t> order(values_.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return tuple_key_less(key(a), key(b)); });
     return order;

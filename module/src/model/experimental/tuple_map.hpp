@@ -2,8 +2,10 @@
 // Maps from an index tuple (a list of unsigned 64-bit integers, possibly empty) to a double: the
 // sparse values of a variable and the expression values of a violation.
 //
-// The tuples' elements sit back to back in one vector and each entry records where its tuple starts,
-// so a map of n entries costs two allocations instead of n. The order of the entries carries no
+// The keys' elements sit back to back in one vector and the values in another. While every key has
+// the same length (the usual case: one index per dimension of the variable) the position of a key
+// follows from its entry number; only a map with keys of mixed lengths records where each key starts.
+// So a map costs two or three allocations whatever its size. The order of the entries carries no
 // meaning; texts sort them. Keys are unique: a builder that may meet a key twice appends everything
 // and calls dedupe_keep_last() once at the end.
 #include <cstddef>
@@ -18,41 +20,31 @@ using TupleKeyView = std::span<const std::uint64_t>;
 
 class TupleMap {
 public:
-    struct Entry {
-        std::size_t offset;
-        std::size_t length;
-        double value;
-    };
-
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    std::size_t size() const { return values_.size(); }
+    bool empty() const { return values_.empty(); }
     void reserve(std::size_t entries, std::size_t elements) {
-        entries_.reserve(entries);
+        values_.reserve(entries);
         elements_.reserve(elements);
     }
     // Appends without looking for an equal key.
     void append(TupleKeyView key, double value);
-    // Starts an entry whose key elements follow through push_key_element().
-    void begin_entry(double value) { entries_.push_back(Entry{elements_.size(), 0, value}); }
-    void push_key_element(std::uint64_t e) {
-        elements_.push_back(e);
-        ++entries_.back().length;
-    }
-    void set_last_value(double value) { entries_.back().value = value; }
     void dedupe_keep_last();
 
     TupleKeyView key(std::size_t i) const {
-        return TupleKeyView(elements_.data() + entries_[i].offset, entries_[i].length);
+        if (starts_.empty()) return TupleKeyView(elements_.data() + i * key_length_, key_length_);
+        return TupleKeyView(elements_.data() + starts_[i], starts_[i + 1] - starts_[i]);
     }
-    double value(std::size_t i) const { return entries_[i].value; }
+    double value(std::size_t i) const { return values_[i]; }
 
     // Entry positions sorted by key: lexicographic, elements as unsigned integers, a key before every
     // longer key it begins.
     std::vector<std::size_t> sorted_order() const;
 
 private:
-    std::vector<Entry> entries_;
+    std::vector<double> values_;
     std::vector<std::uint64_t> elements_;
+    std::size_t key_length_ = 0;       // the length of every key, while starts_ is empty
+    std::vector<std::size_t> starts_;  // size() + 1 positions once keys of different lengths are mixed
 };
 
 bool tuple_key_less(TupleKeyView a, TupleKeyView b);

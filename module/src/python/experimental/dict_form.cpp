@@ -191,10 +191,17 @@ bool read_optional_f64(PyObject* v, std::optional<double>& out) {
 
 bool read_u64(PyObject* v, std::uint64_t& out, const char* expected) {
     if (plain_kind(v) != Plain::Int) return fail_invalid_type(v, expected);
-    std::int64_t i;
-    if (!as_i64(v, i)) return false;
-    if (i < 0) return fail_invalid_value(v, expected);
-    out = static_cast<std::uint64_t>(i);
+    // The whole unsigned range is read, as the writer writes it; a negative int within the signed
+    // range is an invalid value, one beyond it an overflow.
+    int sign = _PyLong_Sign(v);
+    if (sign < 0) {
+        std::int64_t i;
+        if (!as_i64(v, i)) return false;
+        return fail_invalid_value(v, expected);
+    }
+    unsigned long long x = PyLong_AsUnsignedLongLong(v);
+    if (x == static_cast<unsigned long long>(-1) && PyErr_Occurred()) return false;
+    out = x;
     return true;
 }
 

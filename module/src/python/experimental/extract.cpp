@@ -76,14 +76,14 @@ bool extract_str_dict(PyObject* obj, const std::function<bool(std::string key, P
         raise_downcast(obj, "PyDict");
         return false;
     }
-    // A snapshot of the items: converting a value may run Python code that changes the dict.
-    Ref items(PyDict_Items(obj));
-    if (!items) return false;
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(items.get()); ++i) {
-        PyObject* pair = PyList_GET_ITEM(items.get(), i);
+    PyObject *k, *v;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(obj, &pos, &k, &v)) {
+        // Converting a value may run Python code that changes the dict: hold the pair meanwhile.
+        Ref key_ref = Ref::borrow(k), value_ref = Ref::borrow(v);
         std::string key;
-        if (!extract_string(PyTuple_GET_ITEM(pair, 0), key)) return false;
-        if (!each(std::move(key), PyTuple_GET_ITEM(pair, 1))) return false;
+        if (!extract_string(key_ref.get(), key)) return false;
+        if (!each(std::move(key), value_ref.get())) return false;
     }
     return true;
 }

@@ -10,12 +10,12 @@ namespace {
 constexpr const char* kMapFailure = "failed to extract field TupleMap.0";
 constexpr const char* kKeyFailure = "failed to extract field TupleKey.0";
 
-bool extract_key_into(PyObject* key, m::TupleMap& out, double value) {
-    out.begin_entry(value);
+bool extract_key(PyObject* key, std::vector<std::uint64_t>& out) {
+    out.clear();
     return extract_sequence(key, [&](PyObject* item) {
         std::uint64_t e;
         if (!extract_u64(item, e)) return false;
-        out.push_key_element(e);
+        out.push_back(e);
         return true;
     });
 }
@@ -29,24 +29,24 @@ bool extract_tuple_map(PyObject* obj, m::TupleMap& out) {
         chain_type_error(kMapFailure);
         return false;
     }
-    Ref items(PyDict_Items(obj));
-    if (!items) return false;
-    const Py_ssize_t n = PyList_GET_SIZE(items.get());
-    out.reserve(static_cast<std::size_t>(n), static_cast<std::size_t>(n) * 2);
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* pair = PyList_GET_ITEM(items.get(), i);
-        // The key is converted before the value; the entry's value is filled in once it is known.
-        if (!extract_key_into(PyTuple_GET_ITEM(pair, 0), out, 0.0)) {
+    out.reserve(static_cast<std::size_t>(PyDict_GET_SIZE(obj)), static_cast<std::size_t>(PyDict_GET_SIZE(obj)) * 2);
+    std::vector<std::uint64_t> key;
+    PyObject *k, *v;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(obj, &pos, &k, &v)) {
+        // Converting may run Python code (__index__, __float__): hold the pair meanwhile.
+        Ref key_ref = Ref::borrow(k), value_ref = Ref::borrow(v);
+        if (!extract_key(key_ref.get(), key)) {
             chain_type_error(kKeyFailure);
             chain_type_error(kMapFailure);
             return false;
         }
         double value;
-        if (!extract_f64(PyTuple_GET_ITEM(pair, 1), value)) {
+        if (!extract_f64(value_ref.get(), value)) {
             chain_type_error(kMapFailure);
             return false;
         }
-        out.set_last_value(value);
+        out.append(key, value);
     }
     out.dedupe_keep_last();
     return true;
