@@ -8,7 +8,7 @@
 #include "model/expression/builders.hpp"
 #include "model/expression/element_set.hpp"
 #include "model/expression/equality.hpp"
-#include "model/expression/modeling_messages.hpp"
+#include "model/problem/problem_messages.hpp"
 #include "model/expression/subscript.hpp"
 
 using namespace quenlith::model;

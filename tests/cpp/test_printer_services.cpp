@@ -10,6 +10,7 @@
 #include "model/expression/builders.hpp"
 #include "model/expression/element_set.hpp"
 #include "model/expression/subscript.hpp"
+#include "model/print/layout.hpp"
 #include "model/print/printer.hpp"
 
 using namespace quenlith::model;

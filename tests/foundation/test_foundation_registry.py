@@ -33,6 +33,9 @@ SIGNATURES = {
     "ContinuousVar": "(name, *, shape=None, lower_bound, upper_bound, latex=None, description=None)",
     "SemiIntegerVar": "(name, *, shape=None, lower_bound, upper_bound, latex=None, description=None)",
     "SemiContinuousVar": "(name, *, shape=None, lower_bound, upper_bound, latex=None, description=None)",
+    "Problem": "(name, *, sense)",
+    "Constraint": "(name, expression, *, forall)",
+    "CustomPenaltyTerm": "(name, expression, *, forall)",
 }
 
 FUNCTION_SIGNATURES = {

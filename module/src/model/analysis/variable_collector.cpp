@@ -1,6 +1,6 @@
 #include "model/analysis/variable_collector.hpp"
 
-#include "model/analysis/walk.hpp"
+#include "model/analysis/target.hpp"
 #include "model/expression/equality.hpp"
 
 namespace quenlith::model {
@@ -72,9 +72,9 @@ void collect_variables_in_condition(VariableCollector& collector, const Conditio
     VariableVisitor v{{}, collector};
     walk_condition(v, c);
 }
-void collect_variables_in_index_item(VariableCollector& collector, const IndexItem& item) {
+void collect_variables_in_target(VariableCollector& collector, const AnalysisTarget& target) {
     VariableVisitor v{{}, collector};
-    walk_index_item(v, item);
+    walk_target(v, target);
 }
 
 }  // namespace quenlith::model

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "model/expression/expression.hpp"
-#include "model/expression/reduction.hpp"
+#include "model/analysis/target.hpp"
 
 namespace quenlith::model {
 
@@ -43,7 +43,7 @@ private:
 
 void collect_variables(VariableCollector& collector, const Expression& e);
 void collect_variables_in_condition(VariableCollector& collector, const ConditionalExpr& c);
-// A forall item: its Element (recorded, then its set), then its condition.
-void collect_variables_in_index_item(VariableCollector& collector, const IndexItem& item);
+// Every part of a problem, constraint, penalty term or forall list, in their fixed order.
+void collect_variables_in_target(VariableCollector& collector, const AnalysisTarget& target);
 
 }  // namespace quenlith::model

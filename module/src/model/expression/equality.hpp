@@ -1,12 +1,13 @@
 #pragma once
-// Structural equality and hashing: variants, names, dimensions, kinds and children in order; never
-// descriptions, and never LaTeX texts except that of a Subscript; numbers by value (1 == 1.0,
-// NaN != NaN), and equal values hash alike. Every walk uses an explicit stack, so trees of any depth
-// are fine.
+// Structural equality: variants, names, dimensions, kinds and children in order; never descriptions,
+// and never LaTeX texts except that of a Subscript; numbers by value (1 == 1.0, NaN != NaN). The walk
+// uses an explicit stack, so trees of any depth are fine. Equal values hash alike (hashing.hpp); the
+// hash-set adaptors below need both.
 #include <cstdint>
 #include <vector>
 
 #include "model/expression/expression.hpp"
+#include "model/expression/hashing.hpp"
 
 namespace quenlith::model {
 
@@ -29,17 +30,6 @@ bool eq_logical_op(const LogicalOp& a, const LogicalOp& b);
 // order, so the same Elements in another order differ.
 struct IndexItem;
 bool eq_forall_list(const std::vector<IndexItem>& a, const std::vector<IndexItem>& b);
-
-// Uncached structural hashes; Expression::hash() and ConditionalExpr::hash() cache them per node.
-std::uint64_t compute_hash(const ExprNode& n);
-std::uint64_t compute_hash(const CondNode& n);
-// Hashes of records that are not nodes of their own (for hash sets of elements, variables, ...).
-std::uint64_t hash_placeholder(const Placeholder& p);
-std::uint64_t hash_element(const Element& e);
-std::uint64_t hash_decision_var(const DecisionVar& v);
-std::uint64_t hash_subscript(const Subscript& s);
-std::uint64_t hash_array_length(const ArrayLength& a);
-inline std::uint64_t hash_expression(const Expression& e) { return e.hash(); }
 
 // Hash-set adaptors keyed by structure.
 struct ExpressionHash {

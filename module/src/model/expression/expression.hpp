@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "model/expression/depth_guard.hpp"
 #include "model/expression/numeric_value.hpp"
 #include "model/expression/result.hpp"
 
@@ -420,18 +421,5 @@ std::string decision_var_class_name(DecisionVarKind k);
 // Dimensionality helpers used across the operand classes.
 std::uint64_t belong_to_ndim(const BelongTo& b);
 std::uint64_t subscripted_variable_ndim(const SubscriptedVariable& v);
-
-// Depth guard for recursive walks (printing, equality, conversion): a walk deeper than the limit
-// returns a RecursionError instead of overflowing the C++ stack.
-class DepthGuard {
-public:
-    static constexpr int kLimit = 6000;
-    DepthGuard() { ++depth(); }
-    ~DepthGuard() { --depth(); }
-    DepthGuard(const DepthGuard&) = delete;
-    DepthGuard& operator=(const DepthGuard&) = delete;
-    bool exceeded() const { return depth() > kLimit; }
-    static int& depth() { static thread_local int d = 0; return d; }
-};
 
 }  // namespace quenlith::model

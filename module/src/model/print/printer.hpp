@@ -2,10 +2,11 @@
 // One printer for the three text forms of every expression and condition: plain text (__str__ and
 // messages), the constructor-like representation (__repr__) and LaTeX. One print context, one
 // parenthesis rule for all three modes; every rendering appends into a single growing buffer.
+// Names: `fmt_` gives the plain text that messages quote (appended to `out`, or returned); `print_`
+// renders in a given PrintMode; `to_` returns one fixed form (plain, str or LaTeX) as a new string.
+// The pieces of a problem's LaTeX layout (forall lists, variable rows, escaping) are in layout.hpp.
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "model/expression/expression.hpp"
@@ -44,64 +45,26 @@ void fmt_range(std::string& out, const Range& r);
 // A node's plain text where a message or another text quotes it: its root is compared with itself, so
 // a root power or modulo is parenthesised ("(x ** 2)").
 std::string to_plain_string(const Expression& e);
+// The same, but a tree too deep to print gives a recursion error instead of a shortened text.
+Result<std::string> try_to_plain_string(const Expression& e);
 void fmt_expression(std::string& out, const Expression& e);
 // "[" + each item's fmt_expression text joined by ", " + "]".
 void fmt_expression_list(std::string& out, const std::vector<Expression>& items);
 // The user LaTeX text of the node when set, else the printer's LaTeX text (root compared with itself).
 std::string to_latex_expression(const Expression& e);
+Result<std::string> try_to_latex_expression(const Expression& e);
 std::string to_str_condition(const ConditionalExpr& c);
 // The condition's user LaTeX text when set, else its printed LaTeX.
 std::string to_latex_condition(const ConditionalExpr& c);
 
-// Per-operand texts used by the LaTeX of problems, constraints and forall lists.
+// Per-operand texts, used by the layout of problems, constraints and forall lists.
 std::string to_str_element(const Element& e);
 std::string to_latex_element(const Element& e);
 std::string to_latex_placeholder(const Placeholder& p);
 std::string to_latex_subscript(const Subscript& s);
-// An Expression bound: to_latex_expression; a Placeholder bound: its user LaTeX text or name; a
-// Subscript bound: to_latex_subscript.
-std::string bound_to_latex(const DecisionVarBound& b);
-
 // A subscript in messages: the variable's name (or the text of a nested subscript), then the
 // subscripts' plain texts in "[...]".
 void fmt_subscript(std::string& out, const Subscript& s);
 std::string fmt_subscript(const Subscript& s);
-
-// ---- forall lists ----------------------------------------------------------------------------------
-// One entry of a forall list: an element with an optional condition.
-// Plain: the element's name, or "(" + name + ", " + condition + ")".
-void fmt_forall_item(std::string& out, const Element& element, const std::optional<ConditionalExpr>& condition);
-// LaTeX: "\forall i \in S", or with a condition "\forall i \in \left\{i \in S \mid cond \right\}".
-void print_forall_item(std::string& out, const Element& element, const std::optional<ConditionalExpr>& condition);
-
-// Any list whose items have the fields `element` and `condition`.
-template <class Items>
-void fmt_forall_list(std::string& out, const Items& items) {
-    out += '[';
-    bool first = true;
-    for (const auto& item : items) {
-        if (!first) out += ", ";
-        first = false;
-        fmt_forall_item(out, item.element, item.condition);
-    }
-    out += ']';
-}
-template <class Items>
-std::string print_forall_list(const Items& items) {
-    std::string out;
-    bool first = true;
-    for (const auto& item : items) {
-        if (!first) out += ' ';
-        first = false;
-        print_forall_item(out, item.element, item.condition);
-    }
-    return out;
-}
-
-// One row of the variable table in a problem's LaTeX.
-std::string print_decision_var_declaration(const DecisionVar& v);
-
-// Free text escaped for LaTeX (# $ % & _ { } ~ ^ and backslash).
-std::string escape_latex(std::string_view text);
 
 }  // namespace quenlith::model

@@ -1,6 +1,6 @@
 #include "model/problem/forall_scope.hpp"
 
-#include "model/expression/modeling_messages.hpp"
+#include "model/problem/problem_messages.hpp"
 
 namespace quenlith::model {
 

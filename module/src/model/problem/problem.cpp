@@ -1,7 +1,7 @@
 #include "model/problem/problem.hpp"
 
 #include "model/analysis/operand_collector.hpp"
-#include "model/expression/modeling_messages.hpp"
+#include "model/problem/problem_messages.hpp"
 
 namespace quenlith::model {
 

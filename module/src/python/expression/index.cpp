@@ -10,12 +10,6 @@ using namespace quenlith::model;
 
 namespace {
 
-// An exception that must reach the caller as it is: memory exhaustion, or anything that is not an
-// ordinary error (KeyboardInterrupt, SystemExit, the internal failure).
-bool pending_is_fatal() {
-    return PyErr_ExceptionMatches(PyExc_MemoryError) || !PyErr_ExceptionMatches(PyExc_Exception);
-}
-
 
 std::string downcast_reason(PyObject* obj, const char* target) {
     return std::string("TypeError: '") + Py_TYPE(obj)->tp_name + "' object cannot be converted to '" + target + "'";

@@ -27,25 +27,41 @@ constexpr ClassId kLogicalClasses[] = {ClassId::AndOp, ClassId::OrOp, ClassId::X
 
 ClassId decision_var_class(DecisionVarKind k) { return kDecisionVarClasses[static_cast<int>(k)]; }
 
-ClassId expression_class(const Expression& e) {
-    switch (e.variant()) {
+ClassId expression_class(Expression::Variant variant, std::uint8_t kind) {
+    switch (variant) {
     case Expression::NumberLit: return ClassId::NumberLit;
     case Expression::Placeholder: return ClassId::Placeholder;
     case Expression::Element: return ClassId::Element;
-    case Expression::DecisionVar: return decision_var_class(e.get<DecisionVar>().kind);
+    case Expression::DecisionVar: return kDecisionVarClasses[kind];
     case Expression::Subscript: return ClassId::Subscript;
     case Expression::ArrayLength: return ClassId::ArrayLength;
-    case Expression::UnaryOp: return kUnaryClasses[static_cast<int>(e.get<UnaryOp>().kind)];
-    case Expression::BinaryOp: return kBinaryClasses[static_cast<int>(e.get<BinaryOp>().kind)];
-    case Expression::CommutativeOp: return kCommutativeClasses[static_cast<int>(e.get<CommutativeOp>().kind)];
-    case Expression::ReductionOp: return kReductionClasses[static_cast<int>(e.get<ReductionOp>().kind)];
+    case Expression::UnaryOp: return kUnaryClasses[kind];
+    case Expression::BinaryOp: return kBinaryClasses[kind];
+    case Expression::CommutativeOp: return kCommutativeClasses[kind];
+    case Expression::ReductionOp: return kReductionClasses[kind];
     }
     return ClassId::NumberLit;
 }
 
+ClassId expression_class(const Expression& e) {
+    auto code = [](auto kind) { return static_cast<std::uint8_t>(kind); };
+    switch (e.variant()) {
+    case Expression::DecisionVar: return expression_class(e.variant(), code(e.get<DecisionVar>().kind));
+    case Expression::UnaryOp: return expression_class(e.variant(), code(e.get<UnaryOp>().kind));
+    case Expression::BinaryOp: return expression_class(e.variant(), code(e.get<BinaryOp>().kind));
+    case Expression::CommutativeOp: return expression_class(e.variant(), code(e.get<CommutativeOp>().kind));
+    case Expression::ReductionOp: return expression_class(e.variant(), code(e.get<ReductionOp>().kind));
+    default: return expression_class(e.variant(), 0);
+    }
+}
+
+ClassId condition_class(ConditionalExpr::Variant variant, std::uint8_t kind) {
+    return variant == ConditionalExpr::Comparison ? kComparisonClasses[kind] : kLogicalClasses[kind];
+}
+
 ClassId condition_class(const ConditionalExpr& c) {
-    if (auto* cmp = c.get_if<CompareOp>()) return kComparisonClasses[static_cast<int>(cmp->kind)];
-    return kLogicalClasses[static_cast<int>(c.get<LogicalOp>().kind)];
+    if (auto* cmp = c.get_if<CompareOp>()) return condition_class(c.variant(), static_cast<std::uint8_t>(cmp->kind));
+    return condition_class(c.variant(), static_cast<std::uint8_t>(c.get<LogicalOp>().kind));
 }
 
 // Every expression class's instances own an Expression and every condition class's a ConditionalExpr;

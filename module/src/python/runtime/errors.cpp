@@ -103,6 +103,10 @@ void prefix_argument_error(const char* name) {
     Py_DECREF(err);
 }
 
+bool pending_is_fatal() {
+    return PyErr_ExceptionMatches(PyExc_MemoryError) || !PyErr_ExceptionMatches(PyExc_Exception);
+}
+
 std::string take_error_text() {
     PyObject *type, *value, *tb;
     PyErr_Fetch(&type, &value, &tb);

@@ -24,6 +24,11 @@ PyObject* raise_modeling(const std::string& message);
 // "argument '<name>': " (keeping its cause); other exceptions pass unchanged.
 void prefix_argument_error(const char* name);
 
+// Whether the pending exception must reach the caller even where a failed attempt's error is otherwise
+// dropped: memory exhaustion, or anything that is not an ordinary error (KeyboardInterrupt, SystemExit,
+// the internal failure).
+bool pending_is_fatal();
+
 // "Name: message" of the pending exception (our own types by their bare class name), which is
 // cleared. Used where the reasons of failed conversion attempts are reported together.
 std::string take_error_text();

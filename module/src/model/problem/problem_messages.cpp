@@ -1,4 +1,4 @@
-#include "model/expression/modeling_messages.hpp"
+#include "model/problem/problem_messages.hpp"
 
 namespace quenlith::model {
 

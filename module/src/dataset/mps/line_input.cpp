@@ -1,0 +1,205 @@
+#include "dataset/mps/line_input.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include <unistd.h>
+
+namespace quenlith::dataset::mps {
+
+namespace {
+constexpr std::size_t kChunk = 1 << 18;
+}  // namespace
+
+std::string os_error_text(int err) {
+    char buf[256];
+    const char* msg = strerror_r(err, buf, sizeof buf);  // GNU form: returns the text
+    return std::string(msg) + " (os error " + std::to_string(err) + ")";
+}
+
+bool is_valid_utf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        // Fast path over runs of ASCII, eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ull) break;
+            p += 8;
+        }
+        if (p >= end) break;
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        std::size_t n;
+        unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;  // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (static_cast<std::size_t>(end - p) < n) return false;
+        if (p[1] < lo || p[1] > hi) return false;
+        for (std::size_t k = 2; k < n; ++k)
+            if ((p[k] & 0xC0) != 0x80) return false;
+        p += n;
+    }
+    return true;
+}
+
+LineInput::LineInput(int fd) : fd_(fd), in_(kChunk), text_(kChunk) {}
+
+LineInput::~LineInput() {
+    if (zinit_) inflateEnd(&zs_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool LineInput::fail(MpsErrorKind kind, std::string text) {
+    error_ = MpsParseError{kind, std::move(text)};
+    eof_ = true;
+    return false;
+}
+
+bool LineInput::read_raw() {
+    for (;;) {
+        const ssize_t n = ::read(fd_, in_.data(), in_.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(MpsErrorKind::Io, os_error_text(errno));
+        }
+        in_len_ = static_cast<std::size_t>(n);
+        return n > 0;
+    }
+}
+
+bool LineInput::fill() {
+    if (eof_) return false;
+    // Make room: drop consumed bytes, and grow when one line fills the whole buffer.
+    if (start_ > 0) {
+        std::memmove(text_.data(), text_.data() + start_, end_ - start_);
+        end_ -= start_;
+        scan_ -= start_;
+        start_ = 0;
+    }
+    if (end_ == text_.size()) text_.resize(text_.size() * 2);
+
+    if (!started_) {
+        started_ = true;
+        // Gather at least the two magic bytes (a read may return fewer than asked).
+        std::size_t have = 0;
+        for (;;) {
+            const ssize_t n = ::read(fd_, in_.data() + have, in_.size() - have);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return fail(MpsErrorKind::Io, os_error_text(errno));
+            }
+            if (n == 0) break;
+            have += static_cast<std::size_t>(n);
+            if (have >= 2) break;
+        }
+        in_len_ = have;
+        gzip_ = have >= 2 && static_cast<unsigned char>(in_[0]) == 0x1f && static_cast<unsigned char>(in_[1]) == 0x8b;
+        if (gzip_) {
+            if (inflateInit2(&zs_, 16 + MAX_WBITS) != Z_OK) return fail(MpsErrorKind::CorruptInput, "cannot start the gzip decoder");
+            zinit_ = true;
+            zs_.next_in = reinterpret_cast<Bytef*>(in_.data());
+            zs_.avail_in = static_cast<uInt>(in_len_);
+        } else {
+            if (in_len_ == 0) {
+                eof_ = true;
+                return false;
+            }
+            if (text_.size() - end_ < in_len_) text_.resize(end_ + in_len_);
+            std::memcpy(text_.data() + end_, in_.data(), in_len_);
+            end_ += in_len_;
+            in_len_ = 0;
+            return true;
+        }
+    }
+
+    if (!gzip_) {
+        for (;;) {
+            const ssize_t n = ::read(fd_, text_.data() + end_, text_.size() - end_);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return fail(MpsErrorKind::Io, os_error_text(errno));
+            }
+            if (n == 0) {
+                eof_ = true;
+                return false;
+            }
+            end_ += static_cast<std::size_t>(n);
+            return true;
+        }
+    }
+
+    const std::size_t before = end_;
+    while (end_ == before) {
+        if (zs_.avail_in == 0) {
+            if (!read_raw()) {
+                if (error_) return false;
+                return fail(MpsErrorKind::CorruptInput, "truncated gzip data: unexpected end of file");
+            }
+            zs_.next_in = reinterpret_cast<Bytef*>(in_.data());
+            zs_.avail_in = static_cast<uInt>(in_len_);
+        }
+        zs_.next_out = reinterpret_cast<Bytef*>(text_.data() + end_);
+        zs_.avail_out = static_cast<uInt>(std::min<std::size_t>(text_.size() - end_, 1u << 30));
+        const int rc = inflate(&zs_, Z_NO_FLUSH);
+        end_ = static_cast<std::size_t>(reinterpret_cast<char*>(zs_.next_out) - text_.data());
+        if (rc == Z_STREAM_END) {
+            // One member only: whatever follows it is not read.
+            eof_ = true;
+            return end_ > before;
+        }
+        if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR)
+            return fail(MpsErrorKind::CorruptInput,
+                        std::string("corrupt gzip data: ") + (zs_.msg ? zs_.msg : "invalid data"));
+        if (rc == Z_MEM_ERROR) throw std::bad_alloc();
+        // Z_OK, or Z_BUF_ERROR when the input ran out: loop for more.
+    }
+    return true;
+}
+
+bool LineInput::next(std::string_view& line) {
+    for (;;) {
+        if (error_) return false;
+        if (const void* nl = std::memchr(text_.data() + scan_, '\n', end_ - scan_)) {
+            const std::size_t at = static_cast<const char*>(nl) - text_.data();
+            std::size_t len = at - start_;
+            if (len > 0 && text_[at - 1] == '\r') --len;
+            line = std::string_view(text_.data() + start_, len);
+            consumed_total_ += at + 1 - start_;
+            start_ = scan_ = at + 1;
+            break;
+        }
+        scan_ = end_;
+        if (!fill()) {
+            if (error_ || start_ == end_) return false;
+            // The last line, without a line feed.
+            line = std::string_view(text_.data() + start_, end_ - start_);
+            consumed_total_ += end_ - start_;
+            start_ = scan_ = end_;
+            break;
+        }
+    }
+    ++line_no_;
+    if (!is_valid_utf8(line))
+        return fail(MpsErrorKind::CorruptInput, "invalid UTF-8 in line " + std::to_string(line_no_));
+    return true;
+}
+
+}  // namespace quenlith::dataset::mps

@@ -1,0 +1,33 @@
+#pragma once
+// Names of an MPS file interned once: every row and column name is stored a single time and then
+// handled as a dense 32-bit id, so that the name-keyed containers of the reader are arrays indexed by
+// id rather than hash tables of strings.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quenlith::dataset::mps {
+
+using NameId = std::uint32_t;
+inline constexpr NameId kNoName = 0xFFFFFFFFu;
+
+class NameTable {
+public:
+    NameTable();
+    // The id of the name, adding it when it is new.
+    NameId intern(std::string_view name);
+    // The id of the name, or kNoName when it was never interned.
+    NameId find(std::string_view name) const;
+    std::string_view name(NameId id) const { return names_[id]; }
+    std::size_t size() const { return names_.size(); }
+
+private:
+    void grow();
+    std::vector<std::string> names_;
+    std::vector<std::uint64_t> hashes_;
+    std::vector<NameId> slots_;  // open addressing, linear probing; kNoName marks an empty slot
+    std::size_t mask_ = 0;
+};
+
+}  // namespace quenlith::dataset::mps

@@ -1,0 +1,593 @@
+#include "dataset/mps/reader.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quenlith::dataset::mps {
+
+// ---- display --------------------------------------------------------------------------------------
+
+std::string display(const MpsParseError& e) {
+    switch (e.kind) {
+    case MpsErrorKind::UnknownRowName: return "Unknown row name: " + e.value;
+    case MpsErrorKind::InvalidRowType: return "Invalid row type: " + e.value;
+    case MpsErrorKind::InvalidBoundType: return "Invalid bound type: " + e.value;
+    case MpsErrorKind::InvalidHeaderLine: return "Invalid header line: " + e.value;
+    case MpsErrorKind::InvalidMarker: return "Invalid marker in COLUMN section: " + e.value;
+    case MpsErrorKind::InvalidObjSense: return "Invalid OBJSENSE: " + e.value;
+    case MpsErrorKind::Io: return e.value;
+    case MpsErrorKind::ParseFloat: return "invalid float literal";
+    case MpsErrorKind::ZeroRange: return "RANGES with 0.0 is not supported";
+    case MpsErrorKind::MalformedLine: return e.value;
+    case MpsErrorKind::CorruptInput: return e.value;
+    }
+    return e.value;
+}
+
+// ---- numbers and senses ---------------------------------------------------------------------------
+
+std::optional<ObjectiveSense> parse_objsense(std::string_view text) {
+    if (text == "MIN") return ObjectiveSense::Minimize;
+    if (text == "MAX") return ObjectiveSense::Maximize;
+    return std::nullopt;
+}
+
+namespace {
+
+bool equals_ignoring_case(std::string_view a, std::string_view lower) {
+    if (a.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char c = a[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != lower[i]) return false;
+    }
+    return true;
+}
+
+// For a magnitude too large or too small for a double: whether it is too large. The decimal exponent
+// of the number's first non-zero digit plus the written exponent tells (0 for a units digit).
+bool overflows(std::string_view text) {
+    long long int_digits = 0, first = 0;
+    bool found = false, in_fraction = false;
+    long long frac_index = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            in_fraction = true;
+            continue;
+        }
+        if (in_fraction) {
+            ++frac_index;
+            if (!found && c != '0') {
+                found = true;
+                first = -frac_index;
+            }
+        } else {
+            if (!found && c != '0') {
+                found = true;
+                first = int_digits;  // an index for now, turned into an exponent below
+            }
+            ++int_digits;
+        }
+    }
+    if (!found) return false;
+    if (first >= 0) first = int_digits - 1 - first;
+    long long exp = 0;
+    if (i < text.size()) {
+        ++i;
+        bool neg = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
+        for (; i < text.size(); ++i)
+            if (exp < 1'000'000'000) exp = exp * 10 + (text[i] - '0');
+        if (neg) exp = -exp;
+    }
+    return first + exp >= 0;
+}
+
+}  // namespace
+
+std::optional<double> parse_float(std::string_view text) {
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    double v;
+    const char c0 = text[0];
+    if ((c0 >= 'a' && c0 <= 'z') || (c0 >= 'A' && c0 <= 'Z')) {
+        if (equals_ignoring_case(text, "inf") || equals_ignoring_case(text, "infinity"))
+            v = std::numeric_limits<double>::infinity();
+        else if (equals_ignoring_case(text, "nan"))
+            v = std::numeric_limits<double>::quiet_NaN();
+        else
+            return std::nullopt;
+    } else if ((c0 >= '0' && c0 <= '9') || c0 == '.') {
+        const char* end = text.data() + text.size();
+        auto [ptr, ec] = std::from_chars(text.data(), end, v, std::chars_format::general);
+        if (ptr != end) return std::nullopt;
+        if (ec == std::errc::result_out_of_range)
+            v = overflows(text) ? std::numeric_limits<double>::infinity() : 0.0;
+        else if (ec != std::errc())
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    return negative ? -v : v;
+}
+
+namespace {
+
+// ---- white space ----------------------------------------------------------------------------------
+
+// The length in bytes of the Unicode white-space character at p (the input is valid UTF-8), or 0.
+inline std::size_t space_len(const char* p, const char* end) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c < 0x80) return (c == ' ' || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    const std::size_t left = static_cast<std::size_t>(end - p);
+    if (c == 0xC2 && left >= 2) return (u[1] == 0x85 || u[1] == 0xA0) ? 2 : 0;
+    if (left < 3) return 0;
+    if (c == 0xE1) return (u[1] == 0x9A && u[2] == 0x80) ? 3 : 0;
+    if (c == 0xE2) {
+        if (u[1] == 0x80) return (u[2] <= 0x8A || u[2] == 0xA8 || u[2] == 0xA9 || u[2] == 0xAF) && u[2] >= 0x80 ? 3 : 0;
+        if (u[1] == 0x81) return u[2] == 0x9F ? 3 : 0;
+        return 0;
+    }
+    if (c == 0xE3) return (u[1] == 0x80 && u[2] == 0x80) ? 3 : 0;
+    return 0;
+}
+
+// The length of the white-space character that ends just before `end`, or 0.
+inline std::size_t space_len_before(const char* begin, const char* end) {
+    const auto c = static_cast<unsigned char>(end[-1]);
+    if (c < 0x80) return (c == ' ' || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
+    for (std::size_t n = 2; n <= 3; ++n)
+        if (static_cast<std::size_t>(end - begin) >= n && space_len(end - n, end) == n) return n;
+    return 0;
+}
+
+std::string_view trim(std::string_view s) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    while (b < e) {
+        const std::size_t n = space_len(b, e);
+        if (!n) break;
+        b += n;
+    }
+    while (e > b) {
+        const std::size_t n = space_len_before(b, e);
+        if (!n) break;
+        e -= n;
+    }
+    return std::string_view(b, static_cast<std::size_t>(e - b));
+}
+
+// Splits a data line into its fields; more than kMaxFields are counted but not kept.
+constexpr std::size_t kMaxFields = 6;
+struct Fields {
+    std::string_view f[kMaxFields];
+    std::size_t n = 0;
+};
+
+void split(std::string_view line, Fields& out) {
+    out.n = 0;
+    const char* p = line.data();
+    const char* e = p + line.size();
+    while (p < e) {
+        std::size_t sp;
+        while (p < e && (sp = space_len(p, e)) != 0) p += sp;
+        if (p >= e) break;
+        const char* start = p;
+        while (p < e && space_len(p, e) == 0) ++p;
+        if (out.n < kMaxFields) out.f[out.n] = std::string_view(start, static_cast<std::size_t>(p - start));
+        ++out.n;
+    }
+}
+
+enum class Section { None, Rows, Columns, Rhs, Ranges, Bounds, Endata };
+
+const char* section_name(Section s) {
+    switch (s) {
+    case Section::Rows: return "ROWS";
+    case Section::Columns: return "COLUMNS";
+    case Section::Rhs: return "RHS";
+    case Section::Ranges: return "RANGES";
+    case Section::Bounds: return "BOUNDS";
+    default: return "";
+    }
+}
+
+// ---- the reader -----------------------------------------------------------------------------------
+
+class Reader {
+public:
+    // Returns false at the end of the read (error_ set on a failure).
+    bool line(std::string_view raw);
+    MpsInstance take() { return std::move(inst_); }
+    std::optional<MpsParseError> error_;
+    void finish();
+
+private:
+    bool fail(MpsErrorKind k, std::string_view v = {}) {
+        error_ = MpsParseError{k, std::string(v)};
+        return false;
+    }
+    bool malformed(std::string_view raw) {
+        return fail(MpsErrorKind::MalformedLine,
+                    std::string("Invalid data line in ") + section_name(section_) + " section: " + std::string(trim(raw)));
+    }
+    bool header(std::string_view raw);
+    bool rows(std::string_view raw);
+    bool columns(std::string_view raw);
+    bool rhs(std::string_view raw);
+    bool ranges(std::string_view raw);
+    bool bounds(std::string_view raw);
+    bool value(std::string_view text, double& out) {
+        auto v = parse_float(text);
+        if (!v) return fail(MpsErrorKind::ParseFloat);
+        out = *v;
+        return true;
+    }
+    // A new empty coefficient map for the row, kept in place when the row exists.
+    void declare_row(NameId id);
+    void set_coefficient(NameId row, NameId column, double v);
+    void copy_pairs_index(std::uint32_t row_pos);
+    void enable_pair_index();
+
+    MpsInstance inst_;
+    Fields fl_;
+    Section section_ = Section::None;
+    bool integer_marker_ = false;
+    bool pending_sense_ = false;
+
+    // Repeated (row, column) pairs keep their first position and take the last value. A column's
+    // entries normally come in one run of consecutive lines; while a column is in its first run, a
+    // repeat can only be the row's last entry, which the last column written to each row tells. Once
+    // any column comes back after other lines, every pair is indexed in a hash table instead.
+    std::vector<NameId> last_column_of_row_;   // by row position
+    std::vector<std::uint8_t> column_seen_;    // by name id
+    NameId current_column_ = kNoName;
+    std::string current_column_text_;
+    bool pair_index_ = false;
+    std::vector<std::uint32_t> map_version_;   // by row position: a redeclared row gets a fresh map
+    std::uint32_t next_version_ = 0;
+    std::vector<std::uint64_t> pair_keys_;     // open addressing: (version << 32 | column) -> slot
+    std::vector<std::uint32_t> pair_pos_;
+    std::size_t pair_count_ = 0;
+    // The slot of the key and whether it was added now.
+    std::pair<std::uint32_t*, bool> pair_slot(std::uint64_t key);
+};
+
+constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};
+
+std::pair<std::uint32_t*, bool> Reader::pair_slot(std::uint64_t key) {
+    if ((pair_count_ + 1) * 2 > pair_keys_.size()) {
+        std::vector<std::uint64_t> keys(std::max<std::size_t>(pair_keys_.size() * 2, 1024), kEmptyKey);
+        std::vector<std::uint32_t> pos(keys.size());
+        const std::size_t mask = keys.size() - 1;
+        for (std::size_t i = 0; i < pair_keys_.size(); ++i) {
+            if (pair_keys_[i] == kEmptyKey) continue;
+            std::size_t j = ((pair_keys_[i] * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+            while (keys[j] != kEmptyKey) j = (j + 1) & mask;
+            keys[j] = pair_keys_[i];
+            pos[j] = pair_pos_[i];
+        }
+        pair_keys_ = std::move(keys);
+        pair_pos_ = std::move(pos);
+    }
+    const std::size_t mask = pair_keys_.size() - 1;
+    for (std::size_t j = ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;; j = (j + 1) & mask) {
+        if (pair_keys_[j] == key) return {&pair_pos_[j], false};
+        if (pair_keys_[j] == kEmptyKey) {
+            pair_keys_[j] = key;
+            ++pair_count_;
+            return {&pair_pos_[j], true};
+        }
+    }
+}
+
+void Reader::copy_pairs_index(std::uint32_t row_pos) {
+    const auto& coefs = inst_.rows.at(row_pos).second;
+    const std::uint64_t version = map_version_[row_pos];
+    for (std::uint32_t k = 0; k < coefs.size(); ++k) *pair_slot(version << 32 | coefs[k].first).first = k;
+}
+
+void Reader::enable_pair_index() {
+    pair_index_ = true;
+    for (std::uint32_t r = 0; r < inst_.rows.size(); ++r) copy_pairs_index(r);
+}
+
+void Reader::declare_row(NameId id) {
+    const std::uint32_t p = inst_.rows.position(id);
+    if (p != kAbsent) {
+        inst_.rows.at(p).second.clear();
+        last_column_of_row_[p] = kNoName;
+        map_version_[p] = next_version_++;
+        return;
+    }
+    inst_.rows.insert_or_assign(id, RowCoefficients{});
+    last_column_of_row_.push_back(kNoName);
+    map_version_.push_back(next_version_++);
+}
+
+void Reader::set_coefficient(NameId row, NameId column, double v) {
+    const std::uint32_t p = inst_.rows.position(row);
+    auto& coefs = inst_.rows.at(p).second;
+    if (pair_index_) {
+        auto [slot, added] = pair_slot(std::uint64_t{map_version_[p]} << 32 | column);
+        if (!added) {
+            coefs[*slot].second = v;
+            return;
+        }
+        *slot = static_cast<std::uint32_t>(coefs.size());
+    } else if (last_column_of_row_[p] == column) {
+        coefs.back().second = v;
+        return;
+    }
+    coefs.emplace_back(column, v);
+    last_column_of_row_[p] = column;
+}
+
+bool Reader::line(std::string_view raw) {
+    const std::string_view t = trim(raw);
+    if (t.empty()) return true;
+    if (raw[0] == '*') return true;
+    if (raw[0] != ' ') return header(raw);
+
+    split(raw, fl_);
+    if (pending_sense_) {
+        auto s = parse_objsense(fl_.f[0]);
+        if (!s) return fail(MpsErrorKind::InvalidObjSense, fl_.f[0]);
+        inst_.sense = *s;
+        pending_sense_ = false;
+        return true;
+    }
+    switch (section_) {
+    case Section::None: return fail(MpsErrorKind::InvalidHeaderLine, raw);
+    case Section::Rows: return rows(raw);
+    case Section::Columns: return columns(raw);
+    case Section::Rhs: return rhs(raw);
+    case Section::Ranges: return ranges(raw);
+    case Section::Bounds: return bounds(raw);
+    case Section::Endata: return false;  // the first data line after ENDATA ends the read
+    }
+    return true;
+}
+
+bool Reader::header(std::string_view raw) {
+    current_column_ = kNoName;  // a column's run ends at any header line
+    if (raw.substr(0, 4) == "NAME") {
+        inst_.name = std::string(trim(raw.substr(4)));
+        return true;
+    }
+    if (raw.substr(0, 8) == "OBJSENSE") {
+        const std::string_view rest = trim(raw.substr(8));
+        if (rest.empty()) {
+            pending_sense_ = true;
+            return true;
+        }
+        auto s = parse_objsense(rest);
+        if (!s) return fail(MpsErrorKind::InvalidObjSense, rest);
+        inst_.sense = *s;
+        return true;
+    }
+    const std::string_view t = trim(raw);
+    if (t == "ROWS") section_ = Section::Rows;
+    else if (t == "COLUMNS") section_ = Section::Columns;
+    else if (t == "RHS") section_ = Section::Rhs;
+    else if (t == "RANGES") section_ = Section::Ranges;
+    else if (t == "BOUNDS") section_ = Section::Bounds;
+    else if (t == "ENDATA") section_ = Section::Endata;
+    else return fail(MpsErrorKind::InvalidHeaderLine, t);
+    return true;
+}
+
+bool Reader::rows(std::string_view raw) {
+    if (fl_.n != 2) return malformed(raw);
+    const NameId id = inst_.names.intern(fl_.f[1]);
+    declare_row(id);
+    const std::string_view type = fl_.f[0];
+    if (type == "N") {
+        if (inst_.objective_name == kNoName) inst_.objective_name = id;
+    } else if (type == "E") {
+        inst_.equality_rows.insert(id);
+    } else if (type == "G") {
+        inst_.greater_rows.insert(id);
+    } else if (type == "L") {
+        inst_.less_rows.insert(id);
+    } else {
+        return fail(MpsErrorKind::InvalidRowType, type);
+    }
+    return true;
+}
+
+bool Reader::columns(std::string_view raw) {
+    if (fl_.n != 3 && fl_.n != 5) return malformed(raw);
+    if (fl_.f[1] == "'MARKER'") {
+        if (fl_.f[2] == "'INTORG'") integer_marker_ = true;
+        else if (fl_.f[2] == "'INTEND'") integer_marker_ = false;
+        else return fail(MpsErrorKind::InvalidMarker, fl_.f[2]);
+        return true;
+    }
+    NameId col;
+    if (current_column_ != kNoName && fl_.f[0] == current_column_text_) {
+        col = current_column_;
+    } else {
+        col = inst_.names.intern(fl_.f[0]);
+        if (col >= column_seen_.size()) column_seen_.resize(std::max<std::size_t>(col + 1, column_seen_.size() * 2), 0);
+        // A column that comes back after other lines may repeat any earlier pair.
+        if (column_seen_[col] && !pair_index_) enable_pair_index();
+        column_seen_[col] = 1;
+        current_column_ = col;
+        current_column_text_.assign(fl_.f[0]);
+    }
+    if (integer_marker_) inst_.integer_columns.insert(col);
+    else inst_.continuous_columns.insert(col);
+    for (std::size_t k = 1; k + 1 < fl_.n; k += 2) {
+        double v;
+        if (!value(fl_.f[k + 1], v)) return false;
+        const NameId row = inst_.names.find(fl_.f[k]);
+        if (row != kNoName && row == inst_.objective_name) {
+            inst_.objective.insert_or_assign(col, v);
+            continue;
+        }
+        if (row == kNoName || !inst_.rows.contains(row)) return fail(MpsErrorKind::UnknownRowName, fl_.f[k]);
+        set_coefficient(row, col, v);
+    }
+    return true;
+}
+
+bool Reader::rhs(std::string_view raw) {
+    if (fl_.n != 3 && fl_.n != 5) return malformed(raw);
+    for (std::size_t k = 1; k + 1 < fl_.n; k += 2) {
+        double v;
+        if (!value(fl_.f[k + 1], v)) return false;
+        inst_.rhs.insert_or_assign(inst_.names.intern(fl_.f[k]), v);
+    }
+    return true;
+}
+
+bool Reader::ranges(std::string_view raw) {
+    if (fl_.n != 3 && fl_.n != 5) return malformed(raw);
+    for (std::size_t k = 1; k + 1 < fl_.n; k += 2) {
+        double r;
+        if (!value(fl_.f[k + 1], r)) return false;
+        if (r == 0.0) return fail(MpsErrorKind::ZeroRange);
+        const std::string_view row_text = fl_.f[k];
+        std::string new_name(row_text);
+        new_name += '_';
+        for (;;) {
+            const NameId existing = inst_.names.find(new_name);
+            if (existing == kNoName || !inst_.rows.contains(existing)) break;
+            new_name += '_';
+        }
+        const NameId row = inst_.names.find(row_text);
+        if (row == kNoName || !inst_.rows.contains(row)) return fail(MpsErrorKind::UnknownRowName, row_text);
+        const NameId new_row = inst_.names.intern(new_name);
+        RowCoefficients copy = *inst_.rows.find(row);
+        declare_row(new_row);
+        const std::uint32_t np = inst_.rows.position(new_row);
+        inst_.rows.at(np).second = std::move(copy);
+        last_column_of_row_[np] = kNoName;
+        if (pair_index_) copy_pairs_index(np);
+
+        const double* rhs0p = inst_.rhs.find(row);
+        const double rhs0 = rhs0p ? *rhs0p : 0.0;
+        const double mag = std::fabs(r);
+        if (inst_.equality_rows.contains(row)) {
+            inst_.equality_rows.swap_remove(row);
+            if (r > 0) {
+                inst_.greater_rows.insert(row);
+                inst_.less_rows.insert(new_row);
+                inst_.rhs.insert_or_assign(new_row, rhs0 + mag);
+            } else if (r < 0) {
+                inst_.less_rows.insert(row);
+                inst_.greater_rows.insert(new_row);
+                inst_.rhs.insert_or_assign(new_row, rhs0 - mag);
+            }
+        } else if (inst_.greater_rows.contains(row)) {
+            inst_.less_rows.insert(new_row);
+            inst_.rhs.insert_or_assign(new_row, rhs0 + mag);
+        } else if (inst_.less_rows.contains(row)) {
+            inst_.greater_rows.insert(new_row);
+            inst_.rhs.insert_or_assign(new_row, rhs0 - mag);
+        }
+    }
+    return true;
+}
+
+bool Reader::bounds(std::string_view raw) {
+    enum { LO, UP, FX, MI, BV, FR, PL, UI, LI } type;
+    const std::string_view t = fl_.f[0];
+    if (t == "LO") type = LO;
+    else if (t == "UP") type = UP;
+    else if (t == "FX") type = FX;
+    else if (t == "MI") type = MI;
+    else if (t == "BV") type = BV;
+    else if (t == "FR") type = FR;
+    else if (t == "PL") type = PL;
+    else if (t == "UI") type = UI;
+    else if (t == "LI") type = LI;
+    else return fail(MpsErrorKind::InvalidBoundType, t);
+    if (type == PL) return true;
+    const bool needs_value = type == LO || type == UP || type == FX || type == UI || type == LI;
+    if (fl_.n < 3 || (needs_value && fl_.n < 4)) return malformed(raw);
+    double v = 0;
+    if (needs_value && !value(fl_.f[3], v)) return false;
+    const NameId col = inst_.names.intern(fl_.f[2]);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    switch (type) {
+    case LO: inst_.lower_bounds.insert_or_assign(col, v); break;
+    case UP: inst_.upper_bounds.insert_or_assign(col, v); break;
+    case FX:
+        inst_.lower_bounds.insert_or_assign(col, v);
+        inst_.upper_bounds.insert_or_assign(col, v);
+        break;
+    case MI: inst_.lower_bounds.insert_or_assign(col, -inf); break;
+    case BV:
+        inst_.integer_columns.swap_remove(col);
+        inst_.continuous_columns.swap_remove(col);
+        inst_.binary_columns.insert(col);
+        break;
+    case FR:
+        inst_.lower_bounds.insert_or_assign(col, -inf);
+        inst_.upper_bounds.insert_or_assign(col, inf);
+        break;
+    case UI:
+    case LI:
+        inst_.integer_columns.insert(col);
+        inst_.continuous_columns.swap_remove(col);
+        (type == UI ? inst_.upper_bounds : inst_.lower_bounds).insert_or_assign(col, v);
+        break;
+    case PL: break;
+    }
+    return true;
+}
+
+void Reader::finish() {
+    // Integer columns bounded to [0, 1] are binary. Promotion follows the order of the upper bounds.
+    for (const auto& [col, up] : inst_.upper_bounds.entries()) {
+        if (up != 1.0) continue;
+        const double* lo = inst_.lower_bounds.find(col);
+        if (lo && *lo != 0.0) continue;
+        if (!inst_.integer_columns.contains(col)) continue;
+        inst_.integer_columns.swap_remove(col);
+        inst_.binary_columns.insert(col);
+    }
+}
+
+}  // namespace
+
+MpsReadResult parse_mps(LineInput& input) {
+    Reader reader;
+    std::string_view raw;
+    while (input.next(raw)) {
+        if (!reader.line(raw)) break;
+    }
+    if (reader.error_) return *reader.error_;
+    if (input.error()) return *input.error();
+    reader.finish();
+    return reader.take();
+}
+
+MpsReadResult parse_mps_file(const std::string& path) {
+    if (path.find('\0') != std::string::npos)
+        return MpsParseError{MpsErrorKind::Io, "file name contained an unexpected NUL byte"};
+    int fd;
+    do {
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return MpsParseError{MpsErrorKind::Io, os_error_text(errno)};
+    LineInput input(fd);
+    return parse_mps(input);
+}
+
+}  // namespace quenlith::dataset::mps

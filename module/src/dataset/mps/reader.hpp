@@ -1,0 +1,30 @@
+#pragma once
+// The MPS reader: the free (whitespace-separated) form of MPS, one forward pass over the lines of a
+// gzip-compressed or plain file, into an MpsInstance keyed by names. It assigns no indices and builds
+// no model objects (see instance_data.hpp for the numbering).
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "dataset/mps/instance.hpp"
+#include "dataset/mps/line_input.hpp"
+
+namespace quenlith::dataset::mps {
+
+using MpsReadResult = std::variant<MpsInstance, MpsParseError>;
+
+// Reads every line of the input (or up to the first data line after ENDATA).
+MpsReadResult parse_mps(LineInput& input);
+// Opens the file and reads it; an open failure is the error kind Io, with the operating system's text
+// ("file name contained an unexpected NUL byte" for a path holding a NUL character). The file is
+// closed before this returns.
+MpsReadResult parse_mps_file(const std::string& path);
+
+// "MIN" or "MAX", exactly.
+std::optional<ObjectiveSense> parse_objsense(std::string_view text);
+// A decimal number with an optional sign, fraction and exponent, or inf, infinity or nan in any letter
+// case; out-of-range magnitudes round to infinity or zero.
+std::optional<double> parse_float(std::string_view text);
+
+}  // namespace quenlith::dataset::mps

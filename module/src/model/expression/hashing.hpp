@@ -1,0 +1,21 @@
+#pragma once
+// Structural hashing: equal values (equality.hpp) hash alike. Each node's hash is computed once and
+// cached in the node; every walk uses an explicit stack, so trees of any depth are fine.
+#include <cstdint>
+
+#include "model/expression/expression.hpp"
+
+namespace quenlith::model {
+
+// Uncached structural hashes; Expression::hash() and ConditionalExpr::hash() cache them per node.
+std::uint64_t compute_hash(const ExprNode& n);
+std::uint64_t compute_hash(const CondNode& n);
+// Hashes of records that are not nodes of their own (for hash sets of elements, variables, ...).
+std::uint64_t hash_placeholder(const Placeholder& p);
+std::uint64_t hash_element(const Element& e);
+std::uint64_t hash_decision_var(const DecisionVar& v);
+std::uint64_t hash_subscript(const Subscript& s);
+std::uint64_t hash_array_length(const ArrayLength& a);
+inline std::uint64_t hash_expression(const Expression& e) { return e.hash(); }
+
+}  // namespace quenlith::model

@@ -1,0 +1,33 @@
+#include "python/analysis/target.hpp"
+
+#include <string>
+
+#include "python/expression/index.hpp"
+#include "python/expression/object.hpp"
+
+namespace quenlith::py {
+
+using namespace quenlith::model;
+
+bool extract_analysis_target(PyObject* obj, AnalysisTarget& out) {
+    if (auto e = extract_expression(obj); e.ok()) {
+        out = std::move(e).value();
+        return true;
+    }
+    if (auto c = extract_conditional_expr(obj); c.ok()) {
+        out = std::move(c).value();
+        return true;
+    }
+    ForallList list;
+    if (extract_forall_list(obj, list)) {
+        out = std::move(list);
+        return true;
+    }
+    if (pending_is_fatal()) return false;
+    PyErr_Clear();
+    std::string text = std::string("the type of obj (= ") + Py_TYPE(obj)->tp_name + ") is unsupported";
+    PyErr_SetString(PyExc_TypeError, text.c_str());
+    return false;
+}
+
+}  // namespace quenlith::py

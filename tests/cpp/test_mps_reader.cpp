@@ -1,0 +1,500 @@
+// The MPS reader on small hand-written files: the error table, the RANGES and BOUNDS tables, the
+// insertion orders with their swap-removes, binary promotion, input decoding (plain, gzip, damaged
+// input) and the instance data built from the result.
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <unistd.h>
+#include <variant>
+#include <vector>
+
+#include <zlib.h>
+
+#include "check.hpp"
+#include "dataset/mps/instance_data.hpp"
+#include "dataset/mps/reader.hpp"
+
+using namespace quenlith::dataset;
+using namespace quenlith::dataset::mps;
+
+namespace {
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+std::string gzip_bytes(const std::string& text) {
+    z_stream zs{};
+    deflateInit2(&zs, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&zs, text.size()) + 64, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    zs.avail_in = static_cast<uInt>(text.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = static_cast<uInt>(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+MpsReadResult read_bytes(const std::string& bytes) {
+    char path[] = "/tmp/quenlith-mps-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) return MpsParseError{MpsErrorKind::Io, "mkstemp"};
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    MpsReadResult r = parse_mps_file(path);
+    ::unlink(path);
+    return r;
+}
+
+MpsReadResult read_text(const std::string& text) { return read_bytes(gzip_bytes(text)); }
+
+std::string error_text(const MpsReadResult& r) {
+    if (auto* e = std::get_if<MpsParseError>(&r)) return display(*e);
+    return "<ok>";
+}
+
+// The instance read (a failed read is reported and gives an empty instance).
+MpsInstance ok(MpsReadResult r) {
+    if (auto* i = std::get_if<MpsInstance>(&r)) return std::move(*i);
+    quenlith::test::report_failure(__FILE__, __LINE__, "read failed: " + error_text(r));
+    return MpsInstance{};
+}
+
+std::string names(const MpsInstance& in, const std::vector<NameId>& ids) {
+    std::string s;
+    for (NameId id : ids) s += (s.empty() ? "" : " ") + std::string(in.text(id));
+    return s;
+}
+std::string names(const MpsInstance& in, const IdSet& set) { return names(in, set.keys()); }
+template <class V>
+std::string names(const MpsInstance& in, const IdMap<V>& map) {
+    std::vector<NameId> ids;
+    for (const auto& e : map.entries()) ids.push_back(e.first);
+    return names(in, ids);
+}
+double get(const MpsInstance& in, const IdMap<double>& map, const char* name) {
+    const double* v = map.find(in.id(name));
+    return v ? *v : std::nan("");
+}
+// "col=value ..." of one row's coefficient map.
+std::string row_text(const MpsInstance& in, const char* row) {
+    std::string s;
+    const RowCoefficients* c = in.rows.find(in.id(row));
+    if (!c) return "<none>";
+    for (const auto& [col, v] : *c) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%g", v);
+        s += (s.empty() ? "" : " ") + std::string(in.text(col)) + "=" + buf;
+    }
+    return s;
+}
+
+const std::string kHead = "NAME test\nROWS\n N obj\n E e1\n L l1\n G g1\nCOLUMNS\n";
+
+}  // namespace
+
+QL_TEST(mps_error_table) {
+    struct Case {
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {kHead + " x zz 1\n", "Unknown row name: zz"},
+        {kHead + " x obj 1 zz 2\n", "Unknown row name: zz"},
+        {"ROWS\n X r\n", "Invalid row type: X"},
+        {"ROWS\n n r\n", "Invalid row type: n"},
+        {"BOUNDS\n SC bnd x 1\n", "Invalid bound type: SC"},
+        {"BOUNDS\n SI\n", "Invalid bound type: SI"},
+        {"NAME t\n N obj\n", "Invalid header line:  N obj"},
+        {"ROWS\n\tN obj\n", "Invalid header line: N obj"},
+        {"FOO \n", "Invalid header line: FOO"},
+        {"rows\n", "Invalid header line: rows"},
+        {kHead + " M 'MARKER' 'INTXX'\n", "Invalid marker in COLUMN section: 'INTXX'"},
+        {"OBJSENSE MAXIMIZE\n", "Invalid OBJSENSE: MAXIMIZE"},
+        {"OBJSENSE\n    max\n", "Invalid OBJSENSE: max"},
+        {"OBJSENSE\nROWS\n N obj\n", "Invalid OBJSENSE: N"},
+        {kHead + " x obj 1,5\n", "invalid float literal"},
+        {kHead + " x obj +-1\n", "invalid float literal"},
+        {kHead + " x obj nan(1)\n", "invalid float literal"},
+        {kHead + " x obj 0x10\n", "invalid float literal"},
+        {kHead + " x obj 1e\n", "invalid float literal"},
+        {kHead + " x zz abc\n", "invalid float literal"},
+        {kHead + "RHS\n rhs e1 one\n", "invalid float literal"},
+        {kHead + "RANGES\n rng e1 0\n", "RANGES with 0.0 is not supported"},
+        {kHead + "RANGES\n rng e1 -0.0\n", "RANGES with 0.0 is not supported"},
+        {kHead + "RANGES\n rng zz 1\n", "Unknown row name: zz"},
+        {kHead + "BOUNDS\n UP bnd x one\n", "invalid float literal"},
+        // Lines whose fields do not fit their section.
+        {"ROWS\n N obj extra\n", "Invalid data line in ROWS section: N obj extra"},
+        {"ROWS\n N\n", "Invalid data line in ROWS section: N"},
+        {kHead + " x obj\n", "Invalid data line in COLUMNS section: x obj"},
+        {kHead + " x obj 1 e1\n", "Invalid data line in COLUMNS section: x obj 1 e1"},
+        {kHead + " M 'MARKER'\n", "Invalid data line in COLUMNS section: M 'MARKER'"},
+        {kHead + "RHS\n rhs e1\n", "Invalid data line in RHS section: rhs e1"},
+        {kHead + "RANGES\n rng e1 1 l1 2 g1\n", "Invalid data line in RANGES section: rng e1 1 l1 2 g1"},
+        {"BOUNDS\n UP bnd\n", "Invalid data line in BOUNDS section: UP bnd"},
+        {"BOUNDS\n LO bnd x\n", "Invalid data line in BOUNDS section: LO bnd x"},
+        {"BOUNDS\n BV\n", "Invalid data line in BOUNDS section: BV"},
+    };
+    for (const Case& c : cases) {
+        const std::string got = error_text(read_text(c.text));
+        if (got != c.error) quenlith::test::report_failure(__FILE__, __LINE__, c.text + " -> " + got);
+    }
+}
+
+QL_TEST(mps_parse_float_table) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"1", 1.0}, {"+1.5", 1.5}, {"-2e3", -2000.0}, {".5", 0.5}, {"5.", 5.0}, {"1E-2", 0.01},
+        {"INF", inf}, {"-Infinity", -inf}, {"+inf", inf}, {"1e400", inf}, {"-1e400", -inf},
+        {"1e-400", 0.0}, {"0.0001e-320", 0.0}, {"123456789e301", inf}, {"0.000001e310", 1e304},
+    };
+    for (const Case& c : cases) {
+        auto v = parse_float(c.text);
+        QL_CHECK(v.has_value());
+        if (v && *v != c.value) quenlith::test::report_failure(__FILE__, __LINE__, c.text);
+    }
+    QL_CHECK(std::isnan(*parse_float("NaN")));
+    QL_CHECK(std::signbit(*parse_float("-0")));
+    QL_CHECK(*parse_float("4.9e-324") > 0);
+    for (const char* bad : {"", "+", "-", "e5", "1.2.3", "1e+", "infinit", "nanx", "1_000", " 1"})
+        QL_CHECK(!parse_float(bad).has_value());
+}
+
+QL_TEST(mps_header_lines_and_sense) {
+    {
+        const auto& in = ok(read_text("NAME   my model  \nOBJSENSE MAX\nROWS\n N obj\n"));
+        QL_CHECK_EQ(in.name, std::string("my model"));
+        QL_CHECK(in.sense == ObjectiveSense::Maximize);
+    }
+    {
+        const auto r = read_text("NAME\nOBJSENSE\nROWS\n    MAX\n N obj\n");
+        const auto& in = ok(r);
+        QL_CHECK_EQ(in.name, std::string(""));
+        QL_CHECK(in.sense == ObjectiveSense::Maximize);
+        QL_CHECK_EQ(names(in, in.rows), std::string("obj"));
+    }
+    {
+        const auto& in = ok(read_text("NAME a\nNAME b\nOBJSENSE MIN\n\tROWS\n N obj\n"));
+        QL_CHECK_EQ(in.name, std::string("b"));
+        QL_CHECK(in.sense == ObjectiveSense::Minimize);
+        QL_CHECK_EQ(names(in, in.rows), std::string("obj"));
+    }
+    // Comments count only in the first column; blank lines of any white space are skipped.
+    {
+        const auto r = read_text("* comment\nROWS\n  \t \n N obj\n * not a comment\n");
+        QL_CHECK_EQ(error_text(r), std::string("Invalid data line in ROWS section: * not a comment"));
+    }
+}
+
+QL_TEST(mps_rows_and_columns) {
+    // Two N rows: the first is the objective; the second is a row of no type with its own coefficients.
+    const auto& in = ok(read_text(
+        "ROWS\n N obj\n N free\n L c1\n G c1\n E c2\nCOLUMNS\n"
+        " x obj 1 free 2\n x c1 3\n"
+        " M 'MARKER' 'INTORG'\n y c2 4 c1 5\n M 'MARKER' 'INTEND'\n z obj 7\n"));
+    QL_CHECK_EQ(names(in, in.rows), std::string("obj free c1 c2"));
+    QL_CHECK_EQ(std::string(in.text(in.objective_name)), std::string("obj"));
+    QL_CHECK_EQ(names(in, in.objective), std::string("x z"));
+    QL_CHECK_EQ(row_text(in, "free"), std::string("x=2"));
+    QL_CHECK_EQ(row_text(in, "c1"), std::string("x=3 y=5"));
+    QL_CHECK_EQ(row_text(in, "obj"), std::string(""));
+    QL_CHECK_EQ(names(in, in.less_rows), std::string("c1"));
+    QL_CHECK_EQ(names(in, in.greater_rows), std::string("c1"));
+    QL_CHECK_EQ(names(in, in.equality_rows), std::string("c2"));
+    QL_CHECK_EQ(names(in, in.continuous_columns), std::string("x z"));
+    QL_CHECK_EQ(names(in, in.integer_columns), std::string("y"));
+}
+
+QL_TEST(mps_repeated_pairs_and_rows) {
+    // A repeated (row, column) pair keeps its first position and takes the last value, within a
+    // column's run and when the column comes back later.
+    const std::string rows = "ROWS\n N obj\n L r\n L s\nCOLUMNS\n";
+    {
+        const auto& in = ok(read_text(rows + " x r 1 s 2\n x r 3\n y r 4\n"));
+        QL_CHECK_EQ(row_text(in, "r"), std::string("x=3 y=4"));
+    }
+    {
+        const auto& in = ok(read_text(rows + " x r 1 s 2\n y r 4\n x r 5 s 6\n z s 7\n z s 8\n"));
+        QL_CHECK_EQ(row_text(in, "r"), std::string("x=5 y=4"));
+        QL_CHECK_EQ(row_text(in, "s"), std::string("x=6 z=8"));
+    }
+    {
+        const auto& in = ok(read_text(rows + " x r 1\nRHS\n rhs r 1\nCOLUMNS\n x r 2\n"));
+        QL_CHECK_EQ(row_text(in, "r"), std::string("x=2"));
+    }
+    // A row declared again gets an empty map in its old position.
+    {
+        const auto& in = ok(read_text(rows + " x r 1 s 2\n y s 3\nROWS\n G r\nCOLUMNS\n y r 9\n x r 8\n"));
+        QL_CHECK_EQ(names(in, in.rows), std::string("obj r s"));
+        QL_CHECK_EQ(row_text(in, "r"), std::string("y=9 x=8"));
+        QL_CHECK_EQ(row_text(in, "s"), std::string("x=2 y=3"));
+        QL_CHECK_EQ(names(in, in.greater_rows), std::string("r"));
+    }
+    // The same after the pair index has been switched on (x came back before the redeclaration).
+    {
+        const auto& in = ok(read_text(rows + " x r 1\n y s 3\n x s 2\nROWS\n G r\nCOLUMNS\n y r 9\n y r 7\n"));
+        QL_CHECK_EQ(row_text(in, "r"), std::string("y=7"));
+        QL_CHECK_EQ(row_text(in, "s"), std::string("y=3 x=2"));
+    }
+}
+
+QL_TEST(mps_ranges_table) {
+    struct Case {
+        const char* type;  // of row r
+        const char* range;
+        const char* rhs;   // RHS line or ""
+        const char* r_set;  // which set r is in afterwards: E, L, G or -
+        const char* new_set;
+        double new_rhs;     // NaN: none
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {"E", "4", " rhs r 10\n", "G", "L", 14},
+        {"E", "-4", " rhs r 10\n", "L", "G", 6},
+        {"G", "4", " rhs r 10\n", "G", "L", 14},
+        {"G", "-4", " rhs r 10\n", "G", "L", 14},
+        {"L", "4", " rhs r 10\n", "L", "G", 6},
+        {"L", "-4", " rhs r 10\n", "L", "G", 6},
+        {"E", "4", "", "G", "L", 4},
+        {"N", "4", " rhs r 10\n", "-", "-", none},
+    };
+    for (const Case& c : cases) {
+        std::string text = std::string("ROWS\n N obj\n ") + c.type + " r\nCOLUMNS\n x r 1\n y r 2\nRHS\n" + c.rhs +
+                           "RANGES\n rng r " + c.range + "\n";
+        const auto r = read_text(text);
+        const auto& in = ok(r);
+        // The objective row is declared first; an N row ranged is a second N row.
+        auto set_of = [&](const char* name) {
+            const NameId id = in.id(name);
+            if (in.equality_rows.contains(id)) return std::string("E");
+            if (in.less_rows.contains(id)) return std::string("L");
+            if (in.greater_rows.contains(id)) return std::string("G");
+            return std::string("-");
+        };
+        const std::string where = std::string(c.type) + " " + c.range + " " + c.rhs;
+        if (set_of("r") != c.r_set || set_of("r_") != c.new_set)
+            quenlith::test::report_failure(__FILE__, __LINE__, where + ": " + set_of("r") + set_of("r_"));
+        const double got = get(in, in.rhs, "r_");
+        if (!(got == c.new_rhs || (std::isnan(got) && std::isnan(c.new_rhs))))
+            quenlith::test::report_failure(__FILE__, __LINE__, where + ": rhs " + std::to_string(got));
+        QL_CHECK_EQ(names(in, in.rows), std::string("obj r r_"));
+        QL_CHECK_EQ(row_text(in, "r_"), std::string("x=1 y=2"));
+    }
+    // A second range on the same row makes r__; RANGES before RHS uses what is known then.
+    const auto& in = ok(read_text("ROWS\n N obj\n E r\n L r_x\nRHS\n rhs r 1\nRANGES\n rng r 2\nRHS\n rhs r 5\n"
+                                  "RANGES\n rng r 3\n"));
+    QL_CHECK_EQ(names(in, in.rows), std::string("obj r r_x r_ r__"));
+    QL_CHECK_EQ(get(in, in.rhs, "r_"), 3.0);
+    // r is a G row after the first range, so the second makes an L row at the new right-hand side + 3.
+    QL_CHECK_EQ(get(in, in.rhs, "r__"), 8.0);
+    QL_CHECK_EQ(names(in, in.less_rows), std::string("r_x r_ r__"));
+}
+
+QL_TEST(mps_bounds_table) {
+    struct Case {
+        const char* line;
+        double lower, upper;  // NaN: no entry
+        const char* kind;      // the set x is in afterwards: B, I, C or several
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        {" LO bnd x -2\n", -2, none, "C"},
+        {" UP bnd x 3\n", none, 3, "C"},
+        {" FX bnd x 4\n", 4, 4, "C"},
+        {" MI bnd x\n", -inf, none, "C"},
+        {" MI bnd x 5\n", -inf, none, "C"},
+        {" UP bnd x 3\n MI bnd x\n", -inf, 3, "C"},
+        {" FR bnd x\n", -inf, inf, "C"},
+        {" PL bnd x\n", none, none, "C"},
+        {" PL\n", none, none, "C"},
+        {" BV bnd x\n", none, none, "B"},
+        {" BV bnd x 7\n", none, none, "B"},
+        {" UI bnd x 5\n", none, 5, "I"},
+        {" LI bnd x -5\n", -5, none, "I"},
+        {" UP bnd x 1\n UP bnd x 2\n", none, 2, "C"},
+        // Only integer columns are promoted, and only with bounds exactly 0 and 1.
+        {" UI bnd x 1\n", none, 1, "B"},
+        {" UI bnd x 1\n LO bnd x 0\n", 0, 1, "B"},
+        {" UI bnd x 1\n LO bnd x -0.0\n", 0, 1, "B"},
+        {" UI bnd x 1\n LO bnd x -1\n", -1, 1, "I"},
+        {" UI bnd x 2\n", none, 2, "I"},
+        {" UP bnd x 1\n", none, 1, "C"},
+        {" BV bnd x\n UI bnd x 4\n", none, 4, "BI"},
+    };
+    for (const Case& c : cases) {
+        const auto r = read_text(std::string("ROWS\n N obj\nCOLUMNS\n x obj 1\nBOUNDS\n") + c.line);
+        const auto& in = ok(r);
+        const double lo = get(in, in.lower_bounds, "x"), up = get(in, in.upper_bounds, "x");
+        auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+        std::string kind;
+        if (in.binary_columns.contains(in.id("x"))) kind += "B";
+        if (in.integer_columns.contains(in.id("x"))) kind += "I";
+        if (in.continuous_columns.contains(in.id("x"))) kind += "C";
+        if (!same(lo, c.lower) || !same(up, c.upper) || kind != c.kind)
+            quenlith::test::report_failure(__FILE__, __LINE__, std::string(c.line) + " -> " + kind);
+        if (std::string(c.line).find("-0.0") != std::string::npos) QL_CHECK(std::signbit(lo));
+    }
+    // A column named only in BOUNDS is stored all the same.
+    const auto& in = ok(read_text("BOUNDS\n UP bnd ghost 4\n LI bnd g2 1\n"));
+    QL_CHECK_EQ(get(in, in.upper_bounds, "ghost"), 4.0);
+    QL_CHECK_EQ(names(in, in.integer_columns), std::string("g2"));
+}
+
+QL_TEST(mps_swap_remove_orders) {
+    // BV on a continuous column moves the last continuous column into its place.
+    const auto& in = ok(read_text("ROWS\n N obj\nCOLUMNS\n a obj 1\n b obj 1\n c obj 1\n d obj 1\n"
+                                  "BOUNDS\n BV bnd b\n UI bnd a 3\n"));
+    QL_CHECK_EQ(names(in, in.continuous_columns), std::string("c d"));
+    QL_CHECK_EQ(names(in, in.binary_columns), std::string("b"));
+    QL_CHECK_EQ(names(in, in.integer_columns), std::string("a"));
+    // Promotion follows the order of the upper-bound map and swap-removes from the integer columns.
+    const auto& p = ok(read_text("ROWS\n N obj\nCOLUMNS\n M 'MARKER' 'INTORG'\n i1 obj 1\n i2 obj 1\n i3 obj 1\n"
+                                 " i4 obj 1\n M 'MARKER' 'INTEND'\nBOUNDS\n UP bnd i3 1\n UP bnd i1 1\n UP bnd i2 5\n"));
+    QL_CHECK_EQ(names(p, p.binary_columns), std::string("i3 i1"));
+    QL_CHECK_EQ(names(p, p.integer_columns), std::string("i4 i2"));
+    // Removing an E row by RANGES swap-removes it from the equality rows.
+    const auto& q = ok(read_text("ROWS\n N obj\n E e1\n E e2\n E e3\nRANGES\n rng e1 1\n"));
+    QL_CHECK_EQ(names(q, q.equality_rows), std::string("e3 e2"));
+}
+
+QL_TEST(mps_endata) {
+    const auto& in = ok(read_text("ROWS\n N obj\n L c\nENDATA\n this line ends the read\nNONSENSE\n"));
+    QL_CHECK_EQ(names(in, in.rows), std::string("obj c"));
+    const auto& re = ok(read_text("ROWS\n N obj\nENDATA\nROWS\n L c\n"));
+    QL_CHECK_EQ(names(re, re.rows), std::string("obj c"));
+    QL_CHECK_EQ(error_text(read_text("ROWS\n N obj\nENDATA\nNONSENSE\n")),
+                std::string("Invalid header line: NONSENSE"));
+}
+
+QL_TEST(mps_input_decoding) {
+    const std::string text = "NAME plain\nROWS\n N obj\n L c\nCOLUMNS\n x c 1\n";
+    // Plain text and gzip read alike; CRLF line ends; no final line feed.
+    for (const std::string& bytes : {text, gzip_bytes(text), gzip_bytes("NAME plain\r\nROWS\r\n N obj\r\n L c\r\nCOLUMNS\r\n x c 1")}) {
+        const auto r = read_bytes(bytes);
+        const auto& in = ok(r);
+        QL_CHECK_EQ(in.name, std::string("plain"));
+        QL_CHECK_EQ(row_text(in, "c"), std::string("x=1"));
+    }
+    // Unicode white space separates fields and is trimmed (an ideographic space, a no-break space).
+    {
+        const auto& in = ok(read_text("NAME \xE3\x80\x80spaced\xC2\xA0\nROWS\n N\xE3\x80\x80obj\n L c\xC2\xA0\n"));
+        QL_CHECK_EQ(in.name, std::string("spaced"));
+        QL_CHECK_EQ(names(in, in.rows), std::string("obj c"));
+    }
+    // Only the first gzip member is read.
+    {
+        const auto& in = ok(read_bytes(gzip_bytes(text) + gzip_bytes(" y c 2\n")));
+        QL_CHECK_EQ(row_text(in, "c"), std::string("x=1"));
+    }
+    // An empty file is an empty model.
+    {
+        const auto& in = ok(read_bytes(""));
+        QL_CHECK(in.rows.empty() && in.name.empty() && in.sense == ObjectiveSense::Minimize);
+    }
+    // Damaged input is an error, never a partial model.
+    std::string gz = gzip_bytes(text);
+    std::string truncated = gz.substr(0, gz.size() - 6);
+    std::string bad_crc = gz;
+    bad_crc[bad_crc.size() - 6] ^= 0x55;
+    std::string corrupt = gz;
+    corrupt[12] ^= 0xFF;
+    corrupt[13] ^= 0xFF;
+    QL_CHECK_EQ(error_text(read_bytes(truncated)), std::string("truncated gzip data: unexpected end of file"));
+    QL_CHECK_EQ(error_text(read_bytes(bad_crc)).rfind("corrupt gzip data: ", 0), 0u);
+    QL_CHECK_EQ(error_text(read_bytes(corrupt)).rfind("corrupt gzip data: ", 0), 0u);
+    QL_CHECK_EQ(error_text(read_bytes(gzip_bytes("NAME ok\nROWS\n N \xff\xfe\n"))), std::string("invalid UTF-8 in line 3"));
+    QL_CHECK_EQ(error_text(read_bytes("NAME \xed\xa0\x80\n")), std::string("invalid UTF-8 in line 1"));
+    // Open failures.
+    QL_CHECK_EQ(error_text(parse_mps_file("/nonexistent/file.mps.gz")),
+                std::string("No such file or directory (os error 2)"));
+    QL_CHECK_EQ(error_text(parse_mps_file(std::string("a\0b", 3))),
+                std::string("file name contained an unexpected NUL byte"));
+    QL_CHECK_EQ(error_text(parse_mps_file("/tmp")), std::string("Is a directory (os error 21)"));
+}
+
+QL_TEST(mps_long_lines_cross_buffers) {
+    // Lines longer than the decoder's buffer, and many short lines across buffer ends.
+    std::string name(700000, 'n');
+    std::string text = "NAME " + name + "\nROWS\n N obj\n";
+    for (int i = 0; i < 50000; ++i) text += " L row" + std::to_string(i) + "\n";
+    const auto& in = ok(read_text(text));
+    QL_CHECK_EQ(in.name, name);
+    QL_CHECK_EQ(in.rows.size(), 50001u);
+    QL_CHECK_EQ(std::string(in.text(in.rows.at(50000).first)), std::string("row49999"));
+}
+
+QL_TEST(mps_instance_data) {
+    const auto r = read_text(
+        "NAME inst\nOBJSENSE MAX\nROWS\n N obj\n E e\n L l\n G g\nCOLUMNS\n"
+        " M 'MARKER' 'INTORG'\n i1 e 1 l 2\n i2 g 3 obj 4\n b1 e 5\n M 'MARKER' 'INTEND'\n"
+        " r1 obj 6 e 7\n r2 l 8 g 9\n r3 g 10\nRHS\n rhs e 11 obj 12\n rhs l 13\n"
+        "BOUNDS\n UP bnd b1 1\n UP bnd r1 -5\n UP bnd r2 0\n LO bnd r3 -2\n UP bnd i1 4\n LO bnd i2 -1\n");
+    const auto& in = ok(r);
+    const MpsInstanceData d = build_mps_instance_data(in);
+    QL_CHECK(d.sense == ObjectiveSense::Maximize);
+    QL_CHECK_EQ(d.name, std::string("inst"));
+    QL_CHECK_EQ(d.nb, 1u);
+    QL_CHECK_EQ(d.ni, 2u);
+    QL_CHECK_EQ(d.nr, 3u);
+    QL_CHECK(d.b == (std::vector<double>{12, 11, 13, 0}));
+    QL_CHECK(d.eq_idx == (std::vector<std::uint64_t>{1}));
+    QL_CHECK(d.lte_idx == (std::vector<std::uint64_t>{2}));
+    QL_CHECK(d.gte_idx == (std::vector<std::uint64_t>{3}));
+    QL_CHECK(d.li == (std::vector<double>{0, -1}));
+    QL_CHECK(d.ui == (std::vector<double>{4, inf}));
+    QL_CHECK(d.lr == (std::vector<double>{-inf, -inf, -2}));
+    QL_CHECK(d.ur == (std::vector<double>{-5, 0, inf}));
+    QL_CHECK(d.cb.empty());
+    QL_CHECK(d.ci == (std::vector<double>{0, 4}));
+    QL_CHECK(d.cr == (std::vector<double>{6, 0, 0}));
+    // Row 0 (the objective) has empty lists; row e holds b1 (binary), i1 (integer), r1 (real).
+    QL_CHECK(d.binary.offsets == (std::vector<std::uint64_t>{0, 0, 1, 1, 1}));
+    QL_CHECK(d.binary.coefficients == (std::vector<double>{5}));
+    QL_CHECK(d.integer.offsets == (std::vector<std::uint64_t>{0, 0, 1, 2, 3}));
+    QL_CHECK(d.integer.coefficients == (std::vector<double>{1, 2, 3}));
+    QL_CHECK(d.integer.columns == (std::vector<std::uint64_t>{0, 0, 1}));
+    QL_CHECK(d.real.offsets == (std::vector<std::uint64_t>{0, 0, 1, 2, 4}));
+    QL_CHECK(d.real.coefficients == (std::vector<double>{7, 8, 9, 10}));
+    QL_CHECK(d.real.columns == (std::vector<std::uint64_t>{0, 1, 1, 2}));
+    // An empty model.
+    const MpsInstanceData e = build_mps_instance_data(ok(read_bytes("")));
+    QL_CHECK(e.nb == 0 && e.ni == 0 && e.nr == 0 && e.b.empty() && e.eq_idx.empty() && e.binary.rows() == 0);
+}
+
+QL_TEST(mps_column_bounds_table) {
+    // (lower entry, upper entry) -> (lower, upper); NaN: no entry.
+    const double none = std::nan("");
+    struct Case { double lo, up, want_lo, want_up; };
+    const Case cases[] = {
+        {none, -5, -inf, -5}, {none, 0, -inf, 0}, {none, 3, 0, 3}, {-2, none, -2, inf},
+        {none, none, 0, inf}, {1, 2, 1, 2},
+    };
+    for (const Case& c : cases) {
+        MpsInstance in;
+        const NameId x = in.names.intern("x");
+        in.continuous_columns.insert(x);
+        if (!std::isnan(c.lo)) in.lower_bounds.insert_or_assign(x, c.lo);
+        if (!std::isnan(c.up)) in.upper_bounds.insert_or_assign(x, c.up);
+        std::vector<double> lo, up;
+        column_bounds(in.continuous_columns, in.lower_bounds, in.upper_bounds, lo, up);
+        QL_CHECK(lo.size() == 1 && lo[0] == c.want_lo && up[0] == c.want_up);
+    }
+    // A NaN upper bound alone is "not above 0".
+    MpsInstance in;
+    const NameId x = in.names.intern("x");
+    in.continuous_columns.insert(x);
+    in.upper_bounds.insert_or_assign(x, std::nan(""));
+    std::vector<double> lo, up;
+    column_bounds(in.continuous_columns, in.lower_bounds, in.upper_bounds, lo, up);
+    QL_CHECK(lo[0] == -inf && std::isnan(up[0]));
+}

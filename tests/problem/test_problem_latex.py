@@ -1,0 +1,139 @@
+"""The LaTeX layout of problems, constraints and penalty terms, and deep trees in every text form."""
+import pytest
+
+import quenlith as ql
+
+HEAD = r"$$\begin{array}{cccc}\text{Problem:} & \text{p} & & \\"
+TAIL = r"\end{array}$$"
+
+
+def test_problem_latex_empty():
+    assert ql.Problem("p")._repr_latex_() == (
+        r"$$\begin{array}{cccc}\text{Problem:} & \text{p} & & \\& & \min \quad \displaystyle 0 & \\\end{array}$$"
+    )
+
+
+def test_problem_latex_maximisation():
+    p = ql.Problem("p", sense=ql.ProblemSense.MAXIMIZE)
+    p += ql.Placeholder("a") * 2
+    assert p._repr_latex_() == HEAD + r"& & \max \quad \displaystyle 2 \cdot a & \\" + TAIL
+
+
+@pytest.mark.parametrize(
+    "name, escaped",
+    [
+        ("knap_sack", r"knap\_sack"),
+        ("50%", r"50\%"),
+        ("#$&{}", r"\#\$\&\{\}"),
+        ("a~b^c\\d", r"a\textasciitilde{}b\textasciicircum{}c\textbackslash{}d"),
+        ("ナップサック", "ナップサック"),
+    ],
+)
+def test_problem_latex_escapes_names(name, escaped):
+    p = ql.Problem(name)
+    assert p._repr_latex_().startswith(r"$$\begin{array}{cccc}\text{Problem:} & \text{" + escaped + "} & & \\\\")
+    x = ql.BinaryVar("x")
+    c = ql.Constraint(name, x == 1)
+    assert c._repr_latex_() == "\\begin{array}{cccc}\n & \\text{" + escaped + "} & \\displaystyle x = 1 &  \\\\\n\\end{array}"
+    t = ql.CustomPenaltyTerm(name, x)
+    assert t._repr_latex_() == "\\begin{array}{cccc}\n & \\text{" + escaped + "} & \\displaystyle x &  \\\\\n\\end{array}"
+
+
+def test_problem_latex_variable_names_not_escaped():
+    x = ql.BinaryVar("x_1", description="a_b")
+    p = ql.Problem("p")
+    p += x
+    assert p._repr_latex_() == (
+        HEAD + r"& & \min \quad \displaystyle x_1 & \\" + r"\text{{where}} & & & \\"
+        + r"& x_1 & 0\text{-dim binary variable}& \text{a_b}\\" + TAIL
+    )
+
+
+def test_problem_latex_full_layout():
+    N = ql.Placeholder("N")
+    i = ql.Element("i", belong_to=N)
+    j = ql.Element("j", belong_to=N)
+    x = ql.BinaryVar("x", shape=[N, N])
+    y = ql.BinaryVar("y", shape=[N])
+    u = ql.IntegerVar("u", lower_bound=0, upper_bound=N, latex=r"\mu")
+    p = ql.Problem("p")
+    p += ql.sum(i, y[i]) + u
+    p += ql.Constraint("onehot", ql.sum(j, x[i, j]) == 1, forall=i)
+    p += ql.Constraint("cap", u <= 3)
+    p += ql.CustomPenaltyTerm("pen", x[i, j] * y[i], forall=[i, (j, j != i)])
+    rng = r"\left\{0,\ldots,N - 1\right\}"
+    assert p._repr_latex_() == (
+        HEAD
+        + r"& & \min \quad \displaystyle \sum_{i = 0}^{N - 1} y_{i} + \mu & \\"
+        + r"\text{{s.t.}} & & & \\"
+        + r" & \text{cap} & \displaystyle \mu \leq 3 &  \\"
+        + r" & \text{onehot} & \displaystyle \sum_{j = 0}^{N - 1} x_{i, j} = 1 & \forall i \in " + rng + r" \\"
+        + r"\text{{penalty terms}} & & & \\"
+        + r" & \text{pen} & \displaystyle x_{i, j} \cdot y_{i} & \forall i \in " + rng
+        + r" \forall j \in \left\{j \in " + rng + r" \mid j \neq i \right\} \\"
+        + r"\text{{where}} & & & \\"
+        # binary first (y with one dimension before x with two), then integer
+        + r"& y & 1\text{-dim binary variable}\\"
+        + r"& x & 2\text{-dim binary variable}\\"
+        + r"& \mu & 0\text{-dim integer variable}"
+        + r"\\ & & \text{lower bound: }0 & \\ & & \text{upper bound: }N & \\"
+        + TAIL
+    )
+
+
+def test_problem_latex_declares_each_variable_once_sorted():
+    x = ql.BinaryVar("x", shape=[2, 2])
+    y = ql.BinaryVar("y", shape=[2])
+    z = ql.ContinuousVar("z", lower_bound=0, upper_bound=1)
+    p = ql.Problem("p")
+    p += x[0, 0] + y[0] + z
+    for k in range(3):
+        p += ql.Constraint(f"c{k}", x[k % 2, 0] + y[1] + z <= 1)
+    text = p._repr_latex_()
+    where = text[text.index(r"\text{{where}}"):]
+    assert where.count("& x &") == 1 and where.count("& y &") == 1 and where.count("& z &") == 1
+    assert where.index("& y &") < where.index("& x &") < where.index("& z &")
+
+
+def test_problem_latex_no_where_without_variables():
+    p = ql.Problem("p")
+    p += ql.Placeholder("a")
+    assert r"\text{{where}}" not in p._repr_latex_()
+
+
+def test_problem_latex_comparison_text_ignored_penalty_text_used():
+    x = ql.BinaryVar("x")
+    cmp = x <= 1
+    cmp.set_latex(r"\text{mine}")
+    e = x * 3
+    e.set_latex(r"\text{pen}")
+    p = ql.Problem("p")
+    p += ql.Constraint("c", cmp)
+    p += ql.CustomPenaltyTerm("t", e)
+    text = p._repr_latex_()
+    assert r" & \text{c} & \displaystyle x \leq 1 &  \\" in text
+    assert r" & \text{t} & \displaystyle \text{pen} &  \\" in text
+
+
+def test_problem_latex_objective_root_power_parenthesised():
+    x = ql.BinaryVar("x")
+    p = ql.Problem("p")
+    p += x ** 2
+    assert r"\min \quad \displaystyle \left(x^{2}\right) & \\" in p._repr_latex_()
+
+
+def test_problem_deep_trees_raise_recursion_error():
+    x = ql.BinaryVar("x")
+    e = x
+    for _ in range(20_000):
+        e = ql.Placeholder("a") * (e + 1)
+    p = ql.Problem("p")
+    p += e
+    c = ql.Constraint("c", e <= 1)
+    t = ql.CustomPenaltyTerm("t", e)
+    p += c
+    p += t
+    for f in [p._repr_latex_, c._repr_latex_, t._repr_latex_, lambda: str(c), lambda: repr(t)]:
+        with pytest.raises(RecursionError):
+            f()
+    assert len(p.constraints) == 1
