@@ -15,19 +15,13 @@ void append_violation_head(std::string& out, const Violation& v) {
 }
 
 void append_violation_entries(std::string& out, const ViolationMap& m, bool repr) {
-    bool first = true;
-    for (std::size_t i : m.sorted_order()) {
-        if (!first) out += ", ";
-        first = false;
-        out += '"';
-        out += m.key(i);
-        out += "\": ";
+    append_sorted_entries(out, m, [repr](std::string& o, const Violation& v) {
         if (repr) {
-            append_violation_repr(out, m.value(i));
+            append_violation_repr(o, v);
         } else {
-            append_violation_text(out, m.value(i));
+            append_violation_text(o, v);
         }
-    }
+    });
 }
 
 }  // namespace

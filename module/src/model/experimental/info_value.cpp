@@ -83,15 +83,7 @@ void append_info_value_text(std::string& out, const InfoValue& v) {
 }
 
 void append_info_map_entries(std::string& out, const InfoMap& m) {
-    bool first = true;
-    for (std::size_t i : m.sorted_order()) {
-        if (!first) out += ", ";
-        first = false;
-        out += '"';
-        out += m.key(i);
-        out += "\": ";
-        append_info_value_text(out, m.value(i));
-    }
+    append_sorted_entries(out, m, [](std::string& o, const InfoValue& v) { append_info_value_text(o, v); });
 }
 
 }  // namespace quenlith::model::exp

@@ -106,4 +106,19 @@ bool name_maps_equal(const NameMap<T>& a, const NameMap<T>& b, Eq&& eq) {
     return true;
 }
 
+// The entries sorted by name, each written as the name in double quotes (unescaped), ": " and the
+// value's text, joined by ", ".
+template <class T, class F>
+void append_sorted_entries(std::string& out, const NameMap<T>& m, F&& append_value) {
+    bool first = true;
+    for (std::size_t i : m.sorted_order()) {
+        if (!first) out += ", ";
+        first = false;
+        out += '"';
+        out += m.key(i);
+        out += "\": ";
+        append_value(out, m.value(i));
+    }
+}
+
 }  // namespace quenlith::model::exp

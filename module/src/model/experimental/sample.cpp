@@ -23,15 +23,7 @@ void append_sample_text(std::string& out, const Sample& s, bool repr) {
     out += ", run_info={";
     append_info_map_entries(out, s.run_info);
     out += "}, var_values={";
-    bool first = true;
-    for (std::size_t i : s.var_values.sorted_order()) {
-        if (!first) out += ", ";
-        first = false;
-        out += '"';
-        out += s.var_values.key(i);
-        out += "\": ";
-        append_var_value_text(out, s.var_values.value(i));
-    }
+    append_sorted_entries(out, s.var_values, [](std::string& o, const VarValue& v) { append_var_value_text(o, v); });
     out += "}, eval=";
     append_evaluation_text(out, s.eval, repr);
     out += ')';

@@ -33,15 +33,8 @@ void append_sample_set_text(std::string& out, const SampleSet& s, bool repr) {
     out += "}, measuring_time=";
     append_measuring_time_text(out, s.measuring_time);
     out += ", run_times={";
-    bool first = true;
-    for (std::size_t i : s.run_times.sorted_order()) {
-        if (!first) out += ", ";
-        first = false;
-        out += '"';
-        out += s.run_times.key(i);
-        out += "\": ";
-        append_measuring_time_text(out, s.run_times.value(i));
-    }
+    append_sorted_entries(out, s.run_times,
+                          [](std::string& o, const MeasuringTime& t) { append_measuring_time_text(o, t); });
     out += "})";
 }
 

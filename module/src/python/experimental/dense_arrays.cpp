@@ -173,15 +173,7 @@ PyObject* sample_set_from_array(PyObject*, PyObject* const* args, Py_ssize_t nar
 }
 
 PyObject* sample_to_dense(PyObject* self, PyObject*) {
-    const auto& vars = value_of<m::Sample>(self).var_values;
-    Ref d(PyDict_New());
-    if (!d) return nullptr;
-    for (std::size_t i = 0; i < vars.size(); ++i) {
-        Ref k(text_into_py(vars.key(i)));
-        Ref v(var_value_to_array(vars.value(i)));
-        if (!k || !v || PyDict_SetItem(d.get(), k.get(), v.get()) < 0) return nullptr;
-    }
-    return d.release();
+    return name_map_into_dict(value_of<m::Sample>(self).var_values, &var_value_to_array);
 }
 
 }  // namespace quenlith::py::exp

@@ -5,6 +5,7 @@
 #include "python/experimental/depth_guard.hpp"
 #include "python/experimental/dict_form.hpp"
 #include "python/experimental/extract.hpp"
+#include "python/experimental/objects.hpp"
 
 namespace quenlith::py::exp {
 
@@ -161,16 +162,7 @@ PyObject* info_value_into_py(const InfoValue& v) {
     Py_RETURN_NONE;
 }
 
-PyObject* info_map_into_py(const m::InfoMap& map) {
-    Ref d(PyDict_New());
-    if (!d) return nullptr;
-    for (std::size_t i = 0; i < map.size(); ++i) {
-        Ref k(text_into_py(map.key(i)));
-        Ref item(info_value_into_py(map.value(i)));
-        if (!k || !item || PyDict_SetItem(d.get(), k.get(), item.get()) < 0) return nullptr;
-    }
-    return d.release();
-}
+PyObject* info_map_into_py(const m::InfoMap& map) { return name_map_into_dict(map, &info_value_into_py); }
 
 namespace {
 

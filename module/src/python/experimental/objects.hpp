@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "model/experimental/evaluation.hpp"
+#include "model/experimental/name_map.hpp"
 #include "model/experimental/sample_set.hpp"
 #include "model/experimental/timing.hpp"
 #include "model/experimental/var_value.hpp"
-#include "python/runtime/ref.hpp"
+#include "python/runtime/args.hpp"
+#include "python/runtime/registry.hpp"
 
 namespace quenlith::py::exp {
 
@@ -55,6 +57,38 @@ inline PyMethodDef static_method(const char* name, FastCallFn fn, const char* do
     return PyMethodDef{name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(fn)),
                        METH_FASTCALL | METH_KEYWORDS | METH_STATIC, doc};
 }
+
+// A new dict {name: convert(value)} of a name map, in the map's order.
+template <class T, class F>
+PyObject* name_map_into_dict(const m::NameMap<T>& map, F&& convert) {
+    Ref d(PyDict_New());
+    if (!d) return nullptr;
+    for (std::size_t i = 0; i < map.size(); ++i) {
+        Ref k(new_str(map.key(i)));
+        Ref v(convert(map.value(i)));
+        if (!k || !v || PyDict_SetItem(d.get(), k.get(), v.get()) < 0) return nullptr;
+    }
+    return d.release();
+}
+
+// Equal and not equal only: == compares the records of two objects of the class and is not
+// implemented against anything else; != negates the interpreter's own == of the two operands (so
+// that an object holding a NaN is unequal to itself); the orderings are not implemented.
+template <class T>
+PyObject* record_richcompare(PyObject* self, PyObject* other, int op, ClassId id, bool (*equal)(const T&, const T&)) {
+    if (op == Py_NE) {
+        Ref eq(PyObject_RichCompare(self, other, Py_EQ));
+        if (!eq) return nullptr;
+        int t = PyObject_IsTrue(eq.get());
+        if (t < 0) return nullptr;
+        return PyBool_FromLong(!t);
+    }
+    if (op != Py_EQ || !is_instance(other, id)) Py_RETURN_NOTIMPLEMENTED;
+    return PyBool_FromLong(equal(value_of<T>(self), value_of<T>(other)));
+}
+
+// The single `dict` argument of a from_dict method, which must be a dict (borrowed; null on failure).
+PyObject* dict_argument(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
 
 // A new str holding the text an append function writes.
 template <class F>

@@ -60,31 +60,14 @@ PyObject* sample_str(PyObject* self) {
 }
 
 PyObject* sample_richcompare(PyObject* self, PyObject* other, int op) {
-    if (op == Py_NE) {
-        // The negation of the interpreter's own equality of the two operands.
-        Ref eq(PyObject_RichCompare(self, other, Py_EQ));
-        if (!eq) return nullptr;
-        int t = PyObject_IsTrue(eq.get());
-        if (t < 0) return nullptr;
-        return PyBool_FromLong(!t);
-    }
-    if (op != Py_EQ || !is_instance(other, ClassId::ExpSample)) Py_RETURN_NOTIMPLEMENTED;
-    return PyBool_FromLong(m::samples_equal(record(self), record(other)));
+    return record_richcompare<m::Sample>(self, other, op, ClassId::ExpSample, &m::samples_equal);
 }
 
 PyObject* get_run_id(PyObject* self, void*) { return text_into_py(record(self).run_id); }
 PyObject* get_num_occurrences(PyObject* self, void*) { return PyLong_FromUnsignedLongLong(record(self).num_occurrences); }
 PyObject* get_run_info(PyObject* self, void*) { return info_map_into_py(record(self).run_info); }
 PyObject* get_var_values(PyObject* self, void*) {
-    const auto& vars = record(self).var_values;
-    Ref d(PyDict_New());
-    if (!d) return nullptr;
-    for (std::size_t i = 0; i < vars.size(); ++i) {
-        Ref k(text_into_py(vars.key(i)));
-        Ref v(var_value_into_py(vars.value(i)));
-        if (!k || !v || PyDict_SetItem(d.get(), k.get(), v.get()) < 0) return nullptr;
-    }
-    return d.release();
+    return name_map_into_dict(record(self).var_values, [](const m::VarValue& v) { return var_value_into_py(v); });
 }
 PyObject* get_eval(PyObject* self, void*) { return evaluation_into_py(record(self).eval); }
 
@@ -99,15 +82,10 @@ PyObject* is_feasible(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
 PyObject* to_dict(PyObject* self, PyObject*) { return write_sample(record(self)); }
 
 PyObject* from_dict(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* a[1];
-    if (!parse_fastcall("from_dict", {req("dict")}, args, nargs, kwnames, a)) return nullptr;
-    if (!PyDict_Check(a[0])) {
-        raise_downcast(a[0], "PyDict");
-        prefix_argument_error("dict");
-        return nullptr;
-    }
+    PyObject* form = dict_argument(args, nargs, kwnames);
+    if (!form) return nullptr;
     m::Sample s;
-    if (!read_sample(a[0], s)) return nullptr;
+    if (!read_sample(form, s)) return nullptr;
     return sample_into_py(std::move(s));
 }
 
@@ -138,6 +116,15 @@ ClassDef make_sample() {
 
 }  // namespace
 
+PyObject* dict_argument(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* a[1];
+    if (!parse_fastcall("from_dict", {req("dict")}, args, nargs, kwnames, a)) return nullptr;
+    if (PyDict_Check(a[0])) return a[0];
+    raise_downcast(a[0], "PyDict");
+    prefix_argument_error("dict");
+    return nullptr;
+}
+
 PyObject* sample_into_py(m::Sample s) { return wrap_value<m::Sample>(ClassId::ExpSample, std::move(s)); }
 
 bool extract_sample(PyObject* obj, m::Sample& out) { return extract_record(obj, ClassId::ExpSample, "Sample", out); }
@@ -156,14 +143,7 @@ PyObject* write_sample(const m::Sample& s) {
         !put(d.get(), "num_occurrences", PyLong_FromUnsignedLongLong(s.num_occurrences)) ||
         !put(d.get(), "run_info", info_map_into_py(s.run_info)))
         return nullptr;
-    Ref vars(PyDict_New());
-    if (!vars) return nullptr;
-    for (std::size_t i = 0; i < s.var_values.size(); ++i) {
-        Ref k(text_into_py(s.var_values.key(i)));
-        Ref v(write_var_value(s.var_values.value(i)));
-        if (!k || !v || PyDict_SetItem(vars.get(), k.get(), v.get()) < 0) return nullptr;
-    }
-    if (!put(d.get(), "var_values", vars.release()) || !put(d.get(), "eval", write_evaluation(s.eval))) return nullptr;
+    if (!put(d.get(), "var_values", name_map_into_dict(s.var_values, &write_var_value)) || !put(d.get(), "eval", write_evaluation(s.eval))) return nullptr;
     return d.release();
 }
 

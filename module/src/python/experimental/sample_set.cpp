@@ -98,15 +98,7 @@ PyObject* sample_set_item(PyObject* self, Py_ssize_t i) {
 PyObject* sample_set_iter(PyObject* self) { return sample_iter_into_py(record(self).data); }
 
 PyObject* sample_set_richcompare(PyObject* self, PyObject* other, int op) {
-    if (op == Py_NE) {
-        Ref eq(PyObject_RichCompare(self, other, Py_EQ));
-        if (!eq) return nullptr;
-        int t = PyObject_IsTrue(eq.get());
-        if (t < 0) return nullptr;
-        return PyBool_FromLong(!t);
-    }
-    if (op != Py_EQ || !is_instance(other, ClassId::ExpSampleSet)) Py_RETURN_NOTIMPLEMENTED;
-    return PyBool_FromLong(m::sample_sets_equal(record(self), record(other)));
+    return record_richcompare<m::SampleSet>(self, other, op, ClassId::ExpSampleSet, &m::sample_sets_equal);
 }
 
 PyObject* get_data(PyObject* self, void*) {
@@ -125,19 +117,8 @@ PyObject* get_set_info(PyObject* self, void*) { return info_map_into_py(record(s
 PyObject* get_run_info(PyObject* self, void*) { return info_map_into_py(record(self).run_info); }
 PyObject* get_measuring_time(PyObject* self, void*) { return measuring_time_into_py(record(self).measuring_time); }
 
-PyObject* run_times_into_py(const m::NameMap<m::MeasuringTime>& times, PyObject* (*convert)(const m::MeasuringTime&)) {
-    Ref d(PyDict_New());
-    if (!d) return nullptr;
-    for (std::size_t i = 0; i < times.size(); ++i) {
-        Ref k(text_into_py(times.key(i)));
-        Ref v(convert(times.value(i)));
-        if (!k || !v || PyDict_SetItem(d.get(), k.get(), v.get()) < 0) return nullptr;
-    }
-    return d.release();
-}
-
 PyObject* get_run_times(PyObject* self, void*) {
-    return run_times_into_py(record(self).run_times, [](const m::MeasuringTime& t) { return measuring_time_into_py(t); });
+    return name_map_into_dict(record(self).run_times, [](const m::MeasuringTime& t) { return measuring_time_into_py(t); });
 }
 
 PyObject* to_dict(PyObject* self, PyObject*) {
@@ -153,7 +134,7 @@ PyObject* to_dict(PyObject* self, PyObject*) {
     if (!d || !put(d.get(), "data", data.release()) || !put(d.get(), "set_id", text_into_py(s.set_id)) ||
         !put(d.get(), "set_info", info_map_into_py(s.set_info)) || !put(d.get(), "run_info", info_map_into_py(s.run_info)) ||
         !put(d.get(), "measuring_time", write_measuring_time(s.measuring_time)) ||
-        !put(d.get(), "run_times", run_times_into_py(s.run_times, &write_measuring_time)))
+        !put(d.get(), "run_times", name_map_into_dict(s.run_times, &write_measuring_time)))
         return nullptr;
     return d.release();
 }
@@ -190,15 +171,10 @@ bool read_sample_set(PyObject* o, m::SampleSet& out) {
 }
 
 PyObject* from_dict(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* a[1];
-    if (!parse_fastcall("from_dict", {req("dict")}, args, nargs, kwnames, a)) return nullptr;
-    if (!PyDict_Check(a[0])) {
-        raise_downcast(a[0], "PyDict");
-        prefix_argument_error("dict");
-        return nullptr;
-    }
+    PyObject* form = dict_argument(args, nargs, kwnames);
+    if (!form) return nullptr;
     m::SampleSet s;
-    if (!read_sample_set(a[0], s)) return nullptr;
+    if (!read_sample_set(form, s)) return nullptr;
     return sample_set_into_py(std::move(s));
 }
 

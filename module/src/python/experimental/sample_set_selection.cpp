@@ -43,14 +43,7 @@ PyObject* sample_set_lowest(PyObject* self, PyObject* const* args, Py_ssize_t na
 
 PyObject* sample_set_separate(PyObject* self, PyObject*) {
     m::NameMap<m::SampleSet> groups = m::separate_by_run(record(self));
-    Ref d(PyDict_New());
-    if (!d) return nullptr;
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        Ref k(text_into_py(groups.key(i)));
-        Ref v(sample_set_into_py(std::move(groups.value(i))));
-        if (!k || !v || PyDict_SetItem(d.get(), k.get(), v.get()) < 0) return nullptr;
-    }
-    return d.release();
+    return name_map_into_dict(groups, [](const m::SampleSet& g) { return sample_set_into_py(g); });
 }
 
 PyObject* sample_set_concat(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {

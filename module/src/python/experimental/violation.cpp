@@ -81,14 +81,7 @@ bool extract_violation_map(PyObject* obj, m::ViolationMap& out) {
 }
 
 PyObject* violation_map_into_py(const m::ViolationMap& map) {
-    Ref d(PyDict_New());
-    if (!d) return nullptr;
-    for (std::size_t i = 0; i < map.size(); ++i) {
-        Ref k(text_into_py(map.key(i)));
-        Ref v(violation_into_py(map.value(i)));
-        if (!k || !v || PyDict_SetItem(d.get(), k.get(), v.get()) < 0) return nullptr;
-    }
-    return d.release();
+    return name_map_into_dict(map, [](const m::Violation& v) { return violation_into_py(v); });
 }
 
 bool write_violation_map(PyObject* parent, const char* key, const m::ViolationMap& map) {
