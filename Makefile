@@ -21,7 +21,7 @@ build: setup
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
-	cmake -S . -B $(BUILD) -DQUENLITH_CPP_TESTS=ON >/dev/null
+	cmake -S . -B $(BUILD) -DQUENLITH_CPP_TESTS=ON -DQUENLITH_TEST_HOOKS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS) --target quenlith_cpp_tests
 	$(BUILD)/quenlith_cpp_tests
 	cd tests && ../$(PY) -m pytest -q -p no:cacheprovider

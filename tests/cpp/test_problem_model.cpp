@@ -365,3 +365,38 @@ QL_TEST(problem_decision_var_collector_order_and_first_kept) {
     collect_decision_vars(none, ex(placeholder("a")));
     QL_CHECK(none.empty());
 }
+
+QL_TEST(problem_name_cache_gives_the_uncached_answers) {
+    // The same sequence of additions, with and without the cache, must accept and refuse alike, also
+    // after parts were replaced (their cached names must not linger).
+    DecisionVar xb = var("x");
+    DecisionVar xi = var("x", 0, DecisionVarKind::Integer);
+    std::vector<ProblemItem> items = {
+        ProblemItem(ex(xb)),
+        build_constraint("c", ConstraintSense::Equal, ex(xb), integer_lit(1), {}).value(),
+        // x as an integer clashes with the objective and with "c" ...
+        build_custom_penalty_term("t", ex(xi), {}).value(),
+        // ... then the objective and "c" let go of it ...
+        ProblemItem(ex(var("y"))),
+        build_constraint("c", ConstraintSense::Equal, ex(var("y")), integer_lit(1), {}).value(),
+        // ... and it is accepted.
+        build_custom_penalty_term("t", ex(xi), {}).value(),
+        build_constraint("d", ConstraintSense::Equal, ex(xb), integer_lit(1), {}).value(),
+        build_constraint("d", ConstraintSense::Equal, add_of({ex(var("y")), ex(placeholder("x"))}), integer_lit(1), {})
+            .value(),
+    };
+    Problem plain = new_problem("p");
+    Problem cached = new_problem("p");
+    OperandNameCache cache;
+    std::vector<std::string> outcomes;
+    for (const ProblemItem& item : items) {
+        Status a = add_to_problem(plain, item);
+        Status b = add_to_problem(cached, item, &cache);
+        QL_CHECK_EQ(failure_text(a), failure_text(b));
+        outcomes.push_back(failure_text(b));
+    }
+    const std::string dup = "Duplicated name -- different variables share the same name(s): x";
+    QL_CHECK(outcomes == (std::vector<std::string>{"ok", "ok", dup, "ok", "ok", "ok", dup, dup}));
+    // Only the stored expressions remain cached: objective, c (two sides), t.
+    QL_CHECK(cache.size() <= 4);
+}

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "model/expression/equality.hpp"
+#include "model/problem/problem_equality.hpp"
 #include "python/expression/object.hpp"
+#include "python/problem/conversions.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -14,20 +16,14 @@ using namespace quenlith::model;
 
 enum class Outcome { Same, Different, NoCommonKind };
 
-// One kind of the comparison: a conversion that borrows the record out of an object (null when the
-// object is not of the kind) and the equality of two records.
-template <class T>
-struct Kind {
-    const T* (*extract)(PyObject*);
-    bool (*equal)(const T&, const T&);
-};
-
-template <class T>
-std::optional<Outcome> compare_as(const Kind<T>& kind, PyObject* src, PyObject* dst) {
-    const T* a = kind.extract(src);
-    const T* b = kind.extract(dst);
+// Converts both objects with one kind's conversion (a borrowed pointer, or a Result holding a copy);
+// none when either is not of the kind, else whether the kind's equality holds.
+template <class Extract, class Equal>
+std::optional<Outcome> compare_as(PyObject* src, PyObject* dst, Extract extract, Equal equal) {
+    auto a = extract(src);
+    auto b = extract(dst);
     if (!a || !b) return std::nullopt;
-    return kind.equal(*a, *b) ? Outcome::Same : Outcome::Different;
+    return equal(*a, *b) ? Outcome::Same : Outcome::Different;
 }
 
 template <class T>
@@ -36,47 +32,37 @@ const T* record_of(PyObject* obj) {
     return expr_of(obj).get_if<T>();
 }
 
-template <DecisionVarKind K>
-const DecisionVar* decision_var_of(PyObject* obj) {
-    const DecisionVar* d = record_of<DecisionVar>(obj);
-    return d && d->kind == K ? d : nullptr;
-}
-
 const ConditionalExpr* condition_of(PyObject* obj) { return is_condition_object(obj) ? &cond_of(obj) : nullptr; }
 
 const Range* range_of(PyObject* obj) { return is_instance(obj, ClassId::Range) ? &value_of<Range>(obj) : nullptr; }
 
-std::optional<Outcome> compare_as_expressions(PyObject* src, PyObject* dst) {
-    auto a = extract_expression(src);
-    auto b = extract_expression(dst);
-    if (!a.ok() || !b.ok()) return std::nullopt;
-    return eq_expression(a.value(), b.value()) ? Outcome::Same : Outcome::Different;
-}
+constexpr DecisionVarKind kDecisionVarKinds[] = {DecisionVarKind::Binary, DecisionVarKind::Integer,
+                                                 DecisionVarKind::Continuous, DecisionVarKind::SemiInteger,
+                                                 DecisionVarKind::SemiContinuous};
 
 // The kinds in their fixed order: the first that converts both objects decides. Scalar operands meet as
-// expressions first, so two scalar operands of different classes compare (unequal) rather than fail;
-// operands with dimensions meet again in their own class's row.
+// expressions before their own classes, so two scalar operands of different classes compare (unequal)
+// rather than fail; operands with dimensions meet again in their own class's row, a decision variable
+// only with one of its own class.
 Outcome compare_same_kind(PyObject* src, PyObject* dst) {
     std::optional<Outcome> r;
-    if ((r = compare_as_expressions(src, dst))) return *r;
-    if ((r = compare_as(Kind<ConditionalExpr>{condition_of, eq_condition}, src, dst))) return *r;
-    if ((r = compare_as(Kind<Placeholder>{record_of<Placeholder>, eq_placeholder}, src, dst))) return *r;
-    if ((r = compare_as(Kind<Element>{record_of<Element>, eq_element}, src, dst))) return *r;
-    if ((r = compare_as(Kind<Range>{range_of, eq_range}, src, dst))) return *r;
-    if ((r = compare_as(Kind<DecisionVar>{decision_var_of<DecisionVarKind::Binary>, eq_decision_var}, src, dst)))
+    if ((r = compare_as(src, dst, extract_problem, eq_problem)) ||
+        (r = compare_as(src, dst, extract_constraint, eq_constraint)) ||
+        (r = compare_as(src, dst, extract_custom_penalty_term, eq_custom_penalty_term)) ||
+        (r = compare_as(src, dst, extract_expression, eq_expression)) ||
+        (r = compare_as(src, dst, condition_of, eq_condition)) ||
+        (r = compare_as(src, dst, record_of<Placeholder>, eq_placeholder)) ||
+        (r = compare_as(src, dst, record_of<Element>, eq_element)) ||
+        (r = compare_as(src, dst, range_of, eq_range)))
         return *r;
-    if ((r = compare_as(Kind<DecisionVar>{decision_var_of<DecisionVarKind::Integer>, eq_decision_var}, src, dst)))
-        return *r;
-    if ((r = compare_as(Kind<DecisionVar>{decision_var_of<DecisionVarKind::Continuous>, eq_decision_var}, src,
-                        dst)))
-        return *r;
-    if ((r = compare_as(Kind<DecisionVar>{decision_var_of<DecisionVarKind::SemiInteger>, eq_decision_var}, src,
-                        dst)))
-        return *r;
-    if ((r = compare_as(Kind<DecisionVar>{decision_var_of<DecisionVarKind::SemiContinuous>, eq_decision_var},
-                        src, dst)))
-        return *r;
-    if ((r = compare_as(Kind<Subscript>{record_of<Subscript>, eq_subscript}, src, dst))) return *r;
+    for (DecisionVarKind kind : kDecisionVarKinds) {
+        auto of_kind = [kind](PyObject* obj) -> const DecisionVar* {
+            const DecisionVar* d = record_of<DecisionVar>(obj);
+            return d && d->kind == kind ? d : nullptr;
+        };
+        if ((r = compare_as(src, dst, of_kind, eq_decision_var))) return *r;
+    }
+    if ((r = compare_as(src, dst, record_of<Subscript>, eq_subscript))) return *r;
     return Outcome::NoCommonKind;
 }
 

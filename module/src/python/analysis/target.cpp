@@ -4,6 +4,7 @@
 
 #include "python/expression/index.hpp"
 #include "python/expression/object.hpp"
+#include "python/problem/conversions.hpp"
 
 namespace quenlith::py {
 
@@ -16,6 +17,18 @@ bool extract_analysis_target(PyObject* obj, AnalysisTarget& out) {
     }
     if (auto c = extract_conditional_expr(obj); c.ok()) {
         out = std::move(c).value();
+        return true;
+    }
+    if (auto p = extract_problem(obj); p.ok()) {
+        out = std::move(p).value();
+        return true;
+    }
+    if (auto c = extract_constraint(obj); c.ok()) {
+        out = std::move(c).value();
+        return true;
+    }
+    if (auto t = extract_custom_penalty_term(obj); t.ok()) {
+        out = std::move(t).value();
         return true;
     }
     ForallList list;

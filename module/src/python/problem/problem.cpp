@@ -14,6 +14,7 @@ using namespace quenlith::model;
 struct ProblemCell {
     Problem problem;
     int borrow = 0;  // 0 free, -1 being changed
+    OperandNameCache names;  // makes `+=` on a large problem cost about the size of the added item
 };
 
 ProblemCell& cell(PyObject* self) { return value_of<ProblemCell>(self); }
@@ -111,7 +112,7 @@ PyObject* inplace_add(PyObject* self, PyObject* other) {
         PyErr_SetString(PyExc_TypeError, "unsupported operand type(s) for +=");
         return nullptr;
     }
-    Status s = add_to_problem(c.problem, std::move(*item));
+    Status s = add_to_problem(c.problem, std::move(*item), &c.names);
     if (!s.ok()) return raise_error(s.error());
     Py_INCREF(self);
     return self;
@@ -157,7 +158,7 @@ ClassDef make_problem() {
 
 }  // namespace
 
-PyObject* problem_into_py(Problem p) { return wrap_value<ProblemCell>(ClassId::Problem, ProblemCell{std::move(p), 0}); }
+PyObject* problem_into_py(Problem p) { return wrap_value<ProblemCell>(ClassId::Problem, ProblemCell{std::move(p), 0, {}}); }
 
 Result<Problem> extract_problem(PyObject* obj) {
     if (!is_instance(obj, ClassId::Problem)) return downcast_error(obj, "Problem");

@@ -1,0 +1,238 @@
+#include "dataset/download.hpp"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <mutex>
+#include <string_view>
+
+#include "dataset/download_progress.hpp"
+
+namespace quenlith::dataset {
+
+Expected<std::uint64_t, IntegerParseFailure> parse_content_length(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return IntegerParseFailure::Empty;
+    std::uint64_t value = 0;
+    bool overflow = false;
+    for (char c : text) {
+        if (c < '0' || c > '9') return IntegerParseFailure::InvalidDigit;
+        std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) overflow = true;
+        value = value * 10 + digit;
+    }
+    if (overflow) return IntegerParseFailure::PosOverflow;
+    return value;
+}
+
+namespace {
+
+constexpr std::size_t kReadSize = 4096;
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+        s.remove_suffix(1);
+    return s;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// State shared by the client's callbacks for one transfer.
+struct Transfer {
+    const DownloadRequest* request = nullptr;
+    std::vector<std::string> headers;  // header lines of the latest response
+    bool body_started = false;
+    DownloadProgress progress;
+    std::vector<std::uint8_t> body;
+    std::optional<DownloadError> failure;  // set by a callback that stopped the transfer
+
+    bool check_interrupt() {
+        if (!request->interrupted) return true;
+        if (auto text = request->interrupted()) {
+            failure = DownloadError::interrupted(std::move(*text));
+            return false;
+        }
+        return true;
+    }
+
+    void show_progress() const {
+        if (!request->verbose) return;
+        std::string line = progress.text();
+        std::fputc('\r', stdout);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+    }
+
+    // The Content-Length of the response whose body begins: missing or invalid stops the transfer.
+    bool start_body() {
+        if (body_started) return !failure;
+        body_started = true;
+        for (const std::string& line : headers) {
+            std::string_view view(line);
+            auto colon = view.find(':');
+            if (colon == std::string_view::npos) continue;
+            if (!equals_ignoring_case(trim(view.substr(0, colon)), "content-length")) continue;
+            auto parsed = parse_content_length(trim(view.substr(colon + 1)));
+            if (!parsed.ok()) {
+                failure = DownloadError::invalid_content_length(parsed.error());
+                return false;
+            }
+            progress.total = parsed.value();
+            return true;
+        }
+        failure = DownloadError::of(DownloadError::Kind::MissingContentLength);
+        return false;
+    }
+
+    // One read of at most kReadSize bytes; false stops the transfer.
+    bool take(const std::uint8_t* data, std::size_t n) {
+        if (!check_interrupt()) return false;
+        progress.downloaded += n;
+        show_progress();
+        body.insert(body.end(), data, data + n);
+        return true;
+    }
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    std::string line(data, size * count);
+    if (line.rfind("HTTP/", 0) == 0) t->headers.clear();  // a new response (after a redirect)
+    t->headers.push_back(std::move(line));
+    return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    std::size_t n = size * count;
+    if (!t->start_body()) return CURL_WRITEFUNC_ERROR;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    for (std::size_t at = 0; at < n; at += kReadSize)
+        if (!t->take(bytes + at, std::min(kReadSize, n - at))) return CURL_WRITEFUNC_ERROR;
+    return n;
+}
+
+// Called by the client about once a second even while no data arrives: an interrupt stops a stalled
+// transfer too.
+int on_tick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    return t->check_interrupt() ? 0 : 1;
+}
+
+const char* kind_text(CURLcode code) {
+    switch (code) {
+    case CURLE_URL_MALFORMAT: return "Bad URL";
+    case CURLE_UNSUPPORTED_PROTOCOL: return "Unknown Scheme";
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY: return "Dns Failed";
+    case CURLE_TOO_MANY_REDIRECTS: return "Too Many Redirects";
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE: return "Connection Failed";
+    case CURLE_WEIRD_SERVER_REPLY: return "Bad Header";
+    case CURLE_HTTP_RETURNED_ERROR: return "HTTP status error";
+    default: return "Network Error";
+    }
+}
+
+// Failures while the body streams: the read stops and the bytes so far are kept (a short body then
+// fails the digest check).
+bool is_read_failure(CURLcode code) {
+    return code == CURLE_PARTIAL_FILE || code == CURLE_RECV_ERROR || code == CURLE_BAD_CONTENT_ENCODING ||
+           code == CURLE_HTTP2_STREAM || code == CURLE_HTTP2 || code == CURLE_GOT_NOTHING;
+}
+
+void global_init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyHandle {
+    CURL* h = curl_easy_init();
+    ~EasyHandle() {
+        if (h) curl_easy_cleanup(h);
+    }
+};
+
+std::string info_string(CURL* h, CURLINFO what) {
+    char* s = nullptr;
+    if (curl_easy_getinfo(h, what, &s) == CURLE_OK && s) return s;
+    return {};
+}
+
+}  // namespace
+
+Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const DownloadRequest& request) {
+    global_init();
+    EasyHandle easy;
+    if (!easy.h) throw std::bad_alloc();
+    CURL* h = easy.h;
+    Transfer t;
+    t.request = &request;
+    char error_buffer[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "quenlith/1.5.0");
+    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, request.ca_file.c_str());
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &on_tick);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+
+    CURLcode code = curl_easy_perform(h);
+    if (t.failure) return std::move(*t.failure);
+
+    bool body_read_failed = code != CURLE_OK && is_read_failure(code) && (t.body_started || !t.headers.empty());
+    if (code != CURLE_OK && !body_read_failed) {
+        HttpError e;
+        long redirects = 0;
+        curl_easy_getinfo(h, CURLINFO_REDIRECT_COUNT, &redirects);
+        e.url = info_string(h, CURLINFO_EFFECTIVE_URL);
+        if (e.url.empty()) e.url = request.url;
+        if (code == CURLE_HTTP_RETURNED_ERROR) {
+            long status = 0;
+            curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+            e.status = static_cast<std::uint32_t>(status);
+            if (redirects > 0) e.redirected_from = request.url;
+            return DownloadError::http_error(std::move(e));
+        }
+        e.kind = kind_text(code);
+        e.detail = error_buffer[0] ? error_buffer : curl_easy_strerror(code);
+        return DownloadError::http_error(std::move(e));
+    }
+    // A response without body bytes still has to announce its length.
+    if (!t.start_body()) return std::move(*t.failure);
+    if (body_read_failed) return std::move(t.body);
+    // The final read, of zero bytes: the interrupt check and the progress line once more.
+    if (!t.check_interrupt()) return std::move(*t.failure);
+    t.show_progress();
+    return std::move(t.body);
+}
+
+}  // namespace quenlith::dataset

@@ -1,0 +1,41 @@
+#include "dataset/download_error.hpp"
+
+namespace quenlith::dataset {
+
+std::string HttpError::text() const {
+    std::string out;
+    if (status != 0) {
+        out = url + ": status code " + std::to_string(status);
+        if (!redirected_from.empty()) out += " (redirected from " + redirected_from + ")";
+        return out;
+    }
+    if (!url.empty()) out = url + ": ";
+    out += kind;
+    if (!detail.empty()) out += ": " + detail;
+    if (!cause.empty()) out += ": " + cause;
+    return out;
+}
+
+std::string DownloadError::text() const {
+    switch (kind) {
+    case Kind::DataDirNotFound: return "Data directory not found";
+    case Kind::MissingContentLength: return "HTTP Response does not contains Content-Length header";
+    case Kind::DigestMismatch: return "The SHA256 digest of the downloaded file does not match the expected value";
+    case Kind::InvalidContentLength:
+        switch (parse_failure) {
+        case IntegerParseFailure::Empty: return "cannot parse integer from empty string";
+        case IntegerParseFailure::InvalidDigit: return "invalid digit found in string";
+        case IntegerParseFailure::PosOverflow: return "number too large to fit in target type";
+        }
+        break;
+    case Kind::Http: return http ? http->text() : std::string("HTTP status error");
+    case Kind::Zip: return zip ? zip->text() : std::string();
+    case Kind::Io: return io.text();
+    case Kind::Interrupted: return interruption;
+    case Kind::DigestUnknown:
+        return "No SHA256 digest of the archive is recorded, so a download cannot be verified";
+    }
+    return {};
+}
+
+}  // namespace quenlith::dataset

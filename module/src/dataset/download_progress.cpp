@@ -1,0 +1,36 @@
+#include "dataset/download_progress.hpp"
+
+#include <cstdio>
+
+namespace quenlith::dataset {
+
+std::string format_byte_size(std::uint64_t bytes) {
+    static constexpr const char* kUnits[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB"};
+    std::size_t unit = 0;
+    while (bytes >= 1024 && unit + 1 < std::size(kUnits)) {
+        bytes >>= 10;
+        ++unit;
+    }
+    return std::to_string(bytes) + kUnits[unit];
+}
+
+namespace {
+std::string right_aligned(std::string s, std::size_t width) {
+    if (s.size() < width) s.insert(0, width - s.size(), ' ');
+    return s;
+}
+}  // namespace
+
+std::string DownloadProgress::text() const {
+    // Zero of zero is NaN, shown as such.
+    double share = static_cast<double>(downloaded) / static_cast<double>(total) * 100.0;
+    char percent[64];
+    if (share != share)
+        std::snprintf(percent, sizeof percent, "NaN");
+    else
+        std::snprintf(percent, sizeof percent, "%.1f", share);
+    return right_aligned(format_byte_size(downloaded), 5) + " / " + right_aligned(format_byte_size(total), 5) +
+           " (" + percent + "%)";
+}
+
+}  // namespace quenlith::dataset

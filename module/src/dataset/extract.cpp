@@ -1,0 +1,130 @@
+#include "dataset/extract.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ftw.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "dataset/data_dir.hpp"
+#include "dataset/instance_name.hpp"
+#include "dataset/zip/zip_archive.hpp"
+
+namespace quenlith::dataset {
+
+namespace {
+
+std::optional<IoError> write_file(const std::string& path, const std::vector<std::uint8_t>& content) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return IoError::from_errno(errno);
+    std::size_t done = 0;
+    while (done < content.size()) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            return IoError::from_errno(err);
+        }
+        if (n == 0) {
+            ::close(fd);
+            return IoError::own("failed to write whole buffer");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return IoError::from_errno(errno);
+    return std::nullopt;
+}
+
+int remove_one(const char* path, const struct stat*, int, struct FTW*) {
+    ::remove(path);
+    return 0;
+}
+
+// Removes a folder we created, with everything in it.
+void remove_tree(const std::string& path) { ::nftw(path.c_str(), &remove_one, 16, FTW_DEPTH | FTW_PHYS); }
+
+std::optional<DownloadError> extract_into(std::span<const std::uint8_t> bytes, const std::string& folder,
+                                          const std::string& suffix) {
+    auto opened = ZipArchive::open(bytes);
+    if (!opened.ok()) return DownloadError::zip_error(std::move(opened).error());
+    const ZipArchive& archive = opened.value();
+    for (std::size_t i = 0; i < archive.size(); ++i) {
+        auto entry = archive.open_entry(i);
+        if (!entry.ok()) return DownloadError::zip_error(std::move(entry).error());
+        const std::string& name = archive.entry(i).name;
+        if (!name.empty() && (name.back() == '/' || name.back() == '\\')) continue;  // a folder
+        std::string path = sanitized_entry_path(name);
+        if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        std::string file_name = path.substr(path.rfind('/') + 1);
+        // The name must be one a later load can open, and nothing else.
+        if (auto reason = unsafe_name_reason(file_name))
+            return DownloadError::zip_error(ZipError::invalid("Invalid file name in archive: " + *reason));
+        auto content = ZipArchive::read(entry.value());
+        if (!content.ok()) return DownloadError::io_error(std::move(content).error());
+        if (auto e = write_file(join_path(folder, file_name), content.value())) return DownloadError::io_error(*e);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string sanitized_entry_path(const std::string& name) {
+    std::string cut = name.substr(0, name.find('\0'));
+    for (char& c : cut)
+        if (c == '\\') c = '/';
+    std::string out;
+    std::size_t start = 0;
+    while (start <= cut.size()) {
+        std::size_t end = cut.find('/', start);
+        if (end == std::string::npos) end = cut.size();
+        std::string_view part(cut.data() + start, end - start);
+        if (!part.empty() && part != "." && part != "..") {
+            if (!out.empty()) out += '/';
+            out += part;
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+std::optional<DownloadError> extract_archive(std::span<const std::uint8_t> bytes, const std::string& target,
+                                             const std::string& suffix) {
+    std::string parent = target.substr(0, target.find_last_not_of('/') + 1);
+    std::string::size_type slash = parent.rfind('/');
+    std::string base = slash == std::string::npos ? parent : parent.substr(slash + 1);
+    parent = slash == std::string::npos ? std::string(".") : (slash == 0 ? std::string("/") : parent.substr(0, slash));
+    if (auto e = create_dir_all(parent)) return DownloadError::io_error(*e);
+
+    // A fresh folder beside the target, with the target's permissions (0777 before the umask).
+    std::string staging;
+    std::random_device random;
+    for (int attempt = 0;; ++attempt) {
+        char tag[32];
+        std::snprintf(tag, sizeof tag, "%ld-%08x", static_cast<long>(::getpid()), static_cast<unsigned>(random()));
+        staging = join_path(parent, "." + base + ".partial-" + tag);
+        if (::mkdir(staging.c_str(), 0777) == 0) break;
+        if (errno != EEXIST || attempt == 100) return DownloadError::io_error(IoError::from_errno(errno));
+    }
+
+    if (auto e = extract_into(bytes, staging, suffix)) {
+        remove_tree(staging);
+        return e;
+    }
+    if (::rename(staging.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        remove_tree(staging);
+        // Another process completed the same cache meanwhile: theirs stands.
+        if (err == ENOTEMPTY || err == EEXIST) return std::nullopt;
+        return DownloadError::io_error(IoError::from_errno(err));
+    }
+    return std::nullopt;
+}
+
+}  // namespace quenlith::dataset

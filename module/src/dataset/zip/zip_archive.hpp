@@ -1,0 +1,51 @@
+#pragma once
+// A ZIP archive read directly from bytes in memory: the central directory (ZIP64 included), and each
+// entry's content through stored, DEFLATE, bzip2 or Zstandard decompression with its CRC-32 check.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dataset/expected.hpp"
+#include "dataset/zip/zip_error.hpp"
+
+namespace quenlith::dataset {
+
+struct ZipEntry {
+    std::string name;  // decoded: UTF-8 when flag bit 11 is set, otherwise code page 437
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint32_t crc32 = 0;
+    std::uint64_t compressed_size = 0;
+    std::uint64_t uncompressed_size = 0;
+    std::uint64_t local_header_offset = 0;
+};
+
+// An entry whose local header has been checked: its compressed bytes, ready to be decompressed.
+struct OpenedZipEntry {
+    const ZipEntry* entry = nullptr;
+    std::span<const std::uint8_t> compressed;
+};
+
+class ZipArchive {
+public:
+    // Reads the end-of-central-directory record (and the ZIP64 records when present) and every central
+    // directory header. The archive borrows `bytes`, which must outlive it.
+    static Expected<ZipArchive, ZipError> open(std::span<const std::uint8_t> bytes);
+
+    std::size_t size() const { return entries_.size(); }
+    const ZipEntry& entry(std::size_t i) const { return entries_[i]; }
+
+    // Checks the entry's local header, refuses encrypted entries and unknown compression methods.
+    Expected<OpenedZipEntry, ZipError> open_entry(std::size_t i) const;
+
+    // The whole decompressed content; a damaged stream, a size other than the declared one or a
+    // CRC-32 mismatch is an I/O failure.
+    static Expected<std::vector<std::uint8_t>, IoError> read(const OpenedZipEntry& e);
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::vector<ZipEntry> entries_;
+};
+
+}  // namespace quenlith::dataset

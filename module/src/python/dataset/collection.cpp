@@ -1,0 +1,230 @@
+// The dataset classes' shared members: constructor (cache set-up), available_names,
+// instance_statistics.
+#include "python/dataset/collection.hpp"
+
+#include <string>
+
+#include "dataset/statistics.hpp"
+#include "python/runtime/args.hpp"
+
+namespace quenlith::py {
+namespace {
+using dataset::Collection;
+
+const std::string& folder_of(PyObject* self) { return value_of<std::string>(self); }
+
+// "<qualified name>: <str()>" of an exception raised by a signal handler, which is then released.
+std::string take_interruption_text() {
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    PyErr_NormalizeException(&type, &value, &tb);
+    Ref type_ref(type), value_ref(value), tb_ref(tb);
+    std::string text = "Exception";
+    if (type) {
+        Ref qualname(PyObject_GetAttrString(type, "__qualname__"));
+        const char* c = qualname && PyUnicode_Check(qualname.get()) ? PyUnicode_AsUTF8(qualname.get()) : nullptr;
+        if (c) text = c;
+        PyErr_Clear();
+    }
+    Ref str(value ? PyObject_Str(value) : nullptr);
+    const char* c = str ? PyUnicode_AsUTF8(str.get()) : nullptr;
+    PyErr_Clear();
+    return text + ": " + (c ? c : "<exception str() failed>");
+}
+
+std::optional<std::string> check_signals() {
+    if (PyErr_CheckSignals() == 0) return std::nullopt;
+    return take_interruption_text();
+}
+
+// Whether progress is shown: only when asked and standard output is a terminal.
+bool show_progress(PyObject* verbose, bool& out) {
+    out = false;
+    if (verbose != Py_True) return true;
+    Ref sys(PyImport_ImportModule("sys"));
+    if (!sys) return false;
+    Ref stdout_obj(PyObject_GetAttrString(sys.get(), "stdout"));
+    if (!stdout_obj) return false;
+    Ref isatty(PyObject_GetAttrString(stdout_obj.get(), "isatty"));
+    if (!isatty) return false;
+    Ref result(PyObject_CallNoArgs(isatty.get()));
+    if (!result) return false;
+    if (!PyBool_Check(result.get())) {
+        raise_downcast(result.get(), "PyBool");
+        return false;
+    }
+    out = result.get() == Py_True;
+    return true;
+}
+
+template <Collection C>
+PyObject* collection_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    const char* name = C == Collection::Miplib ? "Miplib" : "Qplib";
+    PyObject* a[1];
+    if (!parse_tuple_dict(name, {opt("verbose")}, args, kwargs, a)) return nullptr;
+    PyObject* verbose = a[0] ? a[0] : Py_True;
+    if (!PyBool_Check(verbose)) {
+        raise_downcast(verbose, "PyBool");
+        prefix_argument_error("verbose");
+        return nullptr;
+    }
+    bool progress = false;
+    if (!show_progress(verbose, progress)) return nullptr;
+    auto folder = dataset::setup_collection(C, progress, &check_signals);
+    if (!folder.ok()) {
+        std::string message = dataset::collection_info(C).setup_prefix + folder.error().text();
+        PyErr_SetString(PyExc_ValueError, message.c_str());
+        return nullptr;
+    }
+    return wrap_value<std::string>(C == Collection::Miplib ? ClassId::Miplib : ClassId::Qplib,
+                                   std::move(folder).value());
+}
+
+template <Collection C>
+PyObject* get_available_names(PyObject* self, void*) {
+    auto names = dataset::list_instance_names(folder_of(self), dataset::collection_info(C).suffix);
+    if (!names.ok()) {
+        PyErr_SetString(PyExc_ValueError, names.error().text().c_str());
+        return nullptr;
+    }
+    Ref list(PyList_New(0));
+    if (!list) return nullptr;
+    for (const std::string& n : names.value()) {
+        // File names need not be UTF-8: invalid sequences become U+FFFD.
+        Ref item(PyUnicode_DecodeUTF8(n.data(), static_cast<Py_ssize_t>(n.size()), "replace"));
+        if (!item || PyList_Append(list.get(), item.get()) < 0) return nullptr;
+    }
+    return list.release();
+}
+
+template <Collection C>
+PyObject* get_instance_statistics(PyObject*, void*) {
+    const auto& fields = dataset::statistics_field_names(C);
+    Ref table(PyDict_New());
+    if (!table) return nullptr;
+    for (const dataset::StatRow& row : dataset::instance_statistics(C)) {
+        Ref inner(PyDict_New());
+        if (!inner) return nullptr;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            Ref value(PyLong_FromUnsignedLongLong(row.values[i]));
+            if (!value || PyDict_SetItemString(inner.get(), fields[i], value.get()) < 0) return nullptr;
+        }
+        if (PyDict_SetItemString(table.get(), row.name, inner.get()) < 0) return nullptr;
+    }
+    return table.release();
+}
+
+#ifdef QUENLITH_TEST_HOOKS
+// Test builds only: _set_archive_source(url, sha256_hex, ca_file) points the class at another server;
+// a url of None restores the class's own source.
+template <Collection C>
+PyObject* set_archive_source(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* a[3];
+    if (!parse_fastcall("_set_archive_source", {req("url"), req("sha256"), req("ca_file")}, args, nargs, kwnames, a))
+        return nullptr;
+    std::optional<std::string> url, hex, ca_file;
+    if (!convert_arg("url", [&] { return extract_optional_string(a[0], url); })) return nullptr;
+    if (!convert_arg("sha256", [&] { return extract_optional_string(a[1], hex); })) return nullptr;
+    if (!convert_arg("ca_file", [&] { return extract_optional_string(a[2], ca_file); })) return nullptr;
+    if (!url) {
+        dataset::clear_archive_source_for_tests(C);
+        return none();
+    }
+    std::optional<dataset::Sha256Digest> digest;
+    if (hex) {
+        auto nibble = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+        bool valid = hex->size() == 64;
+        digest.emplace();
+        for (std::size_t i = 0; valid && i < 32; ++i) {
+            int hi = nibble((*hex)[2 * i]), lo = nibble((*hex)[2 * i + 1]);
+            valid = hi >= 0 && lo >= 0;
+            (*digest)[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+        }
+        if (!valid) {
+            PyErr_SetString(PyExc_ValueError, "a SHA-256 digest is 64 lower-case hexadecimal digits");
+            return nullptr;
+        }
+    }
+    dataset::set_archive_source_for_tests(C, dataset::ArchiveSource{*url, digest, ca_file.value_or("")});
+    return none();
+}
+#endif
+
+std::string class_doc(const CollectionTexts& t) {
+    const char* lines[] = {
+        t.title,
+        "",
+        "Warning: the whole dataset is downloaded and cached in your filesystem when",
+        t.size_warning,
+        "time it takes to download will likely be significant. We recommend first",
+        "trying to use this class in a REPL to assure the dataset has been cached.",
+        "",
+        t.folder,
+        "`{data_dir}` depends on your operating system:",
+        "",
+        "|Platform| {data_dir} location                    | Example/System Default                   |",
+        "|:-------|:---------------------------------------|:-----------------------------------------|",
+        "|Linux   |`$XDG_DATA_HOME` or `$HOME/.local/share`|`/home/alice/.local/share`                |",
+        "|macOS   |`$HOME/Library/Application Support`     |`/Users/Alice/Library/Application Support`|",
+        "|Windows |`%AppData%                              |`C:\\Users\\Alice\\AppData\\Roaming`          |",
+        "",
+        "",
+        "Examples",
+        "---------",
+        "```python",
+        ">>> import quenlith.dataset",
+        "",
+        "Initialize the dataset. If not cached in your filesystem, this will take several minutes.",
+        t.construct,
+        "",
+        t.show_names,
+        t.names_example,
+        "[...]",
+        "",
+        "Get basic statistics of a specific instance.",
+        t.stats_example,
+        t.stats_value,
+        "",
+        t.load_comment,
+        t.load_example,
+        "",
+        "```",
+    };
+    std::string doc;
+    for (std::size_t i = 0; i < std::size(lines); ++i) {
+        if (i > 0) doc += '\n';
+        doc += lines[i];
+    }
+    return doc;
+}
+
+template <Collection C>
+ClassDef make_class(const char* name, const CollectionTexts& texts) {
+    static const std::string doc = class_doc(texts);
+    ClassDef d;
+    d.name = name;
+    d.module = "quenlith.dataset";
+    d.doc = doc.c_str();
+    d.text_signature = "(verbose=True)";
+    set_value_layout<std::string>(d);
+    d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&collection_new<C>)));
+    d.getter("available_names", QL_ENTRY(&get_available_names<C>), "List of available problem names.");
+    d.getter("instance_statistics", QL_ENTRY(&get_instance_statistics<C>),
+             "Dict of name to problem size, i.e. number of binary/integer/real variable and number of "
+             "equality/inequality constraints");
+#ifdef QUENLITH_TEST_HOOKS
+    d.method(PyMethodDef{"_set_archive_source",
+                         reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(QL_ENTRY(&set_archive_source<C>))),
+                         METH_FASTCALL | METH_KEYWORDS | METH_STATIC, nullptr});
+#endif
+    return d;
+}
+
+}  // namespace
+
+ClassDef make_collection_class(Collection c, const char* name, const CollectionTexts& texts) {
+    return c == Collection::Miplib ? make_class<Collection::Miplib>(name, texts)
+                                   : make_class<Collection::Qplib>(name, texts);
+}
+
+}  // namespace quenlith::py

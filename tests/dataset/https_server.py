@@ -1,0 +1,106 @@
+"""A local HTTPS server for the dataset tests, run in its own process (a download holds the
+interpreter lock of the process that runs it).
+
+usage: https_server.py CERT_PEM KEY_PEM FILES_DIR
+Prints its port on the first line of standard output, then serves until standard input closes (the
+test process ended or stopped it). Routes:
+  /file/NAME                 NAME from FILES_DIR, with its Content-Length
+  /status/CODE               an empty response with that status
+  /redirect/N/REST           N redirects (HTTPS), then /REST
+  /redirect-http/REST        a redirect to plain http://.../REST
+  /loop                      redirects to itself
+  /length/VALUE/NAME         NAME's bytes with the header "Content-Length: VALUE" (percent-decoded)
+  /no-length/NAME            NAME's bytes without Content-Length, connection closed at the end
+  /short/ANNOUNCED/SENT      announces ANNOUNCED bytes, sends SENT zero bytes, closes
+  /gzip/NAME                 NAME gzip-encoded (Content-Encoding), Content-Length of the encoded bytes
+  /stall                     announces 100000 bytes, sends 10, then waits without sending more
+"""
+import gzip
+import http.server
+import os
+import ssl
+import sys
+import threading
+import time
+import urllib.parse
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    files = "."
+
+    def log_message(self, *args):
+        pass
+
+    def send(self, status, headers, body=b""):
+        self.send_response_only(status)
+        for k, v in headers:
+            self.send_header(k, v)
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+        self.close_connection = True
+
+    def read(self, name):
+        with open(os.path.join(self.files, os.path.basename(name)), "rb") as f:
+            return f.read()
+
+    def base(self):
+        return f"https://127.0.0.1:{self.server.server_address[1]}"
+
+    def do_GET(self):
+        parts = self.path.lstrip("/").split("/")
+        kind, rest = parts[0], parts[1:]
+        if kind == "file":
+            body = self.read(rest[0])
+            self.send(200, [("Content-Length", str(len(body)))], body)
+        elif kind == "status":
+            self.send(int(rest[0]), [("Content-Length", "0")])
+        elif kind == "redirect":
+            n = int(rest[0])
+            target = "/redirect/%d/%s" % (n - 1, "/".join(rest[1:])) if n > 1 else "/" + "/".join(rest[1:])
+            self.send(302, [("Location", self.base() + target), ("Content-Length", "0")])
+        elif kind == "redirect-http":
+            port = self.server.server_address[1]
+            self.send(302, [("Location", f"http://127.0.0.1:{port}/" + "/".join(rest)), ("Content-Length", "0")])
+        elif kind == "loop":
+            self.send(302, [("Location", self.base() + "/loop"), ("Content-Length", "0")])
+        elif kind == "length":
+            body = self.read(rest[1])
+            self.send(200, [("Content-Length", urllib.parse.unquote(rest[0]))], body)
+        elif kind == "no-length":
+            self.send(200, [], self.read(rest[0]))
+        elif kind == "short":
+            self.send(200, [("Content-Length", rest[0])], bytes(int(rest[1])))
+        elif kind == "gzip":
+            body = gzip.compress(self.read(rest[0]))
+            self.send(200, [("Content-Length", str(len(body))), ("Content-Encoding", "gzip")], body)
+        elif kind == "stall":
+            self.send_response_only(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            self.wfile.write(bytes(10))
+            self.wfile.flush()
+            time.sleep(20)
+            self.close_connection = True
+        else:
+            self.send(404, [("Content-Length", "0")])
+
+
+def main():
+    cert, key, files = sys.argv[1:4]
+    Handler.files = files
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    server.socket = context.wrap_socket(server.socket, server_side=True)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    print(server.server_address[1], flush=True)
+    sys.stdin.read()  # until the test process closes the pipe or ends
+    os._exit(0)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,239 @@
+import hashlib
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+import pytest
+
+from conftest import CLASSES, serve
+import zipbuild
+
+Miplib = CLASSES["miplib"]
+PREFIX = "Failed to setup MIPLIB dataset: "
+ARCHIVE = zipbuild.build([zipbuild.Entry("instances/pg.mps.gz", b"pg content", 8)])
+MISMATCH = "The SHA256 digest of the downloaded file does not match the expected value"
+
+
+@pytest.fixture(scope="module")
+def archive_name(server):
+    return server.put(ARCHIVE)
+
+
+def setup_error(server, path, digest_of=ARCHIVE):
+    serve(server, Miplib, path, digest_of)
+    with pytest.raises(ValueError) as info:
+        Miplib(verbose=False)
+    return str(info.value)
+
+
+def test_download_verifies_and_extracts(server, archive_name, isolated_data_dir):
+    serve(server, Miplib, f"file/{archive_name}", ARCHIVE)
+    m = Miplib(verbose=False)
+    assert m.available_names == ["pg"]
+    assert (isolated_data_dir / "miplib" / "pg.mps.gz").read_bytes() == b"pg content"
+
+
+@pytest.mark.parametrize("path, expected", [
+    ("status/404", "{url}status/404: status code 404"),
+    ("status/500", "{url}status/500: status code 500"),
+    ("redirect/2/status/403", "{url}status/403: status code 403 (redirected from {url}redirect/2/status/403)"),
+])
+def test_status_errors(server, path, expected, isolated_data_dir):
+    assert setup_error(server, path) == PREFIX + expected.format(url=server.url(""))
+    assert not (isolated_data_dir / "miplib").exists()
+
+
+@pytest.mark.parametrize("path, fragments", [
+    # Redirects are followed only to HTTPS.
+    ("redirect-http/file/{name}", [": Unknown Scheme: "]),
+    ("loop", ["loop: Too Many Redirects"]),
+])
+def test_redirect_refusals(server, archive_name, path, fragments, isolated_data_dir):
+    message = setup_error(server, path.format(name=archive_name))
+    assert message.startswith(PREFIX)
+    for f in fragments:
+        assert f in message
+    assert not (isolated_data_dir / "miplib").exists()
+
+
+def test_redirects_to_https_are_followed(server, archive_name):
+    serve(server, Miplib, f"redirect/3/file/{archive_name}", ARCHIVE)
+    assert Miplib(verbose=False).available_names == ["pg"]
+
+
+def test_connection_failure_names_the_url(tmp_path):
+    Miplib._set_archive_source("https://127.0.0.1:1/x.zip", "0" * 64, "")
+    with pytest.raises(ValueError, match=r"^Failed to setup MIPLIB dataset: https://127\.0\.0\.1:1/x\.zip: "
+                                         r"Connection Failed"):
+        Miplib(verbose=False)
+
+
+def test_untrusted_certificate_is_refused(server, archive_name, isolated_data_dir):
+    # Without the test authority the local server's certificate chains to no trusted root.
+    Miplib._set_archive_source(server.url(f"file/{archive_name}"), hashlib.sha256(ARCHIVE).hexdigest(), "")
+    with pytest.raises(ValueError, match="^Failed to setup MIPLIB dataset: https://127.0.0.1:"):
+        Miplib(verbose=False)
+    assert not (isolated_data_dir / "miplib").exists()
+
+
+@pytest.mark.parametrize("value, expected", [
+    ("12%20kB", "invalid digit found in string"),
+    ("12x", "invalid digit found in string"),
+    ("99999999999999999999", "number too large to fit in target type"),
+])
+def test_invalid_content_length(server, archive_name, value, expected):
+    assert setup_error(server, f"length/{value}/{archive_name}") == PREFIX + expected
+
+
+def test_missing_content_length(server, archive_name):
+    assert setup_error(server, f"no-length/{archive_name}") == (
+        PREFIX + "HTTP Response does not contains Content-Length header")
+
+
+@pytest.mark.parametrize("path", [
+    "length/%2B{size}/{name}",                 # "+N" reads as N
+    "length/18446744073709551615/{name}",      # the largest length: only shown, never compared
+    "length/{more}/{name}",                    # the connection closes before the announced length
+    "gzip/{name}",                             # decoded by the client
+])
+def test_accepted_responses(server, archive_name, path):
+    serve(server, Miplib, path.format(size=len(ARCHIVE), more=len(ARCHIVE) + 50, name=archive_name), ARCHIVE)
+    assert Miplib(verbose=False).available_names == ["pg"]
+
+
+@pytest.mark.parametrize("path", [
+    "length/{shorter}/{name}",   # bytes beyond the announced length are never taken
+    "short/1000/10",             # the body ends early: the partial bytes fail the digest
+    "length/0/{name}",
+])
+def test_bodies_that_fail_the_digest(server, archive_name, path, isolated_data_dir):
+    path = path.format(shorter=len(ARCHIVE) - 1, name=archive_name)
+    assert setup_error(server, path) == PREFIX + MISMATCH
+    assert not (isolated_data_dir / "miplib").exists()
+
+
+def test_digest_mismatch_leaves_no_folder_and_retries(server, archive_name, isolated_data_dir):
+    assert setup_error(server, f"file/{archive_name}", digest_of=ARCHIVE + b"x") == PREFIX + MISMATCH
+    assert not (isolated_data_dir / "miplib").exists()
+    serve(server, Miplib, f"file/{archive_name}", ARCHIVE)
+    assert Miplib(verbose=False).available_names == ["pg"]
+
+
+def test_one_byte_changed_fails_the_digest(server):
+    changed = bytearray(ARCHIVE)
+    changed[-1] ^= 1
+    name = server.put(bytes(changed))
+    assert setup_error(server, f"file/{name}") == PREFIX + MISMATCH
+
+
+def setup_interrupted_by(server, handler, delay):
+    """Sets up Miplib from a stalling server while SIGALRM, after `delay` seconds, runs `handler`."""
+    previous = signal.signal(signal.SIGALRM, handler)
+    serve(server, Miplib, "stall", ARCHIVE)
+    signal.setitimer(signal.ITIMER_REAL, delay)
+    try:
+        with pytest.raises(ValueError) as info:
+            Miplib(verbose=False)
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, previous)
+    return str(info.value)
+
+
+def test_interrupt_ends_a_stalled_download(server, isolated_data_dir):
+    def interrupt(signum, frame):
+        raise KeyboardInterrupt
+
+    started = time.monotonic()
+    assert setup_interrupted_by(server, interrupt, 0.5) == PREFIX + "KeyboardInterrupt: "
+    # The server sends nothing more for 20 s: the check runs while the transfer waits.
+    assert time.monotonic() - started < 10
+    assert not (isolated_data_dir / "miplib").exists()
+
+
+def test_interrupt_text_names_the_exception(server):
+    class Stop(Exception):
+        def __str__(self):
+            raise RuntimeError("no text")
+
+    def handler(signum, frame):
+        raise Stop
+
+    assert setup_interrupted_by(server, handler, 0.3) == (
+        PREFIX + "test_interrupt_text_names_the_exception.<locals>.Stop: <exception str() failed>")
+
+
+# The progress line goes to file descriptor 1 through the program's own buffered stream, so it is
+# observed in a child process whose standard output is a pipe.
+CHILD = r"""
+import os, sys
+sys.path.insert(0, {python!r})
+from quenlith import _quenlith
+
+class Terminal:
+    def __init__(self, answer): self.answer = answer
+    def isatty(self): return self.answer
+    def write(self, s): return len(s)
+    def flush(self): pass
+
+os.environ["XDG_DATA_HOME"] = {data!r}
+M = _quenlith.dataset.Miplib
+M._set_archive_source({url!r}, {digest!r}, {ca!r})
+sys.stdout = Terminal({tty})
+try:
+    M(verbose={verbose})
+except ValueError as e:
+    sys.stderr.write(str(e))
+"""
+
+
+def progress_output(server, tmp_path, path, digest_of, verbose=True, tty=True):
+    python = os.path.join(os.path.dirname(__file__), "..", "..", "python")
+    code = CHILD.format(python=os.path.abspath(python), data=str(tmp_path / "child"), url=server.url(path),
+                        digest=hashlib.sha256(digest_of).hexdigest(), ca=server.ca_file, tty=tty,
+                        verbose=verbose)
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=60)
+    return done.stdout, done.stderr.decode()
+
+
+def test_progress_of_a_partial_body(server, tmp_path):
+    # 1.5 MB of an announced 50 MB arrive, then the connection closes.
+    out, err = progress_output(server, tmp_path, "short/52428800/1572864", ARCHIVE)
+    assert err == PREFIX + MISMATCH
+    texts = out.split(b"\r")
+    # One text per read of at most 4096 bytes; none after the failed read that ends the body.
+    assert texts[0] == b"" and len(texts) - 1 >= 1572864 // 4096
+    assert all(re.fullmatch(rb" *\d+(B|KB|MB) /  50MB \(\d\.\d%\)", t) for t in texts[1:])
+    assert texts[-1] == b"  1MB /  50MB (3.0%)"
+
+
+def test_progress_of_an_empty_body(server, tmp_path):
+    out, err = progress_output(server, tmp_path, "short/0/0", ARCHIVE)
+    assert out == b"\r   0B /    0B (NaN%)"
+    assert err == PREFIX + MISMATCH
+
+
+def test_progress_repeats_after_the_last_read(server, tmp_path, archive_name):
+    out, err = progress_output(server, tmp_path, f"file/{archive_name}", ARCHIVE)
+    assert err == ""
+    size = len(ARCHIVE)
+    line = f"{str(size) + 'B':>5} / {str(size) + 'B':>5} (100.0%)".encode()
+    assert out == b"\r" + line + b"\r" + line
+
+
+@pytest.mark.parametrize("verbose, tty", [(False, True), (True, False)])
+def test_no_progress_unless_verbose_on_a_terminal(server, tmp_path, archive_name, verbose, tty):
+    out, err = progress_output(server, tmp_path, f"file/{archive_name}", ARCHIVE, verbose=verbose, tty=tty)
+    assert (out, err) == (b"", "")
+
+
+def test_gzip_progress_counts_decoded_bytes(server, tmp_path):
+    body = bytes(100_000)
+    name = server.put(body)
+    out, err = progress_output(server, tmp_path, f"gzip/{name}", body)
+    assert err.startswith(PREFIX + "invalid Zip archive")
+    last = out.split(b"\r")[-1]
+    assert last.startswith(b" 97KB /  ") and float(last.split(b"(")[1][:-2]) > 100

@@ -1,0 +1,137 @@
+import io
+import zipfile
+
+import pytest
+
+from conftest import CLASSES, serve
+from zipbuild import Entry, build
+
+Qplib = CLASSES["qplib"]
+PREFIX = "Failed to setup QPLIB dataset: "
+TEXT = b"NAME x\n" * 50
+
+
+def install(server, archive):
+    """Sets up Qplib from `archive`; returns the error text (or None) and the folder's files."""
+    serve(server, Qplib, "file/" + server.put(archive), archive)
+    try:
+        Qplib(verbose=False)
+        error = None
+    except ValueError as e:
+        error = str(e)
+    return error
+
+
+def files(folder):
+    if not folder.exists():
+        return None
+    return {p.name: p.read_bytes() for p in folder.iterdir()}
+
+
+def python_zip(method, members):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", compression=method) as z:
+        for name, data in members:
+            z.writestr(name, data)
+    return out.getvalue()
+
+
+@pytest.mark.parametrize("archive", [
+    build([Entry("x.qplib", TEXT, 0)]),
+    build([Entry("x.qplib", TEXT, 8)]),
+    build([Entry("x.qplib", TEXT, 12)]),
+    build([Entry("x.qplib", TEXT, 93)]),
+    build([Entry("x.qplib", TEXT, 93)], zip64=True),
+    build([Entry("x.qplib", TEXT, 8)], comment=b"a trailing archive comment"),
+    python_zip(zipfile.ZIP_STORED, [("x.qplib", TEXT)]),
+    python_zip(zipfile.ZIP_DEFLATED, [("x.qplib", TEXT)]),
+    python_zip(zipfile.ZIP_BZIP2, [("x.qplib", TEXT)]),
+], ids=["stored", "deflate", "bzip2", "zstd", "zip64", "comment", "py-stored", "py-deflate", "py-bzip2"])
+def test_each_method_extracts(server, isolated_data_dir, archive):
+    assert install(server, archive) is None
+    assert files(isolated_data_dir / "qplib") == {"x.qplib": TEXT}
+
+
+@pytest.mark.parametrize("entries, expected", [
+    ([], {}),
+    # Flat by last component; a later entry of the same name wins.
+    ([Entry("a/x.qplib", b"first"), Entry("b/x.qplib", b"second")], {"x.qplib": b"second"}),
+    ([Entry("../../x.qplib", b"up")], {"x.qplib": b"up"}),
+    ([Entry("/abs/x.qplib", b"abs")], {"x.qplib": b"abs"}),
+    ([Entry("data\\sub\\x.qplib", b"back")], {"x.qplib": b"back"}),
+    ([Entry(b"x.qplib\x00.txt", b"nul")], {"x.qplib": b"nul"}),
+    # Only the suffix, case-sensitively; folders are skipped.
+    ([Entry("x.QPLIB", b"u"), Entry("y.qplib/"), Entry("notes.txt", b"n")], {}),
+    # Names not marked UTF-8 are code page 437.
+    ([Entry(b"caf\x82.qplib", b"cp")], {"café.qplib": b"cp"}),
+    ([Entry("über.qplib", b"utf")], {"über.qplib": b"utf"}),
+])
+def test_entry_names(server, isolated_data_dir, entries, expected):
+    assert install(server, build(entries)) is None
+    assert files(isolated_data_dir / "qplib") == expected
+
+
+@pytest.mark.parametrize("archive, expected", [
+    (b"<html>" + b"x" * 94, "invalid Zip archive: Could not find central directory end"),
+    (b"PK\x05\x06", "invalid Zip archive: Invalid zip header"),
+    (build([Entry("x.qplib", TEXT, 8)])[:-30], "invalid Zip archive: Could not find central directory end"),
+    (build([Entry("x.qplib", TEXT, 7)]), "unsupported Zip archive: Compression method not supported"),
+    (build([Entry("x.qplib", TEXT, 8, flags=1)]), "unsupported Zip archive: Password required to decrypt file"),
+    (build([Entry("x.qplib", TEXT, local_signature=0x01020304)]), "invalid Zip archive: Invalid local file header"),
+    (build([Entry("x.qplib", TEXT, 8, crc=1)]), "Invalid checksum"),
+    (build([Entry("x..y.qplib", TEXT)]), "invalid Zip archive: Invalid file name in archive: invalid instance "
+                                        "name 'x..y.qplib': a name must not contain a path separator or \"..\""),
+], ids=["html", "short", "truncated", "method", "encrypted", "local-header", "crc", "dots"])
+def test_archive_errors(server, isolated_data_dir, archive, expected):
+    assert install(server, archive) == PREFIX + expected
+    # Nothing is left that a later construction would take for a complete cache.
+    assert files(isolated_data_dir / "qplib") is None
+    assert [p.name for p in isolated_data_dir.iterdir()] == []
+
+
+def damaged(method):
+    archive = bytearray(build([Entry("x.qplib", TEXT, method)]))
+    start = 30 + len("x.qplib")
+    for i in range(start + 4, start + 12):
+        archive[i] ^= 0x5A
+    return bytes(archive)
+
+
+@pytest.mark.parametrize("method", [8, 12, 93])
+def test_damaged_streams_are_orderly_errors(server, isolated_data_dir, method):
+    error = install(server, damaged(method))
+    assert error.startswith(PREFIX) and error != PREFIX
+    assert files(isolated_data_dir / "qplib") is None
+
+
+def test_central_directory_out_of_range(server, isolated_data_dir):
+    archive = bytearray(build([Entry("x.qplib", TEXT)]))
+    archive[-6:-2] = (10**9).to_bytes(4, "little")  # the directory's offset
+    assert install(server, bytes(archive)) == PREFIX + "invalid Zip archive: Invalid central directory size or offset"
+
+
+def test_huge_entry_count_is_refused_without_allocating(server):
+    archive = bytearray(build([Entry("x.qplib", TEXT)]))
+    archive[-12:-10] = (0xFFFE).to_bytes(2, "little")
+    archive[-14:-12] = (0xFFFE).to_bytes(2, "little")
+    assert install(server, bytes(archive)) == PREFIX + "invalid Zip archive: Invalid central directory size or offset"
+
+
+def test_zip64_without_its_end_record(server):
+    archive = bytearray(build([Entry("x.qplib", TEXT)], zip64=True))
+    end64 = archive.rfind(b"PK\x06\x06")
+    archive[end64:end64 + 4] = b"XXXX"
+    assert install(server, bytes(archive)) == PREFIX + "invalid Zip archive: Could not find ZIP64 central directory end"
+
+
+def test_declared_size_bounds_the_content(server):
+    archive = bytearray(build([Entry("x.qplib", TEXT, 8)]))
+    central = archive.rfind(b"PK\x01\x02")
+    archive[central + 24:central + 28] = (10).to_bytes(4, "little")  # uncompressed size: 10 bytes
+    assert install(server, bytes(archive)) == PREFIX + "entry content is longer than its declared size"
+
+
+def test_many_entries_of_every_method(server, isolated_data_dir):
+    entries = [Entry(f"dir{i % 3}/p{i}.qplib", bytes([i]) * (i * 300), [0, 8, 12, 93][i % 4]) for i in range(40)]
+    assert install(server, build(entries, zip64=True)) is None
+    assert files(isolated_data_dir / "qplib") == {f"p{i}.qplib": bytes([i]) * (i * 300) for i in range(40)}
