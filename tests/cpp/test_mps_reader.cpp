@@ -1,6 +1,6 @@
-// The MPS reader on small hand-written files: the error table, the RANGES and BOUNDS tables, the
-// insertion orders with their swap-removes, binary promotion, input decoding (plain, gzip, damaged
-// input) and the instance data built from the result.
+// The MPS reader's record on small hand-written files: number parsing, the RANGES and BOUNDS tables,
+// the insertion orders with their swap-removes, binary promotion, lines across buffer ends, and the
+// instance data built from the record. (The error texts and input forms are tested through load_mps.)
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -98,55 +98,6 @@ std::string row_text(const MpsInstance& in, const char* row) {
 const std::string kHead = "NAME test\nROWS\n N obj\n E e1\n L l1\n G g1\nCOLUMNS\n";
 
 }  // namespace
-
-QL_TEST(mps_error_table) {
-    struct Case {
-        std::string text;
-        std::string error;
-    };
-    const Case cases[] = {
-        {kHead + " x zz 1\n", "Unknown row name: zz"},
-        {kHead + " x obj 1 zz 2\n", "Unknown row name: zz"},
-        {"ROWS\n X r\n", "Invalid row type: X"},
-        {"ROWS\n n r\n", "Invalid row type: n"},
-        {"BOUNDS\n SC bnd x 1\n", "Invalid bound type: SC"},
-        {"BOUNDS\n SI\n", "Invalid bound type: SI"},
-        {"NAME t\n N obj\n", "Invalid header line:  N obj"},
-        {"ROWS\n\tN obj\n", "Invalid header line: N obj"},
-        {"FOO \n", "Invalid header line: FOO"},
-        {"rows\n", "Invalid header line: rows"},
-        {kHead + " M 'MARKER' 'INTXX'\n", "Invalid marker in COLUMN section: 'INTXX'"},
-        {"OBJSENSE MAXIMIZE\n", "Invalid OBJSENSE: MAXIMIZE"},
-        {"OBJSENSE\n    max\n", "Invalid OBJSENSE: max"},
-        {"OBJSENSE\nROWS\n N obj\n", "Invalid OBJSENSE: N"},
-        {kHead + " x obj 1,5\n", "invalid float literal"},
-        {kHead + " x obj +-1\n", "invalid float literal"},
-        {kHead + " x obj nan(1)\n", "invalid float literal"},
-        {kHead + " x obj 0x10\n", "invalid float literal"},
-        {kHead + " x obj 1e\n", "invalid float literal"},
-        {kHead + " x zz abc\n", "invalid float literal"},
-        {kHead + "RHS\n rhs e1 one\n", "invalid float literal"},
-        {kHead + "RANGES\n rng e1 0\n", "RANGES with 0.0 is not supported"},
-        {kHead + "RANGES\n rng e1 -0.0\n", "RANGES with 0.0 is not supported"},
-        {kHead + "RANGES\n rng zz 1\n", "Unknown row name: zz"},
-        {kHead + "BOUNDS\n UP bnd x one\n", "invalid float literal"},
-        // Lines whose fields do not fit their section.
-        {"ROWS\n N obj extra\n", "Invalid data line in ROWS section: N obj extra"},
-        {"ROWS\n N\n", "Invalid data line in ROWS section: N"},
-        {kHead + " x obj\n", "Invalid data line in COLUMNS section: x obj"},
-        {kHead + " x obj 1 e1\n", "Invalid data line in COLUMNS section: x obj 1 e1"},
-        {kHead + " M 'MARKER'\n", "Invalid data line in COLUMNS section: M 'MARKER'"},
-        {kHead + "RHS\n rhs e1\n", "Invalid data line in RHS section: rhs e1"},
-        {kHead + "RANGES\n rng e1 1 l1 2 g1\n", "Invalid data line in RANGES section: rng e1 1 l1 2 g1"},
-        {"BOUNDS\n UP bnd\n", "Invalid data line in BOUNDS section: UP bnd"},
-        {"BOUNDS\n LO bnd x\n", "Invalid data line in BOUNDS section: LO bnd x"},
-        {"BOUNDS\n BV\n", "Invalid data line in BOUNDS section: BV"},
-    };
-    for (const Case& c : cases) {
-        const std::string got = error_text(read_text(c.text));
-        if (got != c.error) quenlith::test::report_failure(__FILE__, __LINE__, c.text + " -> " + got);
-    }
-}
 
 QL_TEST(mps_parse_float_table) {
     struct Case {
@@ -374,52 +325,6 @@ QL_TEST(mps_endata) {
     QL_CHECK_EQ(names(re, re.rows), std::string("obj c"));
     QL_CHECK_EQ(error_text(read_text("ROWS\n N obj\nENDATA\nNONSENSE\n")),
                 std::string("Invalid header line: NONSENSE"));
-}
-
-QL_TEST(mps_input_decoding) {
-    const std::string text = "NAME plain\nROWS\n N obj\n L c\nCOLUMNS\n x c 1\n";
-    // Plain text and gzip read alike; CRLF line ends; no final line feed.
-    for (const std::string& bytes : {text, gzip_bytes(text), gzip_bytes("NAME plain\r\nROWS\r\n N obj\r\n L c\r\nCOLUMNS\r\n x c 1")}) {
-        const auto r = read_bytes(bytes);
-        const auto& in = ok(r);
-        QL_CHECK_EQ(in.name, std::string("plain"));
-        QL_CHECK_EQ(row_text(in, "c"), std::string("x=1"));
-    }
-    // Unicode white space separates fields and is trimmed (an ideographic space, a no-break space).
-    {
-        const auto& in = ok(read_text("NAME \xE3\x80\x80spaced\xC2\xA0\nROWS\n N\xE3\x80\x80obj\n L c\xC2\xA0\n"));
-        QL_CHECK_EQ(in.name, std::string("spaced"));
-        QL_CHECK_EQ(names(in, in.rows), std::string("obj c"));
-    }
-    // Only the first gzip member is read.
-    {
-        const auto& in = ok(read_bytes(gzip_bytes(text) + gzip_bytes(" y c 2\n")));
-        QL_CHECK_EQ(row_text(in, "c"), std::string("x=1"));
-    }
-    // An empty file is an empty model.
-    {
-        const auto& in = ok(read_bytes(""));
-        QL_CHECK(in.rows.empty() && in.name.empty() && in.sense == ObjectiveSense::Minimize);
-    }
-    // Damaged input is an error, never a partial model.
-    std::string gz = gzip_bytes(text);
-    std::string truncated = gz.substr(0, gz.size() - 6);
-    std::string bad_crc = gz;
-    bad_crc[bad_crc.size() - 6] ^= 0x55;
-    std::string corrupt = gz;
-    corrupt[12] ^= 0xFF;
-    corrupt[13] ^= 0xFF;
-    QL_CHECK_EQ(error_text(read_bytes(truncated)), std::string("truncated gzip data: unexpected end of file"));
-    QL_CHECK_EQ(error_text(read_bytes(bad_crc)).rfind("corrupt gzip data: ", 0), 0u);
-    QL_CHECK_EQ(error_text(read_bytes(corrupt)).rfind("corrupt gzip data: ", 0), 0u);
-    QL_CHECK_EQ(error_text(read_bytes(gzip_bytes("NAME ok\nROWS\n N \xff\xfe\n"))), std::string("invalid UTF-8 in line 3"));
-    QL_CHECK_EQ(error_text(read_bytes("NAME \xed\xa0\x80\n")), std::string("invalid UTF-8 in line 1"));
-    // Open failures.
-    QL_CHECK_EQ(error_text(parse_mps_file("/nonexistent/file.mps.gz")),
-                std::string("No such file or directory (os error 2)"));
-    QL_CHECK_EQ(error_text(parse_mps_file(std::string("a\0b", 3))),
-                std::string("file name contained an unexpected NUL byte"));
-    QL_CHECK_EQ(error_text(parse_mps_file("/tmp")), std::string("Is a directory (os error 21)"));
 }
 
 QL_TEST(mps_long_lines_cross_buffers) {

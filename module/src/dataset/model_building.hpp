@@ -7,6 +7,8 @@
 //   placeholders   new_placeholder, subscript_placeholder, subscript_placeholder_with_elements
 //                  (model/expression/builders.hpp); placeholder_len_at, subscript_len_at
 //                  (model/expression/array_length.hpp)
+//   scalars        placeholder_to_expression, element_to_expression, subscript_to_expression
+//                  (model/expression/dimensions.hpp)
 //   variables      new_binary_var, new_integer_var, new_continuous_var, placeholder_to_bound
 //                  (model/expression/decision_var.hpp)
 //   elements       new_range, range_from_array_length, new_element (model/expression/element_set.hpp)
@@ -16,6 +18,9 @@
 //                  (model/expression/equality.hpp)
 //   reductions     new_sum_node (model/expression/reduction.hpp); new_forall_list
 //                  (model/analysis/forall.hpp)
+//   problems       new_problem (model/problem/problem.hpp), build_constraint
+//                  (model/problem/constraint.hpp); converters insert constraints into the problem's map
+//                  directly
 // Every operation returns a value or a model Error (a ModelingError unless its header says otherwise);
 // a converter passes the first error on unchanged.
 #include <string_view>
@@ -26,11 +31,14 @@
 #include "model/expression/array_length.hpp"
 #include "model/expression/builders.hpp"
 #include "model/expression/decision_var.hpp"
+#include "model/expression/dimensions.hpp"
 #include "model/expression/element_set.hpp"
 #include "model/expression/equality.hpp"
 #include "model/expression/expression.hpp"
 #include "model/expression/reduction.hpp"
 #include "model/expression/subscript.hpp"
+#include "model/problem/constraint.hpp"
+#include "model/problem/problem.hpp"
 
 namespace quenlith::dataset {
 

@@ -4,6 +4,7 @@
 #include "python/expression/index.hpp"
 #include "python/expression/object.hpp"
 #include "python/problem/conversions.hpp"
+#include "python/problem/quantified_args.hpp"
 #include "python/problem/text_members.hpp"
 
 namespace quenlith::py {
@@ -13,22 +14,12 @@ using namespace quenlith::model;
 const Constraint& record(PyObject* self) { return value_of<Constraint>(self); }
 
 PyObject* constraint_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
-    PyObject* a[3];
-    if (!parse_tuple_dict("Constraint", {req("name"), req("expression"), kw_opt("forall")}, args, kwargs, a))
-        return nullptr;
     std::string name;
-    if (!convert_arg("name", [&] { return extract_string(a[0], name); })) return nullptr;
     ConditionalExpr condition;
-    if (!convert_arg("expression", [&] {
-            auto r = extract_conditional_expr(a[1]);
-            if (!r.ok()) return raise_error(r.error()), false;
-            condition = std::move(r).value();
-            return true;
-        }))
+    ForallList forall;
+    if (!parse_quantified_args("Constraint", args, kwargs, &extract_conditional_expr, name, condition, forall))
         return nullptr;
-    std::optional<ForallList> forall;
-    if (!extract_forall_argument(a[2], forall)) return nullptr;
-    auto c = new_constraint(std::move(name), condition, forall ? std::move(*forall) : ForallList{});
+    auto c = new_constraint(std::move(name), condition, std::move(forall));
     if (!c.ok()) return raise_error(c.error());
     return constraint_into_py(std::move(c).value());
 }

@@ -14,14 +14,7 @@ constexpr EnumMember kMembers[] = {
 
 int add_members(PyTypeObject* tp) { return add_enum_attributes(tp, kMembers, std::size(kMembers)); }
 
-ClassDef make_constraint_sense() {
-    ClassDef d;
-    d.name = "ConstraintSense";
-    d.doc = "Equality of a constraint";
-    set_enum_members(d);
-    d.after_create = &add_members;
-    return d;
-}
+ClassDef make_constraint_sense() { return enum_class_def("ConstraintSense", "Equality of a constraint", &add_members); }
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include "python/expression/index.hpp"
 #include "python/expression/object.hpp"
 #include "python/problem/conversions.hpp"
+#include "python/problem/quantified_args.hpp"
 #include "python/problem/text_members.hpp"
 
 namespace quenlith::py {
@@ -13,22 +14,12 @@ using namespace quenlith::model;
 const CustomPenaltyTerm& record(PyObject* self) { return value_of<CustomPenaltyTerm>(self); }
 
 PyObject* custom_penalty_term_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
-    PyObject* a[3];
-    if (!parse_tuple_dict("CustomPenaltyTerm", {req("name"), req("expression"), kw_opt("forall")}, args, kwargs, a))
-        return nullptr;
     std::string name;
-    if (!convert_arg("name", [&] { return extract_string(a[0], name); })) return nullptr;
     Expression expression;
-    if (!convert_arg("expression", [&] {
-            auto r = extract_expression(a[1]);
-            if (!r.ok()) return raise_error(r.error()), false;
-            expression = std::move(r).value();
-            return true;
-        }))
+    ForallList forall;
+    if (!parse_quantified_args("CustomPenaltyTerm", args, kwargs, &extract_expression, name, expression, forall))
         return nullptr;
-    std::optional<ForallList> forall;
-    if (!extract_forall_argument(a[2], forall)) return nullptr;
-    auto t = new_custom_penalty_term(std::move(name), std::move(expression), forall ? std::move(*forall) : ForallList{});
+    auto t = new_custom_penalty_term(std::move(name), std::move(expression), std::move(forall));
     if (!t.ok()) return raise_error(t.error());
     return custom_penalty_term_into_py(std::move(t).value());
 }

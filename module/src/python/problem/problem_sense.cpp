@@ -13,14 +13,7 @@ constexpr EnumMember kMembers[] = {
 
 int add_members(PyTypeObject* tp) { return add_enum_attributes(tp, kMembers, std::size(kMembers)); }
 
-ClassDef make_problem_sense() {
-    ClassDef d;
-    d.name = "ProblemSense";
-    d.doc = "An optimization sense";
-    set_enum_members(d);
-    d.after_create = &add_members;
-    return d;
-}
+ClassDef make_problem_sense() { return enum_class_def("ProblemSense", "An optimization sense", &add_members); }
 
 }  // namespace
 

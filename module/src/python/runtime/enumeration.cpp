@@ -33,13 +33,18 @@ PyObject* new_instance(PyTypeObject* tp, const EnumMember& m) {
 
 }  // namespace
 
-void set_enum_members(ClassDef& d) {
+ClassDef enum_class_def(const char* name, const char* doc, int (*add_members)(PyTypeObject*)) {
+    ClassDef d;
+    d.name = name;
+    d.doc = doc;
+    d.after_create = add_members;
     set_value_layout<EnumValue>(d);
     d.slot(Py_tp_repr, reinterpret_cast<void*>(QL_ENTRY(&enum_repr)));
     d.slot(Py_nb_int, reinterpret_cast<void*>(QL_ENTRY(&enum_int)));
     d.slot(Py_tp_richcompare, reinterpret_cast<void*>(QL_ENTRY(&enum_richcompare)));
     // Defining == without a hash leaves the class unhashable.
     d.slot(Py_tp_hash, reinterpret_cast<void*>(&PyObject_HashNotImplemented));
+    return d;
 }
 
 int add_enum_attributes(PyTypeObject* tp, const EnumMember* members, std::size_t count) {

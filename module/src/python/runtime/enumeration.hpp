@@ -21,9 +21,9 @@ struct EnumValue {
     const char* repr;
 };
 
-// Layout and slots of an enumeration class; `after_create` must add the members with
-// add_enum_attributes.
-void set_enum_members(ClassDef& d);
+// The class: no constructor, the docstring, the enumeration slots; `add_members` adds the class
+// attributes with add_enum_attributes once the type exists.
+ClassDef enum_class_def(const char* name, const char* doc, int (*add_members)(PyTypeObject*));
 int add_enum_attributes(PyTypeObject* tp, const EnumMember* members, std::size_t count);
 // A new instance of the class holding the member.
 PyObject* enum_into_py(ClassId id, const EnumMember& member);

@@ -1,0 +1,30 @@
+import gzip
+import os
+
+import pytest
+
+_HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def mps_data_dir():
+    """The shared folder of real MPS files, or None when it is absent."""
+    for base in (os.path.join(_HERE, "..", "..", "..", "shared", "data"), "/work/shared/data"):
+        path = os.path.join(base, "mps")
+        if os.path.isdir(path):
+            return os.path.abspath(path)
+    return None
+
+
+@pytest.fixture
+def write_mps(tmp_path):
+    """Writes MPS text to a file (gzip-compressed unless plain=True) and returns its path as a str."""
+    counter = [0]
+
+    def write(text, plain=False):
+        counter[0] += 1
+        data = text.encode() if isinstance(text, str) else text
+        path = tmp_path / f"model{counter[0]}.mps{'' if plain else '.gz'}"
+        path.write_bytes(data if plain else gzip.compress(data))
+        return str(path)
+
+    return write

@@ -1,0 +1,197 @@
+"""load_mps: its signature, argument and file errors, the reader's error texts, and the input forms
+(gzip, plain text, damaged data)."""
+import gzip
+import os
+import pathlib
+
+import pytest
+
+import quenlith as ql
+
+from conftest import mps_data_dir
+
+SMALL = """NAME small
+ROWS
+ N obj
+ L c1
+COLUMNS
+ x obj 1 c1 2
+RHS
+ rhs c1 4
+ENDATA
+"""
+
+
+def test_signature_and_doc():
+    assert ql.load_mps.__text_signature__ == "(path)"
+    assert ql.load_mps.__doc__ == "Load a MPS file as a set of `Problem` and dictionary for instance data"
+    assert "load_mps" in ql.__all__
+
+
+def test_returns_problem_and_dict(write_mps):
+    result = ql.load_mps(write_mps(SMALL))
+    assert type(result) is tuple and len(result) == 2
+    problem, data = result
+    assert type(problem) is ql.Problem and problem.name == "small"
+    assert type(data) is dict and data["nr"] == 1
+
+
+def test_path_keyword_and_str_of_path_object(write_mps):
+    path = write_mps(SMALL)
+    assert ql.load_mps(path=path)[0].name == "small"
+    assert ql.load_mps(str(pathlib.Path(path)))[0].name == "small"
+
+
+@pytest.mark.parametrize(
+    "call, message",
+    [
+        (lambda: ql.load_mps(), "missing"),
+        (lambda: ql.load_mps(pathlib.Path("x.mps.gz")), "argument 'path'"),
+        (lambda: ql.load_mps(b"x.mps.gz"), "argument 'path'"),
+        (lambda: ql.load_mps(None), "argument 'path'"),
+        (lambda: ql.load_mps("a", "b"), "positional argument"),
+    ],
+)
+def test_argument_errors(call, message):
+    with pytest.raises(TypeError, match=message):
+        call()
+
+
+def test_path_without_utf8_form():
+    with pytest.raises(UnicodeEncodeError):
+        ql.load_mps("bad\udcffname.mps.gz")
+
+
+@pytest.mark.parametrize(
+    "path, message",
+    [
+        ("/nonexistent/dir/model.mps.gz", "No such file or directory (os error 2)"),
+        ("with\0nul.mps.gz", "file name contained an unexpected NUL byte"),
+        ("/", "Is a directory (os error 21)"),
+    ],
+)
+def test_file_errors(path, message):
+    with pytest.raises(ValueError) as info:
+        ql.load_mps(path)
+    assert str(info.value) == message
+
+
+HEAD = "NAME t\nROWS\n N obj\n E e1\n L l1\n G g1\nCOLUMNS\n"
+
+
+@pytest.mark.parametrize(
+    "text, message",
+    [
+        (HEAD + " x zz 1\n", "Unknown row name: zz"),
+        (HEAD + " x obj 1 zz 2\n", "Unknown row name: zz"),
+        (HEAD + "RANGES\n rng zz 1\n", "Unknown row name: zz"),
+        ("ROWS\n X r\n", "Invalid row type: X"),
+        ("ROWS\n n r\n", "Invalid row type: n"),
+        ("BOUNDS\n SC bnd x 1\n", "Invalid bound type: SC"),
+        ("NAME t\n N obj\n", "Invalid header line:  N obj"),
+        ("ROWS\n\tN obj\n", "Invalid header line: N obj"),
+        ("FOO  \n", "Invalid header line: FOO"),
+        ("rows\n", "Invalid header line: rows"),
+        ("ROWS\n N obj\nENDATA\nNONSENSE\n", "Invalid header line: NONSENSE"),
+        (HEAD + " M 'MARKER' 'INTXX'\n", "Invalid marker in COLUMN section: 'INTXX'"),
+        ("OBJSENSE MAXIMIZE\n", "Invalid OBJSENSE: MAXIMIZE"),
+        ("OBJSENSE\n    max\n", "Invalid OBJSENSE: max"),
+        ("OBJSENSE\nROWS\n N obj\n", "Invalid OBJSENSE: N"),
+        (HEAD + " x obj 1,5\n", "invalid float literal"),
+        (HEAD + " x obj nan(1)\n", "invalid float literal"),
+        (HEAD + " x zz abc\n", "invalid float literal"),
+        (HEAD + "RHS\n rhs e1 one\n", "invalid float literal"),
+        (HEAD + "BOUNDS\n UP bnd x one\n", "invalid float literal"),
+        (HEAD + "RANGES\n rng e1 0\n", "RANGES with 0.0 is not supported"),
+        (HEAD + "RANGES\n rng e1 -0.0\n", "RANGES with 0.0 is not supported"),
+        # Data lines whose fields do not fit their section.
+        ("ROWS\n N obj extra\n", "Invalid data line in ROWS section: N obj extra"),
+        ("ROWS\n N\n", "Invalid data line in ROWS section: N"),
+        (HEAD + " x obj\n", "Invalid data line in COLUMNS section: x obj"),
+        (HEAD + " x obj 1 e1\n", "Invalid data line in COLUMNS section: x obj 1 e1"),
+        (HEAD + " M 'MARKER'\n", "Invalid data line in COLUMNS section: M 'MARKER'"),
+        (HEAD + "RHS\n rhs e1\n", "Invalid data line in RHS section: rhs e1"),
+        (HEAD + "RANGES\n rng e1 1 l1 2 g1\n", "Invalid data line in RANGES section: rng e1 1 l1 2 g1"),
+        ("BOUNDS\n UP bnd\n", "Invalid data line in BOUNDS section: UP bnd"),
+        ("BOUNDS\n LO bnd x\n", "Invalid data line in BOUNDS section: LO bnd x"),
+        ("BOUNDS\n BV\n", "Invalid data line in BOUNDS section: BV"),
+    ],
+)
+def test_reader_errors(write_mps, text, message):
+    with pytest.raises(ValueError) as info:
+        ql.load_mps(write_mps(text))
+    assert str(info.value) == message
+
+
+def test_plain_text_file_reads_like_gzip(write_mps):
+    gz_problem, gz_data = ql.load_mps(write_mps(SMALL))
+    problem, data = ql.load_mps(write_mps(SMALL, plain=True))
+    assert problem.name == gz_problem.name == "small"
+    assert repr(problem.constraints) == repr(gz_problem.constraints)
+    assert data.keys() == gz_data.keys() and data["b"] == gz_data["b"] == [0.0, 4.0]
+
+
+def test_empty_file(write_mps):
+    problem, data = ql.load_mps(write_mps("", plain=True))
+    assert data == {"ni": 0, "nb": 0, "nr": 0, "b": [], "eq_idx": [], "lte_idx": [], "gte_idx": []}
+    assert problem.name == "" and problem.constraints == {} and problem.sense == ql.ProblemSense.MINIMIZE
+
+
+def _damaged_inputs():
+    gz = gzip.compress(SMALL.encode())
+    flipped_crc = bytearray(gz)
+    flipped_crc[-6] ^= 0x55
+    corrupt = bytearray(gz)
+    corrupt[12] ^= 0xFF
+    corrupt[13] ^= 0xFF
+    return [
+        ("truncated", gz[:-10], "truncated gzip data: unexpected end of file"),
+        ("bad checksum", bytes(flipped_crc), "corrupt gzip data: "),
+        ("corrupt stream", bytes(corrupt), "corrupt gzip data: "),
+        ("invalid utf-8", gzip.compress(b"NAME ok\nROWS\n N \xff\xfe\n"), "invalid UTF-8 in line 3"),
+        ("surrogate in plain text", b"NAME \xed\xa0\x80\n", "invalid UTF-8 in line 1"),
+    ]
+
+
+@pytest.mark.parametrize("label, data, message", _damaged_inputs(), ids=[c[0] for c in _damaged_inputs()])
+def test_damaged_input_never_loads_partially(tmp_path, label, data, message):
+    path = tmp_path / "damaged.mps.gz"
+    path.write_bytes(data)
+    with pytest.raises(ValueError) as info:
+        ql.load_mps(str(path))
+    assert str(info.value).startswith(message)
+
+
+def test_only_the_first_gzip_member_is_read(tmp_path):
+    path = tmp_path / "two.mps.gz"
+    path.write_bytes(gzip.compress(SMALL.encode()) + gzip.compress(b"NAME second\n"))
+    assert ql.load_mps(str(path))[0].name == "small"
+
+
+def test_crlf_line_ends_and_unicode_white_space(write_mps):
+    text = "NAME \u3000spaced\u00a0\r\nROWS\r\n N\u3000obj\r\n L c1\r\nCOLUMNS\r\n x obj 1 c1 2\r\n"
+    problem, data = ql.load_mps(write_mps(text))
+    assert problem.name == "spaced"
+    assert data["lte_idx"] == [1] and data["er"] == [[], [2.0]]
+
+
+def test_two_calls_are_equal_and_independent(write_mps):
+    path = write_mps(SMALL)
+    (p1, d1), (p2, d2) = ql.load_mps(path), ql.load_mps(path)
+    assert p1 is not p2 and d1 is not d2
+    assert repr(p1.objective) == repr(p2.objective)
+    assert d1.keys() == d2.keys()
+    d1["b"].append(1.0)
+    d1["ur"][0] = 7.0
+    assert d2["b"] == [0.0, 4.0] and d2["ur"][0] == float("inf")
+
+
+def test_real_invalid_files():
+    folder = mps_data_dir()
+    if folder is None:
+        pytest.skip("the shared MPS data folder is absent")
+    with pytest.raises(ValueError, match="^Invalid header line: "):
+        ql.load_mps(os.path.join(folder, "garbage.mps.gz"))
+    with pytest.raises(ValueError) as info:
+        ql.load_mps(os.path.join(folder, "semi-integer.mps.gz"))
+    assert str(info.value) == "Invalid bound type: SI"
