@@ -30,6 +30,8 @@ demo: build
 	PYTHONPATH=python $(PY) examples/demo.py
 
 bench: build
+	cmake -S . -B $(BUILD) -DQUENLITH_CPP_BENCH=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	PYTHONPATH=python $(PY) bench/run.py
 
 clean:
