@@ -95,8 +95,6 @@ std::string row_text(const MpsInstance& in, const char* row) {
     return s;
 }
 
-const std::string kHead = "NAME test\nROWS\n N obj\n E e1\n L l1\n G g1\nCOLUMNS\n";
-
 }  // namespace
 
 QL_TEST(mps_parse_float_table) {
@@ -402,4 +400,23 @@ QL_TEST(mps_column_bounds_table) {
     std::vector<double> lo, up;
     column_bounds(in.continuous_columns, in.lower_bounds, in.upper_bounds, lo, up);
     QL_CHECK(lo[0] == -inf && std::isnan(up[0]));
+}
+
+QL_TEST(mps_name_table) {
+    // Names that share their first eight bytes, differ only in length or in a NUL byte, and enough of
+    // them to grow the table several times.
+    NameTable t;
+    std::vector<std::string> names = {"a", std::string("a\0", 2), "abcdefgh", "abcdefghi", "abcdefghj", "", "x y"};
+    for (int k = 0; k < 20000; ++k) names.push_back("row" + std::to_string(k));
+    for (int k = 0; k < 2000; ++k) names.push_back("a_long_shared_prefix_" + std::to_string(k));
+    for (std::size_t i = 0; i < names.size(); ++i) QL_CHECK_EQ(t.intern(names[i]), static_cast<NameId>(i));
+    QL_CHECK_EQ(t.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        QL_CHECK_EQ(t.find(names[i]), static_cast<NameId>(i));
+        QL_CHECK_EQ(t.intern(names[i]), static_cast<NameId>(i));
+        QL_CHECK(t.name(static_cast<NameId>(i)) == names[i]);
+    }
+    QL_CHECK_EQ(t.find("abcdefghk"), kNoName);
+    QL_CHECK_EQ(t.find(std::string("a\0\0", 3)), kNoName);
+    QL_CHECK_EQ(t.find("row20000"), kNoName);
 }

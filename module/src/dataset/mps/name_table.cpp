@@ -1,47 +1,72 @@
 #include "dataset/mps/name_table.hpp"
 
+#include <cstring>
 #include <functional>
+#include <stdexcept>
 
 namespace quenlith::dataset::mps {
 
 namespace {
-std::uint64_t hash_text(std::string_view s) { return std::hash<std::string_view>{}(s); }
+
+std::uint64_t prefix_of(std::string_view s) {
+    std::uint64_t p = 0;
+    std::memcpy(&p, s.data(), s.size() < 8 ? s.size() : 8);
+    return p;
+}
+
+// A cheap hash of the prefix and length mixed with the rest of the text (multiplicative mixing).
+std::uint64_t hash_text(std::string_view s, std::uint64_t prefix) {
+    std::uint64_t h = (prefix ^ (s.size() * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    if (s.size() > 8) h ^= std::hash<std::string_view>{}(s.substr(8));
+    h ^= h >> 31;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 29);
+}
+
 }  // namespace
 
-NameTable::NameTable() : slots_(1024, kNoName), mask_(1023) {}
+NameTable::NameTable() : slots_(1024, Slot{0, kNoName, kNoName}), mask_(1023) {}
 
 NameId NameTable::find(std::string_view name) const {
-    const std::uint64_t h = hash_text(name);
+    const std::uint64_t prefix = prefix_of(name);
+    const std::uint64_t h = hash_text(name, prefix);
+    const auto length = static_cast<std::uint32_t>(name.size());
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-        const NameId id = slots_[i];
-        if (id == kNoName) return kNoName;
-        if (hashes_[id] == h && names_[id] == name) return id;
+        const Slot& slot = slots_[i];
+        if (slot.length == kNoName) return kNoName;
+        if (slot.prefix == prefix && slot.length == length && (length <= 8 || names_[slot.id] == name))
+            return slot.id;
     }
 }
 
 NameId NameTable::intern(std::string_view name) {
-    const std::uint64_t h = hash_text(name);
+    const std::uint64_t prefix = prefix_of(name);
+    const std::uint64_t h = hash_text(name, prefix);
+    const auto length = static_cast<std::uint32_t>(name.size());
     std::size_t i = h & mask_;
     for (;; i = (i + 1) & mask_) {
-        const NameId id = slots_[i];
-        if (id == kNoName) break;
-        if (hashes_[id] == h && names_[id] == name) return id;
+        const Slot& slot = slots_[i];
+        if (slot.length == kNoName) break;
+        if (slot.prefix == prefix && slot.length == length && (length <= 8 || names_[slot.id] == name))
+            return slot.id;
     }
+    if (name.size() >= kNoName) throw std::length_error("name too long");
     const auto id = static_cast<NameId>(names_.size());
     names_.emplace_back(name);
     hashes_.push_back(h);
-    slots_[i] = id;
+    slots_[i] = Slot{prefix, length, id};
     if (names_.size() * 2 > slots_.size()) grow();
     return id;
 }
 
 void NameTable::grow() {
-    std::vector<NameId> slots(slots_.size() * 2, kNoName);
+    std::vector<Slot> slots(slots_.size() * 2, Slot{0, kNoName, kNoName});
     const std::size_t mask = slots.size() - 1;
-    for (NameId id = 0; id < names_.size(); ++id) {
-        std::size_t i = hashes_[id] & mask;
-        while (slots[i] != kNoName) i = (i + 1) & mask;
-        slots[i] = id;
+    for (const Slot& s : slots_) {
+        if (s.length == kNoName) continue;
+        std::size_t i = hashes_[s.id] & mask;
+        while (slots[i].length != kNoName) i = (i + 1) & mask;
+        slots[i] = s;
     }
     slots_ = std::move(slots);
     mask_ = mask;

@@ -26,7 +26,15 @@ private:
     void grow();
     std::vector<std::string> names_;
     std::vector<std::uint64_t> hashes_;
-    std::vector<NameId> slots_;  // open addressing, linear probing; kNoName marks an empty slot
+    // Open addressing with linear probing. A slot holds the name's first eight bytes, its length, part
+    // of its hash and its id: names of up to eight bytes (most names in MPS files) are compared in the
+    // slot alone, longer ones touch their stored text only when everything in the slot agrees.
+    struct Slot {
+        std::uint64_t prefix;
+        std::uint32_t length;  // kNoName: empty
+        NameId id;
+    };
+    std::vector<Slot> slots_;
     std::size_t mask_ = 0;
 };
 

@@ -105,9 +105,16 @@ std::optional<ProblemItem> extract_item(PyObject* other) {
 PyObject* inplace_add(PyObject* self, PyObject* other) {
     if (!is_instance(self, ClassId::Problem) || cell(self).borrow != 0) Py_RETURN_NOTIMPLEMENTED;
     ProblemCell& c = cell(self);
-    c.borrow = -1;
-    std::optional<ProblemItem> item = extract_item(other);
-    c.borrow = 0;
+    std::optional<ProblemItem> item;
+    {
+        // Released on every way out, a C++ exception included.
+        struct Exclusive {
+            int& borrow;
+            explicit Exclusive(int& b) : borrow(b) { borrow = -1; }
+            ~Exclusive() { borrow = 0; }
+        } exclusive(c.borrow);
+        item = extract_item(other);
+    }
     if (!item) {
         PyErr_SetString(PyExc_TypeError, "unsupported operand type(s) for +=");
         return nullptr;
