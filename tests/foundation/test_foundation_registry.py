@@ -36,6 +36,14 @@ SIGNATURES = {
     "Problem": "(name, *, sense)",
     "Constraint": "(name, expression, *, forall)",
     "CustomPenaltyTerm": "(name, expression, *, forall)",
+    "Evaluation": "(energy=None, objective=None, constraint_violations=None, constraint_forall=None, "
+    "constraint_values=None, penalty=None)",
+    "Record": "(solution, num_occurrences)",
+    "SolvingTime": "(preprocess=None, solve=None, postprocess=None)",
+    "SystemTime": "(post_problem_and_instance_data=None, request_queue=None, fetch_problem_and_instance_data=None, "
+    "fetch_result=None, deserialize_solution=None)",
+    "MeasuringTime": "(solve=None, system=None, total=None)",
+    "SampleSet": "(record, evaluation, measuring_time, metadata=None)",
 }
 
 FUNCTION_SIGNATURES = {

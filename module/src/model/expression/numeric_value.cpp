@@ -1,5 +1,7 @@
 #include "model/expression/numeric_value.hpp"
 
+#include "model/print/float_text.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -46,54 +48,7 @@ void fmt_numeric_value(std::string& out, NumericValue v) {
         out.append(buf, r.ptr);
         return;
     }
-    const double d = v.f;
-    if (std::isnan(d)) {
-        out += "NaN";  // never signed
-        return;
-    }
-    if (std::signbit(d)) out += '-';
-    if (std::isinf(d)) {
-        out += "inf";
-        return;
-    }
-    const double mag = std::fabs(d);
-    if (mag == 0.0) {
-        out += '0';
-        return;
-    }
-    // The shortest digits that read back to the same double come from the scientific form
-    // "d.ddde±x"; the fixed form of to_chars minimises characters instead, which is not the same.
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, mag, std::chars_format::scientific);
-    const char* end = r.ptr;
-    const char* e = static_cast<const char*>(std::memchr(buf, 'e', static_cast<std::size_t>(end - buf)));
-    std::string digits;
-    for (const char* p = buf; p < e; ++p)
-        if (*p != '.') digits += *p;
-    int exp10 = 0;
-    {
-        const char* p = e + 1;
-        bool neg = false;
-        if (*p == '+' || *p == '-') neg = (*p++ == '-');
-        int x = 0;
-        for (; p < end; ++p) x = x * 10 + (*p - '0');
-        exp10 = neg ? -x : x;
-    }
-    // value = 0.d1d2...dn * 10^(exp10 + 1): the decimal point goes after `point` digits.
-    const int n = static_cast<int>(digits.size());
-    const int point = exp10 + 1;
-    if (point <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-point), '0');
-        out += digits;
-    } else if (point >= n) {
-        out += digits;
-        out.append(static_cast<std::size_t>(point - n), '0');
-    } else {
-        out.append(digits, 0, static_cast<std::size_t>(point));
-        out += '.';
-        out.append(digits, static_cast<std::size_t>(point), std::string::npos);
-    }
+    fmt_plain_double(out, v.f);
 }
 
 std::string numeric_value_to_string(NumericValue v) {

@@ -91,9 +91,10 @@ void prefix_argument_error(const char* name) {
         text = Ref(PyUnicode_FromString(""));
     }
     Ref message(PyUnicode_FromFormat("argument '%s': %U", name, text.get()));
-    Ref cause(value ? PyException_GetCause(value) : nullptr);
+    // The first error becomes the cause of the prefixed one.
+    if (value && tb) PyException_SetTraceback(value, tb);
+    Ref cause(value);
     Py_XDECREF(type);
-    Py_XDECREF(value);
     Py_XDECREF(tb);
     if (!message) return;
     PyObject* err = PyObject_CallOneArg(PyExc_TypeError, message.get());
