@@ -122,17 +122,17 @@ PyObject* sample_from_dense_arrays(PyObject*, PyObject* const* args, Py_ssize_t 
                         nargs, kwnames, a))
         return nullptr;
     ArrayMap arrays;
-    if (!convert_arg("dict", [&] { return extract_array_map(a[0], arrays); })) return nullptr;
+    if (!convert("dict", [&] { return extract_array_map(a[0], arrays); })) return nullptr;
     std::uint64_t num_occurrences;
-    if (!convert_arg("num_occurrences", [&] { return extract_num_occurrences(a[1], num_occurrences); })) return nullptr;
+    if (!convert("num_occurrences", [&] { return extract_num_occurrences(a[1], num_occurrences); })) return nullptr;
     VarTypes var_types;
     const bool has_var_types = a[2] && a[2] != Py_None;
-    if (has_var_types && !convert_arg("var_types", [&] { return extract_var_types(a[2], var_types); })) return nullptr;
+    if (has_var_types && !convert("var_types", [&] { return extract_var_types(a[2], var_types); })) return nullptr;
     std::string run_id;
     const bool fresh_id = !a[3] || a[3] == Py_None;
-    if (!fresh_id && !convert_arg("run_id", [&] { return extract_text(a[3], run_id); })) return nullptr;
+    if (!fresh_id && !convert("run_id", [&] { return extract_text(a[3], run_id); })) return nullptr;
     m::InfoMap meta_info;
-    if (a[4] && a[4] != Py_None && !convert_arg("meta_info", [&] { return extract_info_map(a[4], meta_info); }))
+    if (a[4] && a[4] != Py_None && !convert("meta_info", [&] { return extract_info_map(a[4], meta_info); }))
         return nullptr;
     if (fresh_id) run_id = ::quenlith::model::new_uuid_v4();
     m::Sample s;
@@ -146,7 +146,7 @@ PyObject* sample_set_from_array(PyObject*, PyObject* const* args, Py_ssize_t nar
     PyObject* a[1];
     if (!parse_fastcall("from_array", {req("samples")}, args, nargs, kwnames, a)) return nullptr;
     std::vector<ArrayMap> inputs;
-    if (!convert_arg("samples", [&] {
+    if (!convert("samples", [&] {
             Py_ssize_t n = PyUnicode_Check(a[0]) || !PySequence_Check(a[0]) ? -1 : PySequence_Size(a[0]);
             if (n < 0) {
                 PyErr_Clear();

@@ -16,9 +16,9 @@ PyObject* evaluation_result_new(PyTypeObject*, PyObject* args, PyObject* kwargs)
     if (!parse_tuple_dict("EvaluationResult", {opt("objective"), opt("constraints"), opt("penalties")}, args, kwargs, a))
         return nullptr;
     m::Evaluation e;
-    if (a[0] && !convert_arg("objective", [&] { return extract_f64(a[0], e.objective); })) return nullptr;
-    if (!convert_arg("constraints", [&] { return extract_violation_map(a[1], e.constraints); })) return nullptr;
-    if (!convert_arg("penalties", [&] { return extract_violation_map(a[2], e.penalties); })) return nullptr;
+    if (a[0] && !convert("objective", [&] { return extract_f64(a[0], e.objective); })) return nullptr;
+    if (!convert("constraints", [&] { return extract_violation_map(a[1], e.constraints); })) return nullptr;
+    if (!convert("penalties", [&] { return extract_violation_map(a[2], e.penalties); })) return nullptr;
     return evaluation_into_py(std::move(e));
 }
 

@@ -11,6 +11,15 @@
 
 namespace quenlith::py::exp {
 
+// Runs the conversion of a named argument: a TypeError it raises is replaced by one prefixed with
+// "argument '<name>': " that keeps the replaced exception's cause.
+template <class F>
+bool convert(const char* name, F&& f) {
+    if (f()) return true;
+    prefix_argument_error_keeping_cause(name);
+    return false;
+}
+
 // Replaces the pending exception by TypeError(message) whose cause is the replaced exception.
 void chain_type_error(const std::string& message);
 

@@ -6,6 +6,7 @@
 #include "python/experimental/dict_form.hpp"
 #include "python/experimental/extract.hpp"
 #include "python/experimental/objects.hpp"
+#include "python/runtime/errors.hpp"
 
 namespace quenlith::py::exp {
 
@@ -20,10 +21,7 @@ bool fail_unsupported(PyObject* obj) {
 }
 
 // A failed try is dropped, except what must reach the caller whatever was being tried.
-bool error_must_pass() {
-    return PyErr_ExceptionMatches(PyExc_RecursionError) || PyErr_ExceptionMatches(PyExc_MemoryError) ||
-           PyErr_ExceptionMatches(PyExc_KeyboardInterrupt);
-}
+bool error_must_pass() { return PyErr_ExceptionMatches(PyExc_RecursionError) || pending_is_fatal(); }
 
 // Keeps the last value of a key met twice (keys of distinct str subclasses may hold the same text).
 void dedupe_map_payload(InfoValue& v) {

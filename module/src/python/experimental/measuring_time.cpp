@@ -16,10 +16,10 @@ PyObject* measuring_time_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     if (!parse_tuple_dict("MeasuringTime", {opt("solving_time"), opt("system_time")}, args, kwargs, a)) return nullptr;
     m::MeasuringTime t;
     if (a[0] && a[0] != Py_None &&
-        !convert_arg("solving_time", [&] { return extract_record(a[0], ClassId::ExpSolvingTime, "SolvingTime", t.solving_time); }))
+        !convert("solving_time", [&] { return extract_record(a[0], ClassId::ExpSolvingTime, "SolvingTime", t.solving_time); }))
         return nullptr;
     if (a[1] && a[1] != Py_None &&
-        !convert_arg("system_time", [&] { return extract_record(a[1], ClassId::ExpSystemTime, "SystemTime", t.system_time); }))
+        !convert("system_time", [&] { return extract_record(a[1], ClassId::ExpSystemTime, "SystemTime", t.system_time); }))
         return nullptr;
     return measuring_time_into_py(t);
 }

@@ -30,12 +30,12 @@ PyObject* sample_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
                           args, kwargs, a))
         return nullptr;
     m::Sample s;
-    if (!convert_arg("num_occurrences", [&] { return extract_num_occurrences(a[0], s.num_occurrences); })) return nullptr;
+    if (!convert("num_occurrences", [&] { return extract_num_occurrences(a[0], s.num_occurrences); })) return nullptr;
     bool fresh_id = !a[1] || a[1] == Py_None;
-    if (!fresh_id && !convert_arg("run_id", [&] { return extract_text(a[1], s.run_id); })) return nullptr;
-    if (a[2] && a[2] != Py_None && !convert_arg("run_info", [&] { return extract_info_map(a[2], s.run_info); }))
+    if (!fresh_id && !convert("run_id", [&] { return extract_text(a[1], s.run_id); })) return nullptr;
+    if (a[2] && a[2] != Py_None && !convert("run_info", [&] { return extract_info_map(a[2], s.run_info); }))
         return nullptr;
-    if (a[3] && a[3] != Py_None && !convert_arg("var_values", [&] {
+    if (a[3] && a[3] != Py_None && !convert("var_values", [&] {
             return extract_str_dict(a[3], [&](std::string key, PyObject* value) {
                 m::VarValue v;
                 if (!extract_record(value, ClassId::ExpSparseVarValues, "SparseVarValues", v)) return false;
@@ -46,7 +46,7 @@ PyObject* sample_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
         return nullptr;
     s.var_values.dedupe_keep_last();
     if (a[4] && a[4] != Py_None &&
-        !convert_arg("eval", [&] { return extract_record(a[4], ClassId::ExpEvaluationResult, "EvaluationResult", s.eval); }))
+        !convert("eval", [&] { return extract_record(a[4], ClassId::ExpEvaluationResult, "EvaluationResult", s.eval); }))
         return nullptr;
     if (fresh_id) s.run_id = ::quenlith::model::new_uuid_v4();
     return sample_into_py(std::move(s));
@@ -75,7 +75,7 @@ PyObject* is_feasible(PyObject* self, PyObject* const* args, Py_ssize_t nargs, P
     PyObject* a[1];
     if (!parse_fastcall("is_feasible", {opt("epsilon")}, args, nargs, kwnames, a)) return nullptr;
     double epsilon = 1e-8;
-    if (a[0] && !convert_arg("epsilon", [&] { return extract_f64(a[0], epsilon); })) return nullptr;
+    if (a[0] && !convert("epsilon", [&] { return extract_f64(a[0], epsilon); })) return nullptr;
     return PyBool_FromLong(m::is_feasible(record(self), epsilon));
 }
 
@@ -121,7 +121,7 @@ PyObject* dict_argument(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnam
     if (!parse_fastcall("from_dict", {req("dict")}, args, nargs, kwnames, a)) return nullptr;
     if (PyDict_Check(a[0])) return a[0];
     raise_downcast(a[0], "PyDict");
-    prefix_argument_error("dict");
+    prefix_argument_error_keeping_cause("dict");
     return nullptr;
 }
 

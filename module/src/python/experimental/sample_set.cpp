@@ -39,7 +39,7 @@ PyObject* sample_set_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
                           args, kwargs, a))
         return nullptr;
     m::SampleSet s;
-    if (a[0] && !convert_arg("data", [&] {
+    if (a[0] && !convert("data", [&] {
             return extract_sequence(a[0], [&](PyObject* item) {
                 m::Sample x;
                 if (!extract_sample(item, x)) return false;
@@ -50,16 +50,16 @@ PyObject* sample_set_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
         return nullptr;
     if (!a[1]) {
         s.set_id = ::quenlith::model::new_uuid_v4();
-    } else if (!convert_arg("set_id", [&] { return extract_text(a[1], s.set_id); })) {
+    } else if (!convert("set_id", [&] { return extract_text(a[1], s.set_id); })) {
         return nullptr;
     }
-    if (!convert_arg("set_info", [&] { return extract_optional_info_map(a[2], s.set_info); })) return nullptr;
-    if (!convert_arg("run_info", [&] { return extract_optional_info_map(a[3], s.run_info); })) return nullptr;
-    if (a[4] && !convert_arg("measuring_time", [&] {
+    if (!convert("set_info", [&] { return extract_optional_info_map(a[2], s.set_info); })) return nullptr;
+    if (!convert("run_info", [&] { return extract_optional_info_map(a[3], s.run_info); })) return nullptr;
+    if (a[4] && !convert("measuring_time", [&] {
             return extract_record(a[4], ClassId::ExpMeasuringTime, "MeasuringTime", s.measuring_time);
         }))
         return nullptr;
-    if (a[5] && !convert_arg("run_times", [&] { return extract_run_times(a[5], s.run_times); })) return nullptr;
+    if (a[5] && !convert("run_times", [&] { return extract_run_times(a[5], s.run_times); })) return nullptr;
     return sample_set_into_py(std::move(s));
 }
 
@@ -83,7 +83,7 @@ PyObject* item_at(PyObject* self, std::uint64_t idx) {
 
 PyObject* sample_set_subscript(PyObject* self, PyObject* key) {
     std::uint64_t idx;
-    if (!convert_arg("idx", [&] { return extract_u64(key, idx); })) return nullptr;
+    if (!convert("idx", [&] { return extract_u64(key, idx); })) return nullptr;
     return item_at(self, idx);
 }
 

@@ -15,7 +15,7 @@ bool parse_epsilon(const char* fname, PyObject* const* args, Py_ssize_t nargs, P
     PyObject* a[1];
     if (!parse_fastcall(fname, {opt("epsilon")}, args, nargs, kwnames, a)) return false;
     epsilon = 1e-8;
-    return !a[0] || convert_arg("epsilon", [&] { return extract_f64(a[0], epsilon); });
+    return !a[0] || convert("epsilon", [&] { return extract_f64(a[0], epsilon); });
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ PyObject* sample_set_concat(PyObject*, PyObject* const* args, Py_ssize_t nargs, 
     PyObject* a[1];
     if (!parse_fastcall("concat", {req("family")}, args, nargs, kwnames, a)) return nullptr;
     std::vector<m::SampleSet> family;
-    if (!convert_arg("family", [&] {
+    if (!convert("family", [&] {
             return extract_sequence(a[0], [&](PyObject* item) {
                 m::SampleSet s;
                 if (!extract_sample_set(item, s)) return false;

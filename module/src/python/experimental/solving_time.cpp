@@ -18,7 +18,7 @@ PyObject* solving_time_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
         return nullptr;
     m::SolvingTime t;
     for (std::size_t i = 0; i < t.fields.size(); ++i) {
-        if (a[i] && !convert_arg(m::kSolvingTimeFields[i], [&] { return extract_f64(a[i], t.fields[i]); })) return nullptr;
+        if (a[i] && !convert(m::kSolvingTimeFields[i], [&] { return extract_f64(a[i], t.fields[i]); })) return nullptr;
     }
     return solving_time_into_py(t);
 }

@@ -18,10 +18,10 @@ PyObject* sparse_var_values_new(PyTypeObject*, PyObject* args, PyObject* kwargs)
     if (!parse_tuple_dict("SparseVarValues", {req("name"), req("values"), req("shape"), opt("var_type")}, args, kwargs, a))
         return nullptr;
     m::VarValue v;
-    if (!convert_arg("name", [&] { return extract_text(a[0], v.name); })) return nullptr;
-    if (!convert_arg("values", [&] { return extract_tuple_map(a[1], v.values); })) return nullptr;
-    if (!convert_arg("shape", [&] { return extract_u64_list(a[2], v.shape); })) return nullptr;
-    if (!convert_arg("var_type", [&] { return extract_var_type(a[3], v.var_type); })) return nullptr;
+    if (!convert("name", [&] { return extract_text(a[0], v.name); })) return nullptr;
+    if (!convert("values", [&] { return extract_tuple_map(a[1], v.values); })) return nullptr;
+    if (!convert("shape", [&] { return extract_u64_list(a[2], v.shape); })) return nullptr;
+    if (!convert("var_type", [&] { return extract_var_type(a[3], v.var_type); })) return nullptr;
     return var_value_into_py(std::move(v));
 }
 
@@ -41,9 +41,9 @@ PyObject* from_array(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
     if (!parse_fastcall("from_array", {req("name"), req("array"), opt("var_type")}, args, nargs, kwnames, a))
         return nullptr;
     std::string name;
-    if (!convert_arg("name", [&] { return extract_text(a[0], name); })) return nullptr;
+    if (!convert("name", [&] { return extract_text(a[0], name); })) return nullptr;
     bool is_array = false;
-    if (!convert_arg("array", [&] {
+    if (!convert("array", [&] {
             int r = is_float64_array(a[1]);
             if (r == 0) raise_downcast(a[1], "PyArray<T, D>");
             is_array = r == 1;
@@ -51,7 +51,7 @@ PyObject* from_array(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
         }))
         return nullptr;
     m::VarType t;
-    if (!convert_arg("var_type", [&] { return extract_var_type(a[2], t); })) return nullptr;
+    if (!convert("var_type", [&] { return extract_var_type(a[2], t); })) return nullptr;
     m::VarValue v;
     if (!var_value_from_array(a[1], std::move(name), t, v)) return nullptr;
     return var_value_into_py(std::move(v));

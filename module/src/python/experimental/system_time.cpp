@@ -20,7 +20,7 @@ PyObject* system_time_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     for (std::size_t i = 0; i < t.fields.size(); ++i) {
         if (!a[i] || a[i] == Py_None) continue;
         double v;
-        if (!convert_arg(m::kSystemTimeFields[i], [&] { return extract_f64(a[i], v); })) return nullptr;
+        if (!convert(m::kSystemTimeFields[i], [&] { return extract_f64(a[i], v); })) return nullptr;
         t.fields[i] = v;
     }
     return system_time_into_py(t);

@@ -17,9 +17,9 @@ PyObject* violation_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     if (!parse_tuple_dict("Violation", {req("name"), req("total_violation"), req("expr_values")}, args, kwargs, a))
         return nullptr;
     m::Violation v;
-    if (!convert_arg("name", [&] { return extract_text(a[0], v.name); })) return nullptr;
-    if (!convert_arg("total_violation", [&] { return extract_f64(a[1], v.total_violation); })) return nullptr;
-    if (!convert_arg("expr_values", [&] { return extract_tuple_map(a[2], v.expr_values); })) return nullptr;
+    if (!convert("name", [&] { return extract_text(a[0], v.name); })) return nullptr;
+    if (!convert("total_violation", [&] { return extract_f64(a[1], v.total_violation); })) return nullptr;
+    if (!convert("expr_values", [&] { return extract_tuple_map(a[2], v.expr_values); })) return nullptr;
     return violation_into_py(std::move(v));
 }
 
