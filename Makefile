@@ -22,7 +22,7 @@ build: setup
 
 test: build
 	cmake -S . -B $(BUILD) -DQUENLITH_CPP_TESTS=ON -DQUENLITH_TEST_HOOKS=ON >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target quenlith_cpp_tests
+	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/quenlith_cpp_tests
 	cd tests && ../$(PY) -m pytest -q -p no:cacheprovider
 

@@ -21,5 +21,12 @@ for title, obj in [("objective", objective), ("capacity", capacity)]:
     print("  latex:", obj._repr_latex_())
 print("repr of x[i]:", repr(x[i]))
 
+# The whole model: a problem grows with `+=` and typesets itself in a notebook.
+problem = ql.Problem("knapsack", sense=ql.ProblemSense.MAXIMIZE)
+problem += objective
+problem += ql.Constraint("capacity", capacity)
+print("problem:", problem.constraints)
+print("  latex:", problem._repr_latex_())
+
 # Sums fold as they are built: literals are merged and kept last, products keep their coefficient first.
 print("folded:", 2 * x[0] + 3 + x[1] * 4 - 1)

@@ -5,19 +5,17 @@
 #include <vector>
 
 #include "check.hpp"
+#include "records.hpp"
 #include "model/expression/arithmetic.hpp"
 #include "model/expression/builders.hpp"
 #include "model/expression/equality.hpp"
 #include "model/expression/reduction.hpp"
 
 using namespace quenlith::model;
+using namespace quenlith::test;
 
 namespace {
 
-Placeholder ph(const std::string& name, std::uint64_t ndim = 0, OptText latex = std::nullopt,
-               OptText description = std::nullopt) {
-    return Placeholder{name, std::move(description), std::move(latex), ndim};
-}
 Expression E(Placeholder p) { return Expression::make(std::move(p)); }
 Expression I(std::int64_t n) { return integer_lit(n); }
 Expression F(double d) { return float_lit(d); }
@@ -45,13 +43,13 @@ bool differ(const Expression& a, const Expression& b) { return !eq_expression(a,
 }  // namespace
 
 QL_TEST(algebra_eq_placeholders_ignore_texts) {
-    Placeholder p = ph("p");
-    Placeholder q = ph("p", 0, std::string("P"), std::string("described"));
+    Placeholder p = placeholder("p");
+    Placeholder q = placeholder("p", 0, std::string("P"), std::string("described"));
     QL_CHECK(eq_placeholder(p, q));
     QL_CHECK_EQ(hash_placeholder(p), hash_placeholder(q));
     QL_CHECK(same(E(p), E(q)));
-    QL_CHECK(differ(E(p), E(ph("p", 2))));
-    QL_CHECK(differ(E(p), E(ph("q"))));
+    QL_CHECK(differ(E(p), E(placeholder("p", 2))));
+    QL_CHECK(differ(E(p), E(placeholder("q"))));
 }
 
 QL_TEST(algebra_eq_number_literals) {
@@ -65,12 +63,12 @@ QL_TEST(algebra_eq_number_literals) {
     QL_CHECK(differ(I((std::int64_t{1} << 53) + 1), I(std::int64_t{1} << 53)));
     Expression nan = F(NAN);
     QL_CHECK(!eq_expression(nan, nan));
-    QL_CHECK(!eq_expression(add(E(ph("x")), nan), add(E(ph("x")), nan)));
-    QL_CHECK(differ(I(1), E(ph("x"))));
+    QL_CHECK(!eq_expression(add(E(placeholder("x")), nan), add(E(placeholder("x")), nan)));
+    QL_CHECK(differ(I(1), E(placeholder("x"))));
 }
 
 QL_TEST(algebra_eq_operator_nodes) {
-    Expression x = E(ph("x")), y = E(ph("y"));
+    Expression x = E(placeholder("x")), y = E(placeholder("y"));
     QL_CHECK(same(add(x, y), add(x, y)));
     QL_CHECK(differ(add(x, y), add(y, x)));
     QL_CHECK(differ(add(x, y), multiply(x, y)));
@@ -105,7 +103,7 @@ QL_TEST(algebra_eq_decision_vars_and_subscripts) {
     QL_CHECK_EQ(hash_decision_var(i10), hash_decision_var(i10f));
     QL_CHECK(same(Expression::make(i10), Expression::make(i10f)));
     DecisionVar placeholder_bound = var(DecisionVarKind::Integer, "x", bound(I(0)),
-                                        DecisionVarBound(std::in_place_index<kBoundPlaceholder>, ph("u", 1)));
+                                        DecisionVarBound(std::in_place_index<kBoundPlaceholder>, placeholder("u", 1)));
     QL_CHECK(!eq_decision_var(i10, placeholder_bound));
 
     Element e = range_element("i", I(10));
@@ -120,9 +118,9 @@ QL_TEST(algebra_eq_decision_vars_and_subscripts) {
 }
 
 QL_TEST(algebra_eq_array_lengths_and_elements) {
-    ArrayLength a{ArrayLengthTarget(std::in_place_index<kArrayPlaceholder>, ph("a", 2)), std::nullopt, std::nullopt, 1};
-    ArrayLength b{ArrayLengthTarget(std::in_place_index<kArrayPlaceholder>, ph("a", 2)), std::string("d"), std::string("N"), 1};
-    ArrayLength c{ArrayLengthTarget(std::in_place_index<kArrayPlaceholder>, ph("a", 2)), std::nullopt, std::nullopt, 0};
+    ArrayLength a{ArrayLengthTarget(std::in_place_index<kArrayPlaceholder>, placeholder("a", 2)), std::nullopt, std::nullopt, 1};
+    ArrayLength b{ArrayLengthTarget(std::in_place_index<kArrayPlaceholder>, placeholder("a", 2)), std::string("d"), std::string("N"), 1};
+    ArrayLength c{ArrayLengthTarget(std::in_place_index<kArrayPlaceholder>, placeholder("a", 2)), std::nullopt, std::nullopt, 0};
     QL_CHECK(eq_array_length(a, b));
     QL_CHECK_EQ(hash_array_length(a), hash_array_length(b));
     QL_CHECK(!eq_array_length(a, c));
@@ -134,13 +132,13 @@ QL_TEST(algebra_eq_array_lengths_and_elements) {
     QL_CHECK(eq_element(over10, over10f));
     QL_CHECK_EQ(hash_element(over10), hash_element(over10f));
     QL_CHECK(!eq_element(over10, over11));
-    Element over_p = Element{"i", BelongTo(std::in_place_index<kBelongToPlaceholder>, ph("N", 1)), std::nullopt, std::nullopt, 0};
+    Element over_p = Element{"i", BelongTo(std::in_place_index<kBelongToPlaceholder>, placeholder("N", 1)), std::nullopt, std::nullopt, 0};
     QL_CHECK(!eq_element(over10, over_p));
     QL_CHECK(eq_range(std::get<kBelongToRange>(over10.belong_to), std::get<kBelongToRange>(over10f.belong_to)));
 
     // elements over elements that differ only in the innermost set
     auto over = [](const std::string& set_name) {
-        Element inner{"a", BelongTo(std::in_place_index<kBelongToPlaceholder>, ph(set_name, 3)), std::nullopt, std::nullopt, 2};
+        Element inner{"a", BelongTo(std::in_place_index<kBelongToPlaceholder>, placeholder(set_name, 3)), std::nullopt, std::nullopt, 2};
         return Element{"b", BelongTo(std::in_place_index<kBelongToElement>, Box<Element>(inner)), std::nullopt, std::nullopt, 1};
     };
     QL_CHECK(eq_element(over("P"), over("P")));
@@ -176,20 +174,20 @@ QL_TEST(algebra_eq_reductions_and_conditions) {
 QL_TEST(algebra_eq_deep_trees) {
     // 100,000 nested nodes: equality, hashing and destruction walk without recursion.
     auto build = [](int n, Expression leaf) {
-        Expression e = E(ph("x"));
-        for (int k = 0; k < n; ++k) e = multiply(add(e, E(ph("y"))), leaf);
+        Expression e = E(placeholder("x"));
+        for (int k = 0; k < n; ++k) e = multiply(add(e, E(placeholder("y"))), leaf);
         return e;
     };
-    Expression a = build(50000, E(ph("z")));
-    Expression b = build(50000, E(ph("z")));
-    Expression c = build(50000, E(ph("w")));
+    Expression a = build(50000, E(placeholder("z")));
+    Expression b = build(50000, E(placeholder("z")));
+    Expression c = build(50000, E(placeholder("w")));
     QL_CHECK(eq_expression(a, b));
     QL_CHECK(!eq_expression(a, c));
     QL_CHECK_EQ(a.hash(), b.hash());
     QL_CHECK(a.hash() != c.hash());
     QL_CHECK(!eq_expression(a, c));  // now with both hashes known
 
-    Expression pw = E(ph("x"));
+    Expression pw = E(placeholder("x"));
     for (int k = 0; k < 100000; ++k) pw = power(pw, I(2)).value();
     Expression merged = multiply(power(pw, I(2)).value(), power(pw, I(3)).value());
     QL_CHECK(merged.variant() == Expression::BinaryOp);
@@ -200,7 +198,7 @@ QL_TEST(algebra_eq_long_record_chains) {
     // Elements over elements over ... 100,000 levels: a chain of records, not of nodes.
     const std::uint64_t depth = 100000;
     auto chain = [&](const std::string& root) {
-        Element e{"e0", BelongTo(std::in_place_index<kBelongToPlaceholder>, ph(root, depth + 1)), std::nullopt, std::nullopt, depth};
+        Element e{"e0", BelongTo(std::in_place_index<kBelongToPlaceholder>, placeholder(root, depth + 1)), std::nullopt, std::nullopt, depth};
         for (std::uint64_t k = 1; k <= depth; ++k)
             e = Element{"e" + std::to_string(k), BelongTo(std::in_place_index<kBelongToElement>, Box<Element>(e)), std::nullopt,
                         std::nullopt, depth - k};
@@ -217,7 +215,7 @@ QL_TEST(algebra_eq_long_record_chains) {
 }
 
 QL_TEST(algebra_hash_set_adaptors) {
-    Expression x = E(ph("x"));
+    Expression x = E(placeholder("x"));
     QL_CHECK_EQ(ExpressionHash{}(I(3)), ExpressionHash{}(F(3.0)));
     QL_CHECK(ExpressionEq{}(add(x, I(1)), add(x, F(1.0))));
     Element i = range_element("i", I(3));
@@ -229,7 +227,7 @@ QL_TEST(algebra_hash_set_adaptors) {
 QL_TEST(algebra_eq_shared_subtrees) {
     // e = e ** e doubles the tree at each step while the nodes stay few: equality and hashing must
     // follow the nodes, not the paths.
-    Expression e = E(ph("x"));
+    Expression e = E(placeholder("x"));
     for (int k = 0; k < 200; ++k) e = power(e, e).value();
     Expression copy = e;
     QL_CHECK(eq_expression(e, copy));
@@ -237,22 +235,22 @@ QL_TEST(algebra_eq_shared_subtrees) {
     Expression merged = multiply(power(e, I(2)).value(), power(copy, I(3)).value());
     QL_CHECK(merged.variant() == Expression::BinaryOp);
     // two such trees built apart share nothing with each other
-    Expression f = E(ph("x"));
+    Expression f = E(placeholder("x"));
     for (int k = 0; k < 200; ++k) f = power(f, f).value();
-    Expression g = E(ph("x"));
+    Expression g = E(placeholder("x"));
     for (int k = 0; k < 199; ++k) g = power(g, g).value();
-    g = power(g, E(ph("y"))).value();
+    g = power(g, E(placeholder("y"))).value();
     QL_CHECK(eq_expression(e, f));
     QL_CHECK(!eq_expression(e, g));
     QL_CHECK(!eq_expression(f, g));
     // a shared NaN literal is still unequal to itself, wherever it sits
-    Expression with_nan = add(E(ph("x")), F(NAN));
+    Expression with_nan = add(E(placeholder("x")), F(NAN));
     Expression p = power(with_nan, with_nan).value();
     QL_CHECK(!eq_expression(p, p));
     QL_CHECK(!eq_expression(with_nan, with_nan));
     ConditionalExpr c = new_equal_condition(with_nan, I(1));
     QL_CHECK(!eq_condition(c, c));
-    ConditionalExpr d = new_equal_condition(E(ph("x")), I(1));
+    ConditionalExpr d = new_equal_condition(E(placeholder("x")), I(1));
     QL_CHECK(eq_condition(d, d));
 }
 
@@ -260,18 +258,18 @@ QL_TEST(algebra_subscript_placeholder) {
     Element i = range_element("i", I(3));
     auto message = [](const Result<Subscript>& r) { return r.ok() ? std::string("ok") : r.error().message; };
     // the subscripts are checked before the placeholder's dimensionality
-    QL_CHECK_EQ(message(subscript_placeholder(ph("p"), {})), std::string("the number of subscripts is zero"));
-    QL_CHECK_EQ(message(subscript_placeholder(ph("p"), {I(1)})),
+    QL_CHECK_EQ(message(subscript_placeholder(placeholder("p"), {})), std::string("the number of subscripts is zero"));
+    QL_CHECK_EQ(message(subscript_placeholder(placeholder("p"), {I(1)})),
                 std::string("the scalar `Placeholder { name: p }` is not subscriptable"));
     DecisionVar x = var(DecisionVarKind::Binary, "x", zero_bound(), one_bound());
-    QL_CHECK_EQ(message(subscript_placeholder(ph("p"), {Expression::make(x)})),
+    QL_CHECK_EQ(message(subscript_placeholder(placeholder("p"), {Expression::make(x)})),
                 std::string("a subscript contains a decision variable"));
-    QL_CHECK_EQ(message(subscript_placeholder(ph("p", 1), {I(1), I(2)})),
+    QL_CHECK_EQ(message(subscript_placeholder(placeholder("p", 1), {I(1), I(2)})),
                 std::string("the number of subscripts (= 2) is greater than the dimensionality of the variable `p` (= 1)"));
-    Result<Subscript> ok = subscript_placeholder(ph("p", 2), {I(1)});
+    Result<Subscript> ok = subscript_placeholder(placeholder("p", 2), {I(1)});
     QL_CHECK(ok.ok() && ok->ndim == 1 && ok->subscripts.size() == 1 && !ok->latex);
-    QL_CHECK_EQ(message(subscript_placeholder_with_elements(ph("p"), {})), std::string("the number of subscripts is zero"));
-    Result<Subscript> with_elements = subscript_placeholder_with_elements(ph("p", 2), {i, i});
+    QL_CHECK_EQ(message(subscript_placeholder_with_elements(placeholder("p"), {})), std::string("the number of subscripts is zero"));
+    Result<Subscript> with_elements = subscript_placeholder_with_elements(placeholder("p", 2), {i, i});
     QL_CHECK(with_elements.ok() && with_elements->ndim == 0);
     QL_CHECK(eq_expression(with_elements->subscripts[1], Expression::make(i)));
 }
@@ -289,7 +287,7 @@ QL_TEST(algebra_eq_shared_variable_with_nan_bound) {
     QL_CHECK(!eq_expression(s, s));
     QL_CHECK(!eq_expression(add(s, I(1)), add(s, I(1))));
     // a NaN inside a subscript bound counts as well
-    Subscript nan_row{SubscriptedVariable(std::in_place_index<kSubscriptedPlaceholder>, ph("P", 2)), {F(NAN)}, std::nullopt, 1};
+    Subscript nan_row{SubscriptedVariable(std::in_place_index<kSubscriptedPlaceholder>, placeholder("P", 2)), {F(NAN)}, std::nullopt, 1};
     DecisionVar row_bound = var(DecisionVarKind::Integer, "r", DecisionVarBound(std::in_place_index<kBoundSubscript>, Box<Subscript>(nan_row)),
                                 bound(I(1)));
     row_bound.shape = {I(3)};

@@ -1,4 +1,4 @@
-// Runs every registered C++ model test; the exit status is the number of failed checks (capped).
+// Runs every registered C++ model test; the exit status is 1 when any check failed, else 0.
 #include <cstdio>
 #include <exception>
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "records.hpp"
 #include "model/expression/array_length.hpp"
 #include "model/expression/builders.hpp"
 #include "model/expression/element_set.hpp"
@@ -12,20 +13,12 @@
 #include "model/expression/subscript.hpp"
 
 using namespace quenlith::model;
+using namespace quenlith::test;
 
 namespace {
 
-Placeholder placeholder(const std::string& name, std::uint64_t ndim) {
-    return Placeholder{name, std::nullopt, std::nullopt, ndim};
-}
 
-Element element(const std::string& name, BelongTo set) {
-    return new_element(name, std::move(set), std::nullopt, std::nullopt);
-}
 
-Subscript subscript_of(const Placeholder& p, std::vector<Expression> subs) {
-    return new_subscript(placeholder_to_subscripted_variable(p).value(), std::move(subs)).value();
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "records.hpp"
 #include "model/analysis/element_collector.hpp"
 #include "model/analysis/forall.hpp"
 #include "model/expression/builders.hpp"
@@ -11,35 +12,13 @@
 #include "model/expression/subscript.hpp"
 
 using namespace quenlith::model;
+using namespace quenlith::test;
 
 namespace {
 
-Element range_element(const std::string& name, std::int64_t end, OptText description = std::nullopt) {
-    return Element{name, BelongTo(Range{integer_lit(0), integer_lit(end)}), std::move(description), std::nullopt, 0};
-}
-Element element_over(const std::string& name, BelongTo set, std::uint64_t ndim = 0) {
-    return Element{name, std::move(set), std::nullopt, std::nullopt, ndim};
-}
-Expression ex(const Element& e) { return Expression::make(e); }
-Placeholder placeholder(const std::string& name, std::uint64_t ndim) {
-    return Placeholder{name, std::nullopt, std::nullopt, ndim};
-}
-Subscript subscript(const Placeholder& p, std::vector<Expression> subs) {
-    return new_subscript(placeholder_to_subscripted_variable(p).value(), std::move(subs)).value();
-}
-DecisionVar binary_var(const std::string& name, std::vector<Expression> shape = {}) {
-    return DecisionVar{name, std::move(shape), zero_bound(), one_bound(), std::nullopt, std::nullopt,
-                       DecisionVarKind::Binary};
-}
 Expression x_of(const Element& e) {
     DecisionVar x = binary_var("x", {integer_lit(10)});
     return Expression::make(new_subscript(decision_var_to_subscripted_variable(x).value(), {ex(e)}).value());
-}
-Expression sum_over(const Element& e, Expression operand, std::optional<ConditionalExpr> cond = std::nullopt) {
-    return new_sum_op(Index(IndexItem{e, std::move(cond)}), std::move(operand)).value();
-}
-Expression add_of(std::vector<Expression> terms) {
-    return Expression::make(CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Add});
 }
 bool holds(const ElementSet& s, const Element& e) { return element_set_contains(s, e); }
 
@@ -148,7 +127,7 @@ QL_TEST(operator_collector_index_set_is_a_use) {
 QL_TEST(operator_collector_decision_var_bounds_and_shape) {
     Element i = range_element("i", 10), k = range_element("k", 10);
     Placeholder u = placeholder("u", 1);
-    DecisionVar z{"z", {}, zero_bound(), DecisionVarBound(Box<Subscript>(subscript(u, {ex(i)}))), std::nullopt,
+    DecisionVar z{"z", {}, zero_bound(), DecisionVarBound(Box<Subscript>(subscript_of(u, {ex(i)}))), std::nullopt,
                   std::nullopt, DecisionVarKind::Integer};
     ElementCollector c = new_element_collector();
     collect_elements(c, Expression::make(z));
@@ -177,7 +156,7 @@ QL_TEST(operator_collector_condition_walk) {
     Element i = range_element("i", 10), k = range_element("k", 10);
     Placeholder a = placeholder("a", 2);
     // k <= sum(k, a[i, k]): the left k is met before the reduction binds it.
-    Expression inner = sum_over(k, Expression::make(subscript(a, {ex(i), ex(k)})));
+    Expression inner = sum_over(k, Expression::make(subscript_of(a, {ex(i), ex(k)})));
     ConditionElements before = collect_condition_elements(new_less_than_equal_condition(ex(k), inner));
     QL_CHECK(holds(before.free, k) && holds(before.free, i) && holds(before.bound, k));
     ConditionElements after = collect_condition_elements(new_greater_than_equal_condition(inner, ex(k)));
@@ -211,13 +190,13 @@ QL_TEST(operator_forall_table) {
     Element i = range_element("i", 10), j = range_element("j", 10), k = range_element("k", 10);
     Element i2 = range_element("i", 10, std::string("another description"));
     Placeholder a = placeholder("a", 2), a1 = placeholder("a", 1), E = placeholder("E", 2);
-    Element over_e = element_over("j", BelongTo(Box<Subscript>(subscript(E, {ex(i)}))), 0);
+    Element over_e = element_over("j", BelongTo(Box<Subscript>(subscript_of(E, {ex(i)}))), 0);
     // The same reach through a range that ends at i, and through a set that is itself an Element.
     Element up_to_i{"j", BelongTo(Range{integer_lit(0), ex(i)}), std::nullopt, std::nullopt, 0};
     Element row_of = element_over("r", BelongTo(E), 1);
     Element in_row = element_over("c", BelongTo(Box<Element>(row_of)), 0);
     auto ne = [](const Element& l, Expression r) { return new_not_equal_condition(ex(l), std::move(r)); };
-    Expression sum_a_ik = sum_over(k, Expression::make(subscript(a, {ex(i), ex(k)})));
+    Expression sum_a_ik = sum_over(k, Expression::make(subscript_of(a, {ex(i), ex(k)})));
 
     struct Row {
         const char* what;
@@ -237,7 +216,7 @@ QL_TEST(operator_forall_table) {
         {"[(i, i != j), i]", {{i, ne(i, ex(j))}, {i, std::nullopt}}, "scope"},
         {"[(i, sum(k, a[i, k]) >= 1)]", {{i, new_greater_than_equal_condition(sum_a_ik, integer_lit(1))}}, "ok"},
         {"[(i, a[k] >= 1)]",
-         {{i, new_greater_than_equal_condition(Expression::make(subscript(a1, {ex(k)})), integer_lit(1))}},
+         {{i, new_greater_than_equal_condition(Expression::make(subscript_of(a1, {ex(k)})), integer_lit(1))}},
          "scope"},
         {"[(j, j != 0)] with j over E[i]", {{over_e, ne(over_e, integer_lit(0))}}, "scope"},
         {"[i, (j, j != 0)] with j over E[i]", {{i, std::nullopt}, {over_e, ne(over_e, integer_lit(0))}}, "ok"},
@@ -250,7 +229,7 @@ QL_TEST(operator_forall_table) {
          {{i, new_greater_than_equal_condition(sum_a_ik, integer_lit(1))}, {k, std::nullopt}}, "ok"},
         // An Element bound by a sum inside a condition is no forall index: a later entry may take it.
         {"[(i, sum(j, a[i, j]) >= 1), (j, j != i)]",
-         {{i, new_greater_than_equal_condition(sum_over(j, Expression::make(subscript(a, {ex(i), ex(j)}))),
+         {{i, new_greater_than_equal_condition(sum_over(j, Expression::make(subscript_of(a, {ex(i), ex(j)}))),
                                                integer_lit(1))},
           {j, ne(j, ex(i))}},
          "ok"},

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "records.hpp"
 #include "model/analysis/forall.hpp"
 #include "model/expression/arithmetic.hpp"
 #include "model/expression/builders.hpp"
@@ -14,22 +15,14 @@
 #include "model/print/printer.hpp"
 
 using namespace quenlith::model;
+using namespace quenlith::test;
 
 namespace {
 
-Placeholder placeholder(const std::string& name, std::uint64_t ndim, OptText latex = std::nullopt) {
-    return Placeholder{name, std::nullopt, std::move(latex), ndim};
-}
 
 Expression scalar(const std::string& name) { return Expression::make(placeholder(name, 0)); }
 
-Element element(const std::string& name, BelongTo set, OptText latex = std::nullopt) {
-    return new_element(name, std::move(set), std::nullopt, std::move(latex));
-}
 
-Element range_element(const std::string& name, Expression start, Expression end) {
-    return element(name, new_range(std::move(start), std::move(end)).value());
-}
 
 ConditionalExpr not_equal(Expression l, Expression r) {
     return new_condition(ComparisonOpKind::NotEqual, std::move(l), std::move(r));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "records.hpp"
 #include "model/expression/decision_var.hpp"
 #include "model/expression/element_set.hpp"
 #include "model/expression/equality.hpp"
@@ -12,10 +13,10 @@
 #include "model/expression/subscript.hpp"
 
 using namespace quenlith::model;
+using namespace quenlith::test;
 
 namespace {
 
-Placeholder ph(const std::string& name, std::uint64_t ndim = 0) { return Placeholder{name, std::nullopt, std::nullopt, ndim}; }
 Expression E(Placeholder p) { return Expression::make(std::move(p)); }
 
 DecisionVar binary(const std::string& name, std::vector<Expression> shape) {
@@ -33,9 +34,6 @@ DummyItem slice(Expression start, Expression stop) {
 }
 DummyItem expr(Expression e) { return DummyItem(std::in_place_type<Expression>, std::move(e)); }
 
-Element range_element(const std::string& name, Expression start, Expression end) {
-    return new_element(name, std::move(new_range(std::move(start), std::move(end))).value(), std::nullopt, std::nullopt);
-}
 
 // The reduction that sum() of a DummyIndexedVar builds.
 Result<Expression> reduce(ReductionOpKind kind, const DummyIndexedVar& d) {
@@ -54,16 +52,16 @@ Expression subscript_of(const DecisionVar& v, std::vector<Expression> subscripts
 
 QL_TEST(variable_bound_ndim_and_rule) {
     QL_CHECK_EQ(bound_ndim(expression_to_bound(integer_lit(5))), 0u);
-    QL_CHECK_EQ(bound_ndim(placeholder_to_bound(ph("a", 2)).value()), 2u);
-    auto c = ph("c", 3);
+    QL_CHECK_EQ(bound_ndim(placeholder_to_bound(placeholder("a", 2)).value()), 2u);
+    auto c = placeholder("c", 3);
     auto s = new_subscript(SubscriptedVariable(std::in_place_index<kSubscriptedPlaceholder>, c), {integer_lit(0)}).value();
     QL_CHECK_EQ(bound_ndim(subscript_to_bound(s).value()), 2u);
-    QL_CHECK_EQ(placeholder_to_bound(ph("n")).error().message, std::string("the placeholder is a scalar"));
-    auto full = new_subscript(SubscriptedVariable(std::in_place_index<kSubscriptedPlaceholder>, ph("b", 1)), {integer_lit(0)}).value();
+    QL_CHECK_EQ(placeholder_to_bound(placeholder("n")).error().message, std::string("the placeholder is a scalar"));
+    auto full = new_subscript(SubscriptedVariable(std::in_place_index<kSubscriptedPlaceholder>, placeholder("b", 1)), {integer_lit(0)}).value();
     QL_CHECK_EQ(subscript_to_bound(full).error().message, std::string("the subscripted variable is a scalar"));
     // Only a placeholder's subscript is an array bound: an element's or a variable's with dimensions left is not.
     const std::string only_placeholder("only a subscripted placeholder can be used as the bound of a decision variable");
-    Element k = new_element("k", placeholder_to_belong_to(ph("q", 3)).value(), std::nullopt, std::nullopt);
+    Element k = new_element("k", placeholder_to_belong_to(placeholder("q", 3)).value(), std::nullopt, std::nullopt);
     auto of_element = new_subscript(SubscriptedVariable(std::in_place_index<kSubscriptedElement>, Box<Element>(k)), {integer_lit(0)});
     QL_CHECK_EQ(of_element.value().ndim, 1u);
     QL_CHECK_EQ(subscript_to_bound(of_element.value()).error().message, only_placeholder);
@@ -77,11 +75,11 @@ QL_TEST(variable_bound_ndim_and_rule) {
     QL_CHECK_EQ(subscript_to_bound(full_element.value()).error().message,
                 std::string("the subscripted variable is a scalar"));
 
-    auto ok = new_integer_var("x", {integer_lit(2), integer_lit(2)}, placeholder_to_bound(ph("a", 2)).value(),
+    auto ok = new_integer_var("x", {integer_lit(2), integer_lit(2)}, placeholder_to_bound(placeholder("a", 2)).value(),
                               expression_to_bound(integer_lit(1)), std::nullopt, std::nullopt);
     QL_CHECK(ok.ok());
-    auto bad = new_semi_continuous_var("x", {}, placeholder_to_bound(ph("a", 2)).value(),
-                                       placeholder_to_bound(ph("b", 1)).value(), std::nullopt, std::nullopt);
+    auto bad = new_semi_continuous_var("x", {}, placeholder_to_bound(placeholder("a", 2)).value(),
+                                       placeholder_to_bound(placeholder("b", 1)).value(), std::nullopt, std::nullopt);
     QL_CHECK(!bad.ok());
     QL_CHECK_EQ(bad.error().message,
                 std::string("the number of dimensions of a lower bound (= 2) must be equal to zero or the number of "
@@ -97,7 +95,7 @@ QL_TEST(variable_binary_has_fixed_bounds) {
 }
 
 QL_TEST(variable_sliced_sum_equals_the_explicit_sum) {
-    Expression n = E(ph("n"));
+    Expression n = E(placeholder("n"));
     DecisionVar x = binary("x", {n, n});
     Element j = range_element("j", integer_lit(0), n);
     auto d = new_dummy_indexed_var(x, {full_slice(), expr(Expression::make(j))});

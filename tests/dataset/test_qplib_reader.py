@@ -187,7 +187,7 @@ def test_qplib_error_table(tmp_path, text, message):
     assert str(info.value) == message
 
 
-@pytest.mark.parametrize("count", ["1000000000000000000", "4000000"])
+@pytest.mark.parametrize("count", ["1000000000000000000", "100000"])
 def test_qplib_huge_constraint_count_is_refused_in_order(tmp_path, count):
     text = minimal(replace={2: "LCL"}, insert={5: count})
     with pytest.raises(ValueError, match=rf"^the count {count} is too large for a file of \d+ bytes \(at line 5\)$"):
@@ -266,3 +266,42 @@ def test_qplib_relative_paths_and_nothing_read_after_the_names(tmp_path, monkeyp
     monkeypatch.chdir(tmp_path)
     _, data = ql.load_qplib("rel.qplib")
     assert data["nr"] == 2
+
+
+def test_qplib_counts_within_the_allowance_load(tmp_path):
+    # Many constraints and binary variables on a short file: well within what its size allows.
+    text = "\n".join(["wide", "LBL", "minimize", "40000", "5000", "0", "0", "0", "0", "1e30",
+                      "-1e30", "0", "1e30", "0", "0", "0", "0", "0", "0", "0", "0", "0"]) + "\n"
+    _, data = load(tmp_path, text)
+    assert data["nb"] == 40000 and len(data["b0_b"]) == 40000
+    assert len(data["b"]) == 5000 and data["gte_idx"] == [] and data["lte_idx"] == []
+
+
+def _shared_qplib_dir():
+    here = os.path.dirname(os.path.abspath(__file__))
+    for base in (os.path.join(here, "..", "..", "..", "shared", "data"), "/work/shared/data"):
+        path = os.path.join(base, "qplib")
+        if os.path.isdir(path):
+            return os.path.abspath(path)
+    return None
+
+
+def _shared_qplib_files():
+    folder = _shared_qplib_dir()
+    if folder is None:
+        return []
+    return sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(".qplib"))
+
+
+@pytest.mark.skipif(not _shared_qplib_files(), reason="no shared QPLIB files")
+@pytest.mark.parametrize("path", _shared_qplib_files())
+def test_qplib_shared_files_load_consistently(path):
+    problem, data = ql.load_qplib(path)
+    assert problem.name
+    for kind, bounds in (("i", ("ui", "li")), ("r", ("ur", "lr"))):
+        assert all(len(data[b]) == data["n" + kind] for b in bounds)
+    for kind in "bir":
+        assert len(data["b0_" + kind]) == data["n" + kind]
+    for key in ("bb", "ii", "rr", "bi", "br", "ir", "b", "i", "r"):
+        assert all(len(v) == len(c) for v, c in zip(data[key], data["col_" + key]))
+    assert len(data["gte_idx"]) == len(data["constr_c_l"]) and len(data["lte_idx"]) == len(data["constr_c_u"])

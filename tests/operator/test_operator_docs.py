@@ -218,29 +218,11 @@ def test_operator_functions_are_free_standing_in_order():
         assert f.__module__ is None and f.__self__ is None
 
 
-SET_LATEX_DOC = (
-    "Set the LaTeX representation of the object.\n"
-    "If the LaTeX representation is not set, the default representation is set.\n"
-    "\n"
-    "Args\n"
-    "-----\n"
-    "`latex` (`str`, optional): LaTeX representation of the object. Defaults to None."
-)
-
 # Getters of the condition classes carry an empty docstring; the terms of a minimum or maximum none.
 GETTER_DOCS = [(c, ("left", "right"), "") for c, *_ in COMPARISON] + [
     ("AndOp", ("terms",), ""), ("OrOp", ("terms",), ""), ("XorOp", ("terms",), ""),
     ("MinOp", ("terms",), None), ("MaxOp", ("terms",), None),
 ]
-
-
-@pytest.mark.parametrize("name", ALL_CLASSES)
-def test_operator_member_texts(name):
-    cls = getattr(ql, name)
-    assert cls.set_latex.__text_signature__ == "($self, latex=None)"
-    assert cls.set_latex.__doc__ == SET_LATEX_DOC
-    assert cls._repr_latex_.__text_signature__ == "($self)"
-    assert not cls._repr_latex_.__doc__
 
 
 @pytest.mark.parametrize("name, getters, doc", GETTER_DOCS)

@@ -34,15 +34,6 @@ MOD_DOC = (
     "The `ModOp` class does not have a constructor."
 )
 
-SET_LATEX_DOC = (
-    "Set the LaTeX representation of the object.\n"
-    "If the LaTeX representation is not set, the default representation is set.\n"
-    "\n"
-    "Args\n"
-    "-----\n"
-    "`latex` (`str`, optional): LaTeX representation of the object. Defaults to None."
-)
-
 
 @pytest.mark.parametrize("cls, doc", [(ql.PowOp, POW_DOC), (ql.ModOp, MOD_DOC)])
 def test_class_texts(cls, doc):
@@ -63,14 +54,6 @@ def test_unhashable_and_not_subclassable(cls):
     assert cls.__hash__ is None
     with pytest.raises(TypeError):
         type("Sub", (cls,), {})
-
-
-@pytest.mark.parametrize("cls", [ql.PowOp, ql.ModOp])
-def test_member_texts(cls):
-    assert cls.set_latex.__text_signature__ == "($self, latex=None)"
-    assert cls.set_latex.__doc__ == SET_LATEX_DOC
-    assert cls._repr_latex_.__text_signature__ == "($self)"
-    assert not cls._repr_latex_.__doc__
 
 
 @pytest.mark.parametrize(

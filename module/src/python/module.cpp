@@ -1,6 +1,7 @@
 // The extension module's entry: builds the module object once per process and fills it in a fixed
 // order (version, exception types, functions, classes, submodules).
 #include <atomic>
+#include <cstring>
 
 #include "python/runtime/errors.hpp"
 #include "python/runtime/registry.hpp"
@@ -45,19 +46,26 @@ bool add(PyObject* module, const char* name, PyObject* value /* borrowed */) {
 }
 
 bool add_function(PyObject* module, FunctionId id) {
-    PyMethodDef* def = function_def(id);
+    PyMethodDef* def = registered_function(id);
     if (!def) return true;  // not built yet
     Ref fn(PyCFunction_NewEx(def, nullptr, nullptr));
     if (!fn) return false;
     return add(module, def->ml_name, fn.get());
 }
 
-bool add_class(PyObject* module, ClassId id) {
-    bool failed = false;
-    PyTypeObject* tp = get_type_for_startup(id, &failed);
-    if (failed) return false;
-    if (!tp) return true;  // not built yet
-    return add(module, class_name(id), reinterpret_cast<PyObject*>(tp));
+// Adds, in the order of the class ids, every built class whose definition names this module
+// ("quenlith", "quenlith.experimental" or "quenlith.dataset"): a new class needs no list of its own here.
+bool add_classes(PyObject* module, const char* module_name) {
+    for (int i = 0; i < static_cast<int>(ClassId::Count); ++i) {
+        const auto id = static_cast<ClassId>(i);
+        bool failed = false;
+        PyTypeObject* tp = get_type_for_startup(id, &failed);
+        if (failed) return false;
+        if (!tp) continue;  // not built yet
+        if (std::strcmp(class_module(id), module_name) != 0) continue;
+        if (!add(module, class_name(id), reinterpret_cast<PyObject*>(tp))) return false;
+    }
+    return true;
 }
 
 constexpr FunctionId kFunctions[] = {
@@ -67,27 +75,6 @@ constexpr FunctionId kFunctions[] = {
     FunctionId::max, FunctionId::sum, FunctionId::prod, FunctionId::to_protobuf, FunctionId::from_protobuf,
     FunctionId::replace, FunctionId::concatenate, FunctionId::load_mps, FunctionId::load_qplib,
 };
-
-constexpr ClassId kTopLevelClasses[] = {
-    ClassId::DataType, ClassId::NumberLit, ClassId::Placeholder, ClassId::Range, ClassId::Element,
-    ClassId::Subscript, ClassId::ArrayLength, ClassId::DummyIndexedVar, ClassId::BinaryVar, ClassId::IntegerVar,
-    ClassId::ContinuousVar, ClassId::SemiIntegerVar, ClassId::SemiContinuousVar, ClassId::AbsOp, ClassId::CeilOp,
-    ClassId::FloorOp, ClassId::Log2Op, ClassId::Log10Op, ClassId::LnOp, ClassId::AddOp, ClassId::MulOp,
-    ClassId::ModOp, ClassId::MinOp, ClassId::MaxOp, ClassId::PowOp, ClassId::SumOp, ClassId::ProdOp,
-    ClassId::AndOp, ClassId::OrOp, ClassId::XorOp, ClassId::EqualOp, ClassId::NotEqualOp, ClassId::LessThanOp,
-    ClassId::LessThanEqualOp, ClassId::GreaterThanOp, ClassId::GreaterThanEqualOp, ClassId::Problem,
-    ClassId::ProblemSense, ClassId::Constraint, ClassId::ConstraintSense, ClassId::CustomPenaltyTerm,
-    ClassId::Evaluation, ClassId::Record, ClassId::SolvingTime, ClassId::SystemTime, ClassId::MeasuringTime,
-    ClassId::SampleSet,
-};
-
-constexpr ClassId kExperimentalClasses[] = {
-    ClassId::ExpViolation, ClassId::ExpEvaluationResult, ClassId::ExpVarType, ClassId::ExpSparseVarValues,
-    ClassId::ExpSolvingTime, ClassId::ExpSystemTime, ClassId::ExpMeasuringTime, ClassId::ExpSample,
-    ClassId::ExpSampleSet,
-};
-
-constexpr ClassId kDatasetClasses[] = {ClassId::Miplib, ClassId::Qplib};
 
 bool fill(PyObject* m) {
     {
@@ -108,20 +95,17 @@ bool fill(PyObject* m) {
     }
     for (FunctionId f : kFunctions)
         if (!add_function(m, f)) return false;
-    for (ClassId c : kTopLevelClasses)
-        if (!add_class(m, c)) return false;
+    if (!add_classes(m, "quenlith")) return false;
 
     Ref experimental(PyModule_New("experimental"));
     if (!experimental) return false;
-    for (ClassId c : kExperimentalClasses)
-        if (!add_class(experimental.get(), c)) return false;
+    if (!add_classes(experimental.get(), "quenlith.experimental")) return false;
     if (!add_function(experimental.get(), FunctionId::from_old_sampleset)) return false;
     if (!add(m, "experimental", experimental.get())) return false;
 
     Ref dataset(PyModule_New("dataset"));
     if (!dataset) return false;
-    for (ClassId c : kDatasetClasses)
-        if (!add_class(dataset.get(), c)) return false;
+    if (!add_classes(dataset.get(), "quenlith.dataset")) return false;
     return add(m, "dataset", dataset.get());
 }
 

@@ -54,9 +54,12 @@ namespace {
 
 constexpr std::size_t kBufferSize = 8192;
 // Variables and constraints each cost memory before any line mentions them (dense bound lists, one
-// term list per constraint). Their counts are therefore capped by what a file of the given size could
-// plausibly describe, so that a corrupt count fails in order instead of exhausting memory.
-constexpr std::uint64_t kCountAllowance = std::uint64_t{1} << 20;
+// term record per constraint and kind group). Their counts are therefore capped by what a file of the
+// given size could plausibly describe, so that a corrupt count fails in order instead of exhausting
+// memory. An empty constraint costs far more than a variable (a list per term group in the dict), so
+// its allowance is smaller.
+constexpr std::uint64_t kVariableAllowance = std::uint64_t{1} << 20;
+constexpr std::uint64_t kConstraintAllowance = std::uint64_t{1} << 16;
 constexpr std::uint64_t kCountPerByte = 16;
 
 class Reader {
@@ -74,7 +77,8 @@ private:
     // ---- first-token lines ------------------------------------------------------------------------
     bool read_first_token(std::string_view& token);
     bool read_count(std::uint64_t& out);
-    bool read_limited_count(std::uint64_t& out);
+    // A count of variables or constraints, which allocations will follow.
+    bool read_limited_count(std::uint64_t& out, std::uint64_t allowance);
     bool read_signed_count(std::int32_t& out);
     bool read_real(double& out);
     bool read_problem_type(QplibProblemType& out);
@@ -195,9 +199,9 @@ bool Reader::read_count(std::uint64_t& out) {
     return true;
 }
 
-bool Reader::read_limited_count(std::uint64_t& out) {
+bool Reader::read_limited_count(std::uint64_t& out, std::uint64_t allowance) {
     if (!read_count(out)) return false;
-    if (out > kCountAllowance + kCountPerByte * file_size_)
+    if (out > allowance + kCountPerByte * file_size_)
         return fail_here(QplibParseError::count_too_large(out, file_size_));
     return true;
 }
@@ -486,10 +490,10 @@ bool Reader::parse(QplibInstance& r) {
     if (!read_first_token(token)) return false;
     r.name = std::string(token);
     if (!read_problem_type(r.problem_type) || !read_sense(r.sense)) return false;
-    if (!read_limited_count(r.num_vars)) return false;
+    if (!read_limited_count(r.num_vars, kVariableAllowance)) return false;
     const std::uint64_t n = r.num_vars;
     const QplibProblemType type = r.problem_type;
-    if (type.has_constraints() && !read_limited_count(r.num_constraints)) return false;
+    if (type.has_constraints() && !read_limited_count(r.num_constraints, kConstraintAllowance)) return false;
     const std::uint64_t m = r.num_constraints;
 
     if (type.has_objective_quadratic() && !read_quadratic_map(n, r.objective_quadratic)) return false;

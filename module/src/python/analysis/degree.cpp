@@ -1,7 +1,7 @@
 // The module functions is_linear, is_quadratic, is_higher_order and is_dynamic_degree: one degree walk,
 // four tests of its result.
 #include "model/analysis/degree.hpp"
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 
 namespace quenlith::py {
 namespace {

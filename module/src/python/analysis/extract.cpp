@@ -7,7 +7,7 @@
 #include "model/analysis/node_collector.hpp"
 #include "model/analysis/variable_collector.hpp"
 #include "python/analysis/target.hpp"
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 
 namespace quenlith::py {
 namespace {

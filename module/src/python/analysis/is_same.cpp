@@ -6,7 +6,7 @@
 
 #include "model/expression/equality.hpp"
 #include "model/problem/problem_equality.hpp"
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 #include "python/problem/conversions.hpp"
 
 namespace quenlith::py {

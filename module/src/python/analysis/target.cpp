@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "python/expression/index.hpp"
-#include "python/expression/object.hpp"
+#include "python/common/index_argument.hpp"
+#include "python/common/conversions.hpp"
 #include "python/problem/conversions.hpp"
 
 namespace quenlith::py {

@@ -1,6 +1,6 @@
 // The Python class ArrayLength: the symbolic number of entries of an array along one axis.
 #include "model/expression/array_length.hpp"
-#include "python/expression/members.hpp"
+#include "python/common/members.hpp"
 #include "python/operand/operand.hpp"
 
 namespace quenlith::py {
@@ -101,7 +101,7 @@ ClassDef make_array_length() {
     d.name = "ArrayLength";
     d.doc = kDoc;
     d.text_signature = "(array, axis, *, latex=None, description=None)";
-    add_expression_members(d, ClassId::ArrayLength);
+    add_expression_members(d);
     d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&array_length_new)));
     d.getter("array", QL_ENTRY(&get_array));
     d.getter("axis", QL_ENTRY(&get_axis));

@@ -6,8 +6,8 @@
 #include "model/expression/builders.hpp"
 #include "model/expression/decision_var.hpp"
 #include "model/expression/subscript.hpp"
-#include "python/expression/members.hpp"
-#include "python/expression/variable_items.hpp"
+#include "python/common/members.hpp"
+#include "python/common/variable_index.hpp"
 #include "python/operand/decision_var.hpp"
 
 namespace quenlith::py {
@@ -259,8 +259,7 @@ ClassDef make_var_class() {
     d.text_signature = K == DecisionVarKind::Binary
                            ? "(name, *, shape=None, latex=None, description=None)"
                            : "(name, *, shape=None, lower_bound, upper_bound, latex=None, description=None)";
-    d.protocol = Protocol::Mapping;
-    add_expression_members(d, decision_var_class(K), ExpressionMemberOptions{.decision_var = true});
+    add_expression_members(d, ExpressionMemberOptions{.decision_var = true});
     d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&var_new<K>)));
     d.slot(Py_mp_subscript, reinterpret_cast<void*>(QL_ENTRY(&var_getitem)));
     d.getter("name", QL_ENTRY(&get_name));

@@ -3,7 +3,7 @@
 #include "model/expression/decision_var.hpp"
 #include "model/expression/dimensions.hpp"
 #include "model/expression/reduction.hpp"
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 #include "python/operand/decision_var.hpp"
 
 namespace quenlith::py {

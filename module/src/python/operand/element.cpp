@@ -2,7 +2,7 @@
 #include "model/expression/array_length.hpp"
 #include "model/expression/element_set.hpp"
 #include "model/expression/subscript.hpp"
-#include "python/expression/members.hpp"
+#include "python/common/members.hpp"
 #include "python/operand/operand.hpp"
 
 namespace quenlith::py {
@@ -171,8 +171,7 @@ ClassDef make_element() {
     d.name = "Element";
     d.doc = kDoc;
     d.text_signature = "(name, belong_to, *, latex=None, description=None)";
-    d.protocol = Protocol::Mapping;
-    add_expression_members(d, ClassId::Element);
+    add_expression_members(d);
     d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&element_new)));
     d.slot(Py_mp_subscript, reinterpret_cast<void*>(QL_ENTRY(&getitem)));
     d.getter("name", QL_ENTRY(&get_name));

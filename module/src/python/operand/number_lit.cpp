@@ -1,7 +1,7 @@
 // NumberLit: the Python face of a number-literal node.
 #include <string>
 
-#include "python/expression/members.hpp"
+#include "python/common/members.hpp"
 #include "python/operand/data_type.hpp"
 
 namespace quenlith::py {
@@ -103,7 +103,7 @@ ClassDef make_number_lit() {
     d.name = "NumberLit";
     d.doc = kDoc;
     d.text_signature = "(value)";
-    add_expression_members(d, ClassId::NumberLit,
+    add_expression_members(d,
                            ExpressionMemberOptions{.has_set_latex = false, .framed_repr_latex = false});
     d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&number_lit_new)));
     d.getter("value", QL_ENTRY(&number_lit_value));

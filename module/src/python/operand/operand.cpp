@@ -4,7 +4,7 @@
 
 #include "model/expression/dimensions.hpp"
 #include "model/expression/subscript.hpp"
-#include "python/expression/items.hpp"
+#include "python/common/subscript_index.hpp"
 
 namespace quenlith::py {
 

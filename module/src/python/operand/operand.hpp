@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "model/expression/expression.hpp"
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 
 namespace quenlith::py {
 

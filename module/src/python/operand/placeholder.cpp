@@ -2,7 +2,7 @@
 #include "model/expression/array_length.hpp"
 #include "model/expression/builders.hpp"
 #include "model/expression/subscript.hpp"
-#include "python/expression/members.hpp"
+#include "python/common/members.hpp"
 #include "python/operand/operand.hpp"
 
 namespace quenlith::py {
@@ -106,8 +106,7 @@ ClassDef make_placeholder() {
     d.name = "Placeholder";
     d.doc = kDoc;
     d.text_signature = "(name, *, ndim=0, latex=None, description=None)";
-    d.protocol = Protocol::Mapping;
-    add_expression_members(d, ClassId::Placeholder);
+    add_expression_members(d);
     d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&placeholder_new)));
     d.slot(Py_mp_subscript, reinterpret_cast<void*>(QL_ENTRY(&getitem)));
     d.getter("name", QL_ENTRY(&get_name));

@@ -1,7 +1,7 @@
 // The Python class Range: the half-open interval that an element runs over. Its objects come only
 // from Element.belong_to.
 #include "model/print/printer.hpp"
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 
 namespace quenlith::py {
 namespace {

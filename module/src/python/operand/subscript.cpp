@@ -2,7 +2,7 @@
 // objects come from subscripting, getters and conversions.
 #include "model/expression/array_length.hpp"
 #include "model/expression/subscript.hpp"
-#include "python/expression/members.hpp"
+#include "python/common/members.hpp"
 #include "python/operand/operand.hpp"
 
 namespace quenlith::py {
@@ -70,8 +70,7 @@ ClassDef make_subscript() {
     ClassDef d;
     d.name = "Subscript";
     d.doc = kDoc;
-    d.protocol = Protocol::Mapping;
-    add_expression_members(d, ClassId::Subscript);
+    add_expression_members(d);
     d.slot(Py_mp_subscript, reinterpret_cast<void*>(QL_ENTRY(&getitem)));
     d.getter("variable", QL_ENTRY(&get_variable));
     d.getter("subscripts", QL_ENTRY(&get_subscripts));

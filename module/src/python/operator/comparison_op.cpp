@@ -1,7 +1,7 @@
 // The six comparison classes. Their objects come only from the rich comparison of expression objects
 // and from stored conditions handed back to Python; they are conditions, not expressions: they carry
 // the condition member set (&, |, ^, texts, set_latex, __bool__) and no arithmetic.
-#include "python/expression/members.hpp"
+#include "python/common/members.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -19,7 +19,7 @@ ClassDef make_comparison_class(const char* name, ClassId id, const char* doc) {
     ClassDef d;
     d.name = name;
     d.doc = doc;
-    add_condition_members(d, id);
+    add_condition_members(d);
     d.getter("left", QL_ENTRY(&compare_left), "");
     d.getter("right", QL_ENTRY(&compare_right), "");
     return d;

@@ -1,7 +1,7 @@
 // The three logical classes. `&`, `|` and `^` between conditions build two-term nodes and never
 // flatten, so a & b & c is an AndOp over (a & b) and c; a node read back from a stored form may hold
 // any number of terms.
-#include "python/expression/members.hpp"
+#include "python/common/members.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -24,7 +24,7 @@ ClassDef make_logical_class(const char* name, ClassId id, const char* doc) {
     ClassDef d;
     d.name = name;
     d.doc = doc;
-    add_condition_members(d, id);
+    add_condition_members(d);
     d.getter("terms", QL_ENTRY(&logical_terms), "");
     return d;
 }

@@ -1,8 +1,8 @@
 // SumOp and ProdOp with the module functions sum and prod. A list index stands for a chain of
 // single-index nodes, the first item outermost.
 #include "model/expression/reduction.hpp"
-#include "python/expression/index.hpp"
-#include "python/expression/members.hpp"
+#include "python/common/index_argument.hpp"
+#include "python/common/members.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -23,7 +23,7 @@ ClassDef make_reduction_class(const char* name, ClassId id, const char* doc) {
     ClassDef d;
     d.name = name;
     d.doc = doc;
-    add_expression_members(d, id);
+    add_expression_members(d);
     d.getter("index", QL_ENTRY(&reduction_index));
     d.getter("condition", QL_ENTRY(&reduction_condition));
     d.getter("operand", QL_ENTRY(&reduction_operand));
@@ -138,10 +138,8 @@ PyObject* fn_prod(PyObject*, PyObject* const* a, Py_ssize_t n, PyObject* k) {
     "\n"                                                                                                      \
     "```\n"
 
-PyMethodDef sum_def = {"sum", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_sum), METH_FASTCALL | METH_KEYWORDS,
-                       QL_REDUCTION_DOC("sum", "SumOp", "summation")};
-PyMethodDef prod_def = {"prod", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_prod), METH_FASTCALL | METH_KEYWORDS,
-                        QL_REDUCTION_DOC("prod", "ProdOp", "product")};
+PyMethodDef sum_def = function_def("sum", QL_ENTRY(&fn_sum), QL_REDUCTION_DOC("sum", "SumOp", "summation"));
+PyMethodDef prod_def = function_def("prod", QL_ENTRY(&fn_prod), QL_REDUCTION_DOC("prod", "ProdOp", "product"));
 
 #undef QL_REDUCTION_DOC
 

@@ -2,7 +2,7 @@
 // module functions that build them. Every unary node is built through check_unary_operand, so its
 // operand never holds a decision variable.
 #include "model/expression/builders.hpp"
-#include "python/expression/members.hpp"
+#include "python/common/members.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -17,7 +17,7 @@ ClassDef make_unary_class(const char* name, ClassId id, const char* doc) {
     ClassDef d;
     d.name = name;
     d.doc = doc;
-    add_expression_members(d, id);
+    add_expression_members(d);
     d.getter("operand", QL_ENTRY(&unary_operand));
     return d;
 }
@@ -180,18 +180,18 @@ PyObject* fn_ln(PyObject*, PyObject* const* a, Py_ssize_t n, PyObject* k) {
     "-------\n"                                                                  \
     "`ModelingError`: Raises if the input contains a decision variable.\n"
 
-PyMethodDef abs_def = {"abs", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_abs), METH_FASTCALL | METH_KEYWORDS,
-                       QL_UNARY_DOC("abs", "AbsOp", "`operand`: An operand of the abs operator.")};
-PyMethodDef ceil_def = {"ceil", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_ceil), METH_FASTCALL | METH_KEYWORDS,
-                        QL_UNARY_DOC("ceil", "CeilOp", "- `operand`: An operand of the ceil operator.")};
-PyMethodDef floor_def = {"floor", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_floor), METH_FASTCALL | METH_KEYWORDS,
-                         QL_UNARY_DOC("floor", "FloorOp", "- `operand`: An operand of the floor operator.")};
-PyMethodDef log2_def = {"log2", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_log2), METH_FASTCALL | METH_KEYWORDS,
-                        QL_UNARY_DOC("log2", "Log2Op", "- `operand`: An operand of the log2 operator.")};
-PyMethodDef log10_def = {"log10", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_log10), METH_FASTCALL | METH_KEYWORDS,
-                         QL_UNARY_DOC("log10", "Log10Op", "- `operand`: An operand of the log10 operator.")};
-PyMethodDef ln_def = {"ln", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_ln), METH_FASTCALL | METH_KEYWORDS,
-                      QL_UNARY_DOC("ln", "LnOp", "`operand`: An operand of the natural logarithm.")};
+PyMethodDef abs_def = function_def("abs", QL_ENTRY(&fn_abs),
+                                   QL_UNARY_DOC("abs", "AbsOp", "`operand`: An operand of the abs operator."));
+PyMethodDef ceil_def = function_def("ceil", QL_ENTRY(&fn_ceil),
+                                    QL_UNARY_DOC("ceil", "CeilOp", "- `operand`: An operand of the ceil operator."));
+PyMethodDef floor_def = function_def("floor", QL_ENTRY(&fn_floor),
+                                     QL_UNARY_DOC("floor", "FloorOp", "- `operand`: An operand of the floor operator."));
+PyMethodDef log2_def = function_def("log2", QL_ENTRY(&fn_log2),
+                                    QL_UNARY_DOC("log2", "Log2Op", "- `operand`: An operand of the log2 operator."));
+PyMethodDef log10_def = function_def("log10", QL_ENTRY(&fn_log10),
+                                     QL_UNARY_DOC("log10", "Log10Op", "- `operand`: An operand of the log10 operator."));
+PyMethodDef ln_def = function_def("ln", QL_ENTRY(&fn_ln),
+                                  QL_UNARY_DOC("ln", "LnOp", "`operand`: An operand of the natural logarithm."));
 
 #undef QL_UNARY_DOC
 

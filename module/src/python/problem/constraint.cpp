@@ -1,8 +1,8 @@
 // The Python class Constraint: a named equality or non-strict inequality, optionally quantified by a
 // forall list. Immutable; every getter hands out new objects.
 #include "model/print/problem_layout.hpp"
-#include "python/expression/index.hpp"
-#include "python/expression/object.hpp"
+#include "python/common/index_argument.hpp"
+#include "python/common/conversions.hpp"
 #include "python/problem/conversions.hpp"
 #include "python/problem/quantified_args.hpp"
 #include "python/problem/text_members.hpp"

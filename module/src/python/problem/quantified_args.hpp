@@ -6,7 +6,7 @@
 #include <string>
 
 #include "model/analysis/forall.hpp"
-#include "python/expression/index.hpp"
+#include "python/common/index_argument.hpp"
 #include "python/runtime/args.hpp"
 #include "python/runtime/errors.hpp"
 

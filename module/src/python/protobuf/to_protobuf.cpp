@@ -3,7 +3,7 @@
 #include <string>
 
 #include "model/protobuf/serialize.hpp"
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -44,8 +44,7 @@ PyObject* fn_to_protobuf(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyO
     return nullptr;
 }
 
-PyMethodDef to_protobuf_def = {"to_protobuf", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_to_protobuf),
-                               METH_FASTCALL | METH_KEYWORDS, "to_protobuf(obj)\n--\n\n"};
+PyMethodDef to_protobuf_def = function_def("to_protobuf", QL_ENTRY(&fn_to_protobuf), "to_protobuf(obj)\n--\n\n");
 
 }  // namespace
 

@@ -145,7 +145,12 @@ ClassRegistrar::ClassRegistrar(ClassId id, ClassFactory f) { factories()[static_
 
 FunctionRegistrar::FunctionRegistrar(FunctionId id, PyMethodDef* def) { function_defs()[static_cast<int>(id)] = def; }
 
-PyMethodDef* function_def(FunctionId id) { return function_defs()[static_cast<int>(id)]; }
+PyMethodDef* registered_function(FunctionId id) { return function_defs()[static_cast<int>(id)]; }
+
+const char* class_module(ClassId id) {
+    const Built& b = built()[static_cast<int>(id)];
+    return b.def ? b.def->module : nullptr;
+}
 
 bool class_is_registered(ClassId id) { return factories()[static_cast<int>(id)] != nullptr; }
 

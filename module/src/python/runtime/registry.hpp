@@ -32,15 +32,20 @@ enum class ClassId : int {
     Count
 };
 
-enum class Protocol { None, Mapping, Sequence };
-
 // Everything a class's type object is built from.
+using FastcallFunction = PyObject* (*)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*);
+
+// A function or method definition in the fast-call convention with keywords.
+inline PyMethodDef function_def(const char* name, FastcallFunction fn, const char* doc) {
+    return PyMethodDef{name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(fn)),
+                       METH_FASTCALL | METH_KEYWORDS, doc};
+}
+
 struct ClassDef {
     const char* name = nullptr;            // __name__ / __qualname__
     const char* module = "quenlith";       // __module__
     const char* doc = "";                  // docstring, possibly empty
     const char* text_signature = nullptr;  // constructor signature, e.g. "(value)"; null: no constructor
-    Protocol protocol = Protocol::None;
     int basicsize = sizeof(PyObject);
     std::vector<PyType_Slot> slots;        // without Py_tp_methods / Py_tp_getset / Py_tp_doc
     std::vector<PyMethodDef> methods;      // unterminated; the builder adds the sentinel
@@ -51,10 +56,8 @@ struct ClassDef {
     void slot(int id, void* fn) { slots.push_back(PyType_Slot{id, fn}); }
     void method(PyMethodDef d) { methods.push_back(d); }
     // A method taking positional and keyword arguments in the fast-call convention.
-    void fastcall_method(const char* name, PyObject* (*fn)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*),
-                         const char* doc) {
-        methods.push_back(PyMethodDef{name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(fn)),
-                                      METH_FASTCALL | METH_KEYWORDS, doc});
+    void fastcall_method(const char* name, FastcallFunction fn, const char* doc) {
+        methods.push_back(function_def(name, fn, doc));
     }
     void getter(const char* name, getter get, const char* doc = nullptr) {
         getset.push_back(PyGetSetDef{name, get, nullptr, doc, nullptr});
@@ -77,6 +80,8 @@ PyTypeObject* get_type(ClassId id);
 // initializing class X" (module start-up). Returns nullptr, without an exception, for an unbuilt class.
 PyTypeObject* get_type_for_startup(ClassId id, bool* failed);
 bool class_is_registered(ClassId id);
+// The __module__ of a class whose type has been built ("quenlith", "quenlith.experimental", ...), else null.
+const char* class_module(ClassId id);
 const char* class_name(ClassId id);
 // Whether obj is an instance of the class (false when the class is not built).
 bool is_instance(PyObject* obj, ClassId id);
@@ -102,7 +107,8 @@ struct FunctionRegistrar {
 #define QL_REGISTER_FUNCTION(ID, DEF) \
     static ::quenlith::py::FunctionRegistrar ql_function_registrar_##ID(::quenlith::py::FunctionId::ID, DEF)
 
-PyMethodDef* function_def(FunctionId id);
+// The definition registered under the id, or null when the function is not built.
+PyMethodDef* registered_function(FunctionId id);
 
 // ---- objects that own one C++ value ---------------------------------------------------------------
 

@@ -1,6 +1,6 @@
-#include "python/expression/variable_items.hpp"
+#include "python/common/variable_index.hpp"
 
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 
 namespace quenlith::py {
 

@@ -2,7 +2,7 @@
 // a slot tells its forward form from its reflected form by asking whether the left operand's type
 // carries this very slot function, which is exactly "the left operand is an object of a class that has
 // this member" (and so also excludes the decision-variable classes from the shared `%` and `/`).
-#include "python/expression/members.hpp"
+#include "python/common/members.hpp"
 
 #include <cstring>
 
@@ -250,7 +250,7 @@ void* fn_ptr(F f) {
 
 }  // namespace
 
-void add_expression_members(ClassDef& d, ClassId, ExpressionMemberOptions opts) {
+void add_expression_members(ClassDef& d, ExpressionMemberOptions opts) {
     set_value_layout<model::Expression>(d);
     d.slot(Py_nb_add, fn_ptr(QL_ENTRY(&arith_slot<Arith::Add, &PyNumberMethods::nb_add>)));
     d.slot(Py_nb_subtract, fn_ptr(QL_ENTRY(&arith_slot<Arith::Sub, &PyNumberMethods::nb_subtract>)));
@@ -277,7 +277,7 @@ void add_expression_members(ClassDef& d, ClassId, ExpressionMemberOptions opts) 
               kReprLatexDoc});
 }
 
-void add_condition_members(ClassDef& d, ClassId) {
+void add_condition_members(ClassDef& d) {
     set_value_layout<model::ConditionalExpr>(d);
     d.slot(Py_nb_and, fn_ptr(QL_ENTRY(&logical_slot<LogicalOpKind::And, &PyNumberMethods::nb_and>)));
     d.slot(Py_nb_or, fn_ptr(QL_ENTRY(&logical_slot<LogicalOpKind::Or, &PyNumberMethods::nb_or>)));

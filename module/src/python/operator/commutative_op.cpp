@@ -1,10 +1,11 @@
-// MinOp and MaxOp with the module functions min and max. The terms are the operands exactly as given:
-// nothing is folded, flattened or removed, and no term may hold a decision variable.
+// AddOp, MulOp, MinOp and MaxOp: the Python faces of the nodes over a list of terms, with the module
+// functions min and max. The terms of a minimum or maximum are the operands exactly as given: nothing
+// is folded, flattened or removed, and no term may hold a decision variable.
 #include <string>
 #include <vector>
 
 #include "model/expression/builders.hpp"
-#include "python/expression/members.hpp"
+#include "python/common/members.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -15,49 +16,78 @@ PyObject* commutative_terms(PyObject* self, void*) {
     return terms_into_py_list(expr_of(self).get<CommutativeOp>().terms);
 }
 
-ClassDef make_min_op() {
+ClassDef commutative_op_class(const char* name, const char* doc) {
     ClassDef d;
-    d.name = "MinOp";
-    d.doc =
-        "A class for representing the minimum value.\n"
-        "\n"
-        "The `MinOp` class is used to represent the minimum value of operands.\n"
-        "The number of dimensions of each operand is zero.\n"
-        "\n"
-        "Attributes\n"
-        "-----------\n"
-        "- `terms`: A sequence of operands.\n"
-        "\n"
-        "Note\n"
-        "-----\n"
-        "The `MinOp` class does not have a constructor. Its intended\n"
-        "instantiation method is by calling the `min` function.\n";
-    add_expression_members(d, ClassId::MinOp);
+    d.name = name;
+    d.doc = doc;
+    add_expression_members(d);
     d.getter("terms", QL_ENTRY(&commutative_terms));
     return d;
 }
 
-ClassDef make_max_op() {
-    ClassDef d;
-    d.name = "MaxOp";
-    d.doc =
-        "A class for representing the maximum value.\n"
-        "\n"
-        "The MaxOp class is used to represent the maximum value of operands.\n"
-        "The number of dimensions of each operand is zero.\n"
-        "\n"
-        "Attributes\n"
-        "-----------\n"
-        "- `terms`: A sequence of operands.\n"
-        "\n"
-        "Note\n"
-        "-----\n"
-        "The `MaxOp` class does not have a constructor. Its intended\n"
-        "instantiation method is by calling the `max` function.\n";
-    add_expression_members(d, ClassId::MaxOp);
-    d.getter("terms", QL_ENTRY(&commutative_terms));
-    return d;
-}
+constexpr const char* kAddDoc =
+    "A class for representing addition\n"
+    "\n"
+    "The `AddOp` class is used to represent addition (`+`) of an arbitrary number of operands.\n"
+    "For example `a + b + c + d` would be one `AddOp` object.\n"
+    "The number of dimensions of each operand is zero.\n"
+    "\n"
+    "Attributes\n"
+    "-----------\n"
+    "`terms`: A sequence of operands to be added.\n"
+    "\n"
+    "Note\n"
+    "-----\n"
+    "The `AddOp` class does not have a constructor. Its intended\n"
+    "instantiation method is by calling the addition operation on other\n"
+    "expressions.";
+
+constexpr const char* kMulDoc =
+    "A class for representing multiplication\n"
+    "\n"
+    "The `MulOp` class is used to represent multiplication (`*`) of an arbitrary number of operands.\n"
+    "For example `a * b * c * d` would be one MulOp object.\n"
+    "The number of dimensions of each operand is zero.\n"
+    "\n"
+    "Attributes\n"
+    "-----------\n"
+    "`terms`: A sequence of operands to be multiplied.\n"
+    "\n"
+    "Note\n"
+    "-----\n"
+    "The `MulOp` class does not have a constructor. Its intended\n"
+    "instantiation method is by calling the multiplication operation on other\n"
+    "expressions.";
+
+constexpr const char* kMinDoc =
+    "A class for representing the minimum value.\n"
+    "\n"
+    "The `MinOp` class is used to represent the minimum value of operands.\n"
+    "The number of dimensions of each operand is zero.\n"
+    "\n"
+    "Attributes\n"
+    "-----------\n"
+    "- `terms`: A sequence of operands.\n"
+    "\n"
+    "Note\n"
+    "-----\n"
+    "The `MinOp` class does not have a constructor. Its intended\n"
+    "instantiation method is by calling the `min` function.\n";
+
+constexpr const char* kMaxDoc =
+    "A class for representing the maximum value.\n"
+    "\n"
+    "The MaxOp class is used to represent the maximum value of operands.\n"
+    "The number of dimensions of each operand is zero.\n"
+    "\n"
+    "Attributes\n"
+    "-----------\n"
+    "- `terms`: A sequence of operands.\n"
+    "\n"
+    "Note\n"
+    "-----\n"
+    "The `MaxOp` class does not have a constructor. Its intended\n"
+    "instantiation method is by calling the `max` function.\n";
 
 PyObject* build_min_max(const char* fname, CommutativeOpKind kind, PyObject* const* args, Py_ssize_t nargs,
                         PyObject* kwnames) {
@@ -123,17 +153,17 @@ PyObject* fn_max(PyObject*, PyObject* const* a, Py_ssize_t n, PyObject* k) {
     "-------\n"                                                               \
     "`ModelingError`: Raises if the input contains a decision variable.\n"
 
-PyMethodDef min_def = {"min", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_min), METH_FASTCALL | METH_KEYWORDS,
-                       QL_MIN_MAX_DOC("min", "MinOp")};
-PyMethodDef max_def = {"max", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_max), METH_FASTCALL | METH_KEYWORDS,
-                       QL_MIN_MAX_DOC("max", "MaxOp")};
+PyMethodDef min_def = function_def("min", QL_ENTRY(&fn_min), QL_MIN_MAX_DOC("min", "MinOp"));
+PyMethodDef max_def = function_def("max", QL_ENTRY(&fn_max), QL_MIN_MAX_DOC("max", "MaxOp"));
 
 #undef QL_MIN_MAX_DOC
 
 }  // namespace
 
-QL_REGISTER_CLASS(MinOp, make_min_op);
-QL_REGISTER_CLASS(MaxOp, make_max_op);
+QL_REGISTER_CLASS(AddOp, [] { return commutative_op_class("AddOp", kAddDoc); });
+QL_REGISTER_CLASS(MulOp, [] { return commutative_op_class("MulOp", kMulDoc); });
+QL_REGISTER_CLASS(MinOp, [] { return commutative_op_class("MinOp", kMinDoc); });
+QL_REGISTER_CLASS(MaxOp, [] { return commutative_op_class("MaxOp", kMaxDoc); });
 QL_REGISTER_FUNCTION(min, &min_def);
 QL_REGISTER_FUNCTION(max, &max_def);
 

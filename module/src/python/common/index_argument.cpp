@@ -1,8 +1,8 @@
-#include "python/expression/index.hpp"
+#include "python/common/index_argument.hpp"
 
 #include <vector>
 
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 
 namespace quenlith::py {
 

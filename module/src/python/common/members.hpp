@@ -2,7 +2,7 @@
 // The member set shared by every expression class (number slots with reflected forms, rich comparison
 // building condition nodes, __bool__ refusal, __str__, __repr__, _repr_latex_, set_latex) and by the
 // condition classes (&, |, ^, texts, set_latex, __bool__).
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 
 namespace quenlith::py {
 
@@ -14,8 +14,8 @@ struct ExpressionMemberOptions {
 };
 
 // Adds the expression member set to a class whose instances are ExprObjects.
-void add_expression_members(ClassDef& d, ClassId id, ExpressionMemberOptions opts = {});
+void add_expression_members(ClassDef& d, ExpressionMemberOptions opts = {});
 // Adds the condition member set to a class whose instances are CondObjects.
-void add_condition_members(ClassDef& d, ClassId id);
+void add_condition_members(ClassDef& d);
 
 }  // namespace quenlith::py

@@ -1,4 +1,4 @@
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 
 #include <cmath>
 #include <string>
@@ -132,11 +132,11 @@ const Error& failed_to_convert() {
 }  // namespace
 
 Result<Expression> extract_expression(PyObject* obj) {
-    // The attempts in their fixed order are: (1) the interpreter's integer conversion, (2) its float
-    // conversion, (3-10) the module's own expression classes, scalar ones only, (11) the refusal of a
-    // dummy-indexed variable, (12) TypeError. None of the module's classes has __index__ or __float__,
-    // so testing them before the number protocols gives the same answers; plain ints and floats are
-    // tested before them only because they are the commonest operands.
+    // The attempts in their fixed order are: the interpreter's integer conversion, its float
+    // conversion, the module's own expression classes (scalar ones only), the refusal of a
+    // dummy-indexed variable, and last the TypeError. None of the module's classes has __index__ or
+    // __float__, so testing them before the number protocols gives the same answers; plain ints and
+    // floats are tested before them only because they are the commonest operands.
     if (PyLong_CheckExact(obj)) {
         int overflow = 0;
         long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
@@ -155,7 +155,7 @@ Result<Expression> extract_expression(PyObject* obj) {
         if (is_scalar(e)) return e;
         return failed_to_convert();
     }
-    // 1. Integer, through the interpreter's long conversion (int subclasses, bool, __index__).
+    // Integer, through the interpreter's long conversion (int subclasses, bool, __index__).
     PyNumberMethods* nb = Py_TYPE(obj)->tp_as_number;
     if (PyLong_Check(obj) || (nb && nb->nb_index)) {
         int overflow = 0;
@@ -163,13 +163,13 @@ Result<Expression> extract_expression(PyObject* obj) {
         if (!(v == -1 && PyErr_Occurred()) && overflow == 0) return integer_lit(v);
         PyErr_Clear();
     }
-    // 2. Float: float subclasses, __float__, then __index__ again (an int beyond 64 bits).
+    // Float: float subclasses, __float__, then __index__ again (an int beyond 64 bits).
     if (PyFloat_Check(obj) || (nb && (nb->nb_float || nb->nb_index))) {
         double d = PyFloat_AsDouble(obj);
         if (!(d == -1.0 && PyErr_Occurred())) return float_lit(d);
         PyErr_Clear();
     }
-    // 11. A dummy-indexed variable must be summed or multiplied first.
+    // A dummy-indexed variable must be summed or multiplied first.
     if (is_instance(obj, ClassId::DummyIndexedVar)) {
         const auto& d = value_of<DummyIndexedVar>(obj);
         return modeling_error("dummy indexed " + decision_var_class_name(d.decision_var.kind) +

@@ -1,10 +1,10 @@
-#include "python/expression/items.hpp"
+#include "python/common/subscript_index.hpp"
 
 #include <new>
 
 #include "model/expression/builders.hpp"
 #include "model/expression/dimensions.hpp"
-#include "python/expression/object.hpp"
+#include "python/common/conversions.hpp"
 
 namespace quenlith::py {
 
