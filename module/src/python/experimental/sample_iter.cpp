@@ -27,6 +27,7 @@ ClassDef make_sample_iter() {
     ClassDef d;
     d.name = "SampleIter";
     d.module = "quenlith.experimental";
+    d.made_on_first_use = true;
     set_value_layout<IterState>(d);
     d.slot(Py_tp_iter, reinterpret_cast<void*>(QL_ENTRY(&sample_iter_iter)));
     d.slot(Py_tp_iternext, reinterpret_cast<void*>(QL_ENTRY(&sample_iter_next)));
