@@ -3,7 +3,7 @@ import sys
 
 import pytest
 
-from conftest import CLASSES
+from dataset_support import CLASSES
 from quenlith import _quenlith
 
 PREFIXES = {"miplib": "Failed to setup MIPLIB dataset: ", "qplib": "Failed to setup QPLIB dataset: "}

@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from conftest import CLASSES, serve
+from dataset_support import CLASSES, serve
 import zipbuild
 
 Miplib = CLASSES["miplib"]

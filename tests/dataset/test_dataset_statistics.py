@@ -3,7 +3,7 @@ import os
 
 import pytest
 
-from conftest import CLASSES
+from dataset_support import CLASSES
 
 
 @pytest.fixture

@@ -3,7 +3,7 @@ import zipfile
 
 import pytest
 
-from conftest import CLASSES, serve
+from dataset_support import CLASSES, serve
 from zipbuild import Entry, build
 
 Qplib = CLASSES["qplib"]

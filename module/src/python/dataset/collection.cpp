@@ -1,9 +1,11 @@
-// The dataset classes' shared members: constructor (cache set-up), available_names,
+// The dataset classes' shared members: constructor (cache set-up), load, available_names,
 // instance_statistics.
 #include "python/dataset/collection.hpp"
 
 #include <string>
 
+#include "dataset/data_dir.hpp"
+#include "dataset/instance_name.hpp"
 #include "dataset/statistics.hpp"
 #include "python/runtime/args.hpp"
 
@@ -12,6 +14,8 @@ namespace {
 using dataset::Collection;
 
 const std::string& folder_of(PyObject* self) { return value_of<std::string>(self); }
+
+InstanceLoader loaders[2] = {};
 
 // "<qualified name>: <str()>" of an exception raised by a signal handler, which is then released.
 std::string take_interruption_text() {
@@ -78,6 +82,21 @@ PyObject* collection_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     }
     return wrap_value<std::string>(C == Collection::Miplib ? ClassId::Miplib : ClassId::Qplib,
                                    std::move(folder).value());
+}
+
+template <Collection C>
+PyObject* collection_load(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* a[1];
+    if (!parse_fastcall("load", {req("name")}, args, nargs, kwnames, a)) return nullptr;
+    std::string name;
+    if (!convert_arg("name", [&] { return extract_string(a[0], name); })) return nullptr;
+    // A name never opens a file outside the collection's folder.
+    if (auto reason = dataset::unsafe_name_reason(name)) {
+        PyErr_SetString(PyExc_ValueError, reason->c_str());
+        return nullptr;
+    }
+    std::string file = dataset::join_path(folder_of(self), name + dataset::collection_info(C).suffix);
+    return loaders[static_cast<int>(C)](file);
 }
 
 template <Collection C>
@@ -199,8 +218,10 @@ std::string class_doc(const CollectionTexts& t) {
 }
 
 template <Collection C>
-ClassDef make_class(const char* name, const CollectionTexts& texts) {
+ClassDef make_class(const char* name, const CollectionTexts& texts, InstanceLoader loader) {
     static const std::string doc = class_doc(texts);
+    static const std::string load_doc = std::string("load($self, name)\n--\n\n") + texts.load_doc;
+    loaders[static_cast<int>(C)] = loader;
     ClassDef d;
     d.name = name;
     d.module = "quenlith.dataset";
@@ -208,6 +229,7 @@ ClassDef make_class(const char* name, const CollectionTexts& texts) {
     d.text_signature = "(verbose=True)";
     set_value_layout<std::string>(d);
     d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&collection_new<C>)));
+    d.fastcall_method("load", QL_ENTRY(&collection_load<C>), load_doc.c_str());
     d.getter("available_names", QL_ENTRY(&get_available_names<C>), "List of available problem names.");
     d.getter("instance_statistics", QL_ENTRY(&get_instance_statistics<C>),
              "Dict of name to problem size, i.e. number of binary/integer/real variable and number of "
@@ -222,9 +244,10 @@ ClassDef make_class(const char* name, const CollectionTexts& texts) {
 
 }  // namespace
 
-ClassDef make_collection_class(Collection c, const char* name, const CollectionTexts& texts) {
-    return c == Collection::Miplib ? make_class<Collection::Miplib>(name, texts)
-                                   : make_class<Collection::Qplib>(name, texts);
+ClassDef make_collection_class(Collection c, const char* name, const CollectionTexts& texts,
+                               InstanceLoader loader) {
+    return c == Collection::Miplib ? make_class<Collection::Miplib>(name, texts, loader)
+                                   : make_class<Collection::Qplib>(name, texts, loader);
 }
 
 }  // namespace quenlith::py

@@ -1,5 +1,7 @@
 #pragma once
 // The shared face of the two dataset classes: one object owns its collection's folder path.
+#include <string>
+
 #include "dataset/collection.hpp"
 #include "python/runtime/registry.hpp"
 
@@ -20,7 +22,11 @@ struct CollectionTexts {
     const char* load_doc;       // docstring of `load`
 };
 
-// The class definition of `Miplib` or `Qplib`.
-ClassDef make_collection_class(dataset::Collection c, const char* name, const CollectionTexts& texts);
+// Reads one instance file into the tuple (Problem, instance-data dict); nullptr with an exception set.
+using InstanceLoader = PyObject* (*)(const std::string& path);
+
+// The class definition of `Miplib` or `Qplib`, whose `load` reads files with `loader`.
+ClassDef make_collection_class(dataset::Collection c, const char* name, const CollectionTexts& texts,
+                               InstanceLoader loader);
 
 }  // namespace quenlith::py

@@ -5,22 +5,17 @@
 
 #include "dataset/mps/reader.hpp"
 #include "dataset/mps/to_problem.hpp"
+#include "python/dataset/load_mps.hpp"
 #include "python/dataset/mps_instance_data.hpp"
 #include "python/problem/conversions.hpp"
 #include "python/runtime/args.hpp"
 #include "python/runtime/registry.hpp"
 
 namespace quenlith::py {
-namespace {
 
 using namespace quenlith::dataset::mps;
 
-PyObject* fn_load_mps(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* a[1];
-    if (!parse_fastcall("load_mps", {req("path")}, args, nargs, kwnames, a)) return nullptr;
-    std::string path;
-    if (!convert_arg("path", [&] { return extract_string(a[0], path); })) return nullptr;
-
+PyObject* load_mps_tuple(const std::string& path) {
     std::optional<MpsInstanceData> data;
     {
         // The file and the name-keyed record are released before the conversions start.
@@ -40,6 +35,16 @@ PyObject* fn_load_mps(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObje
     Ref problem_obj(problem_into_py(std::move(problem).value()));
     if (!problem_obj) return nullptr;
     return PyTuple_Pack(2, problem_obj.get(), dict.get());
+}
+
+namespace {
+
+PyObject* fn_load_mps(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    PyObject* a[1];
+    if (!parse_fastcall("load_mps", {req("path")}, args, nargs, kwnames, a)) return nullptr;
+    std::string path;
+    if (!convert_arg("path", [&] { return extract_string(a[0], path); })) return nullptr;
+    return load_mps_tuple(path);
 }
 
 PyMethodDef load_mps_def = {

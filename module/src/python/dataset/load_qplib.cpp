@@ -5,6 +5,7 @@
 #include "dataset/qplib/instance_data.hpp"
 #include "dataset/qplib/reader.hpp"
 #include "dataset/qplib/to_problem.hpp"
+#include "python/dataset/load_qplib.hpp"
 #include "python/dataset/qplib_instance_dict.hpp"
 #include "python/problem/conversions.hpp"
 #include "python/runtime/args.hpp"
@@ -87,6 +88,42 @@ PyObject* extra_data_dict(const QplibInstance& in) {
     return dict.release();
 }
 
+}  // namespace
+
+PyObject* load_qplib_tuple(const std::string& path, bool clamp_bounds, bool load_extra_data) {
+    auto file = open_qplib_file(path);
+    if (auto* e = std::get_if<QplibParseError>(&file)) return raise_parse_error(*e);
+    auto parsed = qplib_parse(std::move(std::get<QplibFile>(file)));
+    if (auto* e = std::get_if<QplibParseError>(&parsed)) return raise_parse_error(*e);
+    QplibInstance& instance = std::get<QplibInstance>(parsed);
+
+    if (clamp_bounds) {
+        clamp_lower_to_infinity(instance.var_lower, instance.infinity);
+        clamp_upper_to_infinity(instance.var_upper, instance.infinity);
+        clamp_lower_to_infinity(instance.constraint_lower_values, instance.infinity);
+        clamp_upper_to_infinity(instance.constraint_upper_values, instance.infinity);
+    }
+
+    const QplibInstanceData data = build_qplib_instance_data(instance);
+    model::Result<model::Problem> problem = qplib_to_problem(data);
+    if (!problem.ok()) return raise_error(problem.error());
+    Ref instance_data(qplib_instance_data_to_dict(data));
+    if (!instance_data) return nullptr;
+    Ref extra;
+    if (load_extra_data) {
+        extra = Ref(extra_data_dict(instance));
+        if (!extra) return nullptr;
+    }
+    Ref problem_object(problem_into_py(std::move(problem).value()));
+    if (!problem_object) return nullptr;
+    if (!load_extra_data) return PyTuple_Pack(2, problem_object.get(), instance_data.get());
+    return PyTuple_Pack(3, problem_object.get(), instance_data.get(), extra.get());
+}
+
+PyObject* load_qplib_as_in_file(const std::string& path) { return load_qplib_tuple(path, false, false); }
+
+namespace {
+
 PyObject* fn_load_qplib(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* a[2];
     if (!parse_fastcall("load_qplib", {req("path"), opt("load_extra_data")}, args, nargs, kwnames, a))
@@ -103,31 +140,7 @@ PyObject* fn_load_qplib(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyOb
     std::string path;
     if (!extract_string(a[0], path)) return nullptr;
 
-    auto file = open_qplib_file(path);
-    if (auto* e = std::get_if<QplibParseError>(&file)) return raise_parse_error(*e);
-    auto parsed = qplib_parse(std::move(std::get<QplibFile>(file)));
-    if (auto* e = std::get_if<QplibParseError>(&parsed)) return raise_parse_error(*e);
-    QplibInstance& instance = std::get<QplibInstance>(parsed);
-
-    clamp_lower_to_infinity(instance.var_lower, instance.infinity);
-    clamp_upper_to_infinity(instance.var_upper, instance.infinity);
-    clamp_lower_to_infinity(instance.constraint_lower_values, instance.infinity);
-    clamp_upper_to_infinity(instance.constraint_upper_values, instance.infinity);
-
-    const QplibInstanceData data = build_qplib_instance_data(instance);
-    model::Result<model::Problem> problem = qplib_to_problem(data);
-    if (!problem.ok()) return raise_error(problem.error());
-    Ref instance_data(qplib_instance_data_to_dict(data));
-    if (!instance_data) return nullptr;
-    Ref extra;
-    if (load_extra_data) {
-        extra = Ref(extra_data_dict(instance));
-        if (!extra) return nullptr;
-    }
-    Ref problem_object(problem_into_py(std::move(problem).value()));
-    if (!problem_object) return nullptr;
-    if (!load_extra_data) return PyTuple_Pack(2, problem_object.get(), instance_data.get());
-    return PyTuple_Pack(3, problem_object.get(), instance_data.get(), extra.get());
+    return load_qplib_tuple(path, true, load_extra_data);
 }
 
 PyMethodDef load_qplib_def = {

@@ -1,5 +1,6 @@
 // The Python class quenlith.dataset.Miplib: the MIPLIB 2017 benchmark set.
 #include "python/dataset/collection.hpp"
+#include "python/dataset/load_mps.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -19,7 +20,9 @@ constexpr CollectionTexts kTexts = {
     "Load a problem from the MIPLIB dataset.",
 };
 
-ClassDef make_miplib() { return make_collection_class(dataset::Collection::Miplib, "Miplib", kTexts); }
+ClassDef make_miplib() {
+    return make_collection_class(dataset::Collection::Miplib, "Miplib", kTexts, &load_mps_tuple);
+}
 
 }  // namespace
 QL_REGISTER_CLASS(Miplib, make_miplib);

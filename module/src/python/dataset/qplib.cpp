@@ -1,5 +1,6 @@
 // The Python class quenlith.dataset.Qplib: the QPLIB set of quadratic problems.
 #include "python/dataset/collection.hpp"
+#include "python/dataset/load_qplib.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -19,7 +20,9 @@ constexpr CollectionTexts kTexts = {
     "Load a problem from the QPLIB dataset.",
 };
 
-ClassDef make_qplib() { return make_collection_class(dataset::Collection::Qplib, "Qplib", kTexts); }
+ClassDef make_qplib() {
+    return make_collection_class(dataset::Collection::Qplib, "Qplib", kTexts, &load_qplib_as_in_file);
+}
 
 }  // namespace
 QL_REGISTER_CLASS(Qplib, make_qplib);
