@@ -5,7 +5,7 @@ BUILD  := build
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 export PATH := $(CURDIR)/$(VENV)/bin:$(PATH)
 
-.PHONY: all setup build test demo bench clean
+.PHONY: all setup build test demo bench fuzz clean
 
 all: build
 
@@ -33,6 +33,10 @@ bench: build
 	cmake -S . -B $(BUILD) -DQUENLITH_CPP_BENCH=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	PYTHONPATH=python $(PY) bench/run.py
+
+# Fuzzers run until stopped (Ctrl-C), or as FUZZ_ARGS say (e.g. FUZZ_ARGS="--runs 100000 --seed 3").
+fuzz: build
+	PYTHONPATH=python $(PY) fuzz/fuzz_protobuf.py $(FUZZ_ARGS)
 
 clean:
 	rm -rf $(BUILD) python/quenlith/_quenlith*.so
