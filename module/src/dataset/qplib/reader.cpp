@@ -71,7 +71,8 @@ public:
 
 private:
     // ---- lines ------------------------------------------------------------------------------------
-    enum class Raw { Line, End, Failed };
+    // A line ended by a line feed, the last line without one, the end, or a failed read.
+    enum class Raw { Line, LastLine, End, Failed };
     Raw read_raw_line();
     bool read_significant_line();
     // ---- first-token lines ------------------------------------------------------------------------
@@ -160,17 +161,19 @@ Reader::Raw Reader::read_raw_line() {
         line_.append(start, end_ - pos_);
         pos_ = end_;
     }
-    return any ? Raw::Line : Raw::End;
+    return any ? Raw::LastLine : Raw::End;
 }
 
 bool Reader::read_significant_line() {
     for (;;) {
         if (read_failed_) return fail(QplibParseError::at_line(QplibParseError::Kind::UnexpectedEof, counter_));
         Raw r = read_raw_line();
-        if (r != Raw::Line) return fail(QplibParseError::at_line(QplibParseError::Kind::UnexpectedEof, counter_));
+        if (r == Raw::End || r == Raw::Failed)
+            return fail(QplibParseError::at_line(QplibParseError::Kind::UnexpectedEof, counter_));
         // A line that is not valid UTF-8 ends the input like a failed read: consumed, not counted.
         if (!is_valid_utf8(line_)) return fail(QplibParseError::at_line(QplibParseError::Kind::UnexpectedEof, counter_));
-        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+        // Only a line feed takes a carriage return before it along: a lone one stays in the line.
+        if (r == Raw::Line && !line_.empty() && line_.back() == '\r') line_.pop_back();
         ++counter_;
         std::size_t first = skip_white_space(line_, 0);
         if (first == line_.size()) continue;  // blank

@@ -1,11 +1,9 @@
 // The Python class Constraint: a named equality or non-strict inequality, optionally quantified by a
 // forall list. Immutable; every getter hands out new objects.
 #include "model/print/problem_layout.hpp"
-#include "python/common/index_argument.hpp"
 #include "python/common/conversions.hpp"
 #include "python/problem/conversions.hpp"
-#include "python/problem/quantified_args.hpp"
-#include "python/problem/text_members.hpp"
+#include "python/problem/quantified.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -24,11 +22,9 @@ PyObject* constraint_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     return constraint_into_py(std::move(c).value());
 }
 
-PyObject* get_name(PyObject* self, void*) { return new_str(record(self).name); }
 PyObject* get_sense(PyObject* self, void*) { return constraint_sense_into_py(record(self).sense); }
 PyObject* get_left(PyObject* self, void*) { return expression_into_py(record(self).left); }
 PyObject* get_right(PyObject* self, void*) { return expression_into_py(record(self).right); }
-PyObject* get_forall(PyObject* self, void*) { return forall_list_into_py(record(self).forall); }
 PyObject* get_expression(PyObject* self, void*) { return condition_into_py(rebuild_comparison(record(self))); }
 
 PyObject* is_equality(PyObject* self, PyObject*) { return PyBool_FromLong(record(self).sense == ConstraintSense::Equal); }
@@ -36,8 +32,6 @@ PyObject* is_inequality(PyObject* self, PyObject*) {
     return PyBool_FromLong(record(self).sense != ConstraintSense::Equal);
 }
 
-PyObject* text(PyObject* self) { return text_into_py(constraint_text(record(self))); }
-PyObject* repr_latex(PyObject* self, PyObject*) { return text_into_py(constraint_latex(record(self))); }
 
 constexpr const char* kDoc =
     "A class for creating a constraint\n"
@@ -101,25 +95,16 @@ constexpr const char* kDoc =
     "```\n";
 
 ClassDef make_constraint() {
-    ClassDef d;
-    d.name = "Constraint";
-    d.doc = kDoc;
-    d.text_signature = "(name, expression, *, forall)";
-    set_value_layout<Constraint>(d);
-    d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&constraint_new)));
-    d.slot(Py_tp_str, reinterpret_cast<void*>(QL_ENTRY(&text)));
-    d.slot(Py_tp_repr, reinterpret_cast<void*>(QL_ENTRY(&text)));
-    d.getter("name", QL_ENTRY(&get_name));
+    ClassDef d = quantified_class_def<Constraint, &constraint_text, &constraint_latex>(
+        "Constraint", kDoc, QL_ENTRY(&constraint_new));
     d.getter("sense", QL_ENTRY(&get_sense));
     d.getter("left", QL_ENTRY(&get_left));
     d.getter("right", QL_ENTRY(&get_right));
-    d.getter("forall", QL_ENTRY(&get_forall));
     d.getter("expression", QL_ENTRY(&get_expression));
     d.method({"is_equality", QL_ENTRY(&is_equality), METH_NOARGS,
               "is_equality($self)\n--\n\nReturns true if the constraint is an equality constraint."});
     d.method({"is_inequality", QL_ENTRY(&is_inequality), METH_NOARGS,
               "is_inequality($self)\n--\n\nReturns true if the constraint is an inequality constraint."});
-    d.method({"_repr_latex_", QL_ENTRY(&repr_latex), METH_NOARGS, kReprLatexSignature});
     return d;
 }
 

@@ -1,11 +1,9 @@
 // The Python class CustomPenaltyTerm: a named penalty expression, optionally quantified by a forall
 // list. Immutable; every getter hands out new objects.
 #include "model/print/problem_layout.hpp"
-#include "python/common/index_argument.hpp"
 #include "python/common/conversions.hpp"
 #include "python/problem/conversions.hpp"
-#include "python/problem/quantified_args.hpp"
-#include "python/problem/text_members.hpp"
+#include "python/problem/quantified.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -24,12 +22,8 @@ PyObject* custom_penalty_term_new(PyTypeObject*, PyObject* args, PyObject* kwarg
     return custom_penalty_term_into_py(std::move(t).value());
 }
 
-PyObject* get_name(PyObject* self, void*) { return new_str(record(self).name); }
 PyObject* get_expression(PyObject* self, void*) { return expression_into_py(record(self).expression); }
-PyObject* get_forall(PyObject* self, void*) { return forall_list_into_py(record(self).forall); }
 
-PyObject* text(PyObject* self) { return text_into_py(custom_penalty_term_text(record(self))); }
-PyObject* repr_latex(PyObject* self, PyObject*) { return text_into_py(custom_penalty_term_latex(record(self))); }
 
 constexpr const char* kDoc =
     "A class for creating a custom penalty term\n"
@@ -92,18 +86,9 @@ constexpr const char* kDoc =
     "```\n";
 
 ClassDef make_custom_penalty_term() {
-    ClassDef d;
-    d.name = "CustomPenaltyTerm";
-    d.doc = kDoc;
-    d.text_signature = "(name, expression, *, forall)";
-    set_value_layout<CustomPenaltyTerm>(d);
-    d.slot(Py_tp_new, reinterpret_cast<void*>(QL_ENTRY(&custom_penalty_term_new)));
-    d.slot(Py_tp_str, reinterpret_cast<void*>(QL_ENTRY(&text)));
-    d.slot(Py_tp_repr, reinterpret_cast<void*>(QL_ENTRY(&text)));
-    d.getter("name", QL_ENTRY(&get_name));
+    ClassDef d = quantified_class_def<CustomPenaltyTerm, &custom_penalty_term_text, &custom_penalty_term_latex>(
+        "CustomPenaltyTerm", kDoc, QL_ENTRY(&custom_penalty_term_new));
     d.getter("expression", QL_ENTRY(&get_expression));
-    d.getter("forall", QL_ENTRY(&get_forall));
-    d.method({"_repr_latex_", QL_ENTRY(&repr_latex), METH_NOARGS, kReprLatexSignature});
     return d;
 }
 
