@@ -1,4 +1,3 @@
-#include "dataset/io_error.hpp"
 #include "dataset/mps/reader.hpp"
 
 #include <cerrno>
@@ -9,6 +8,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "dataset/io_error.hpp"
 
 namespace quenlith::dataset::mps {
 
