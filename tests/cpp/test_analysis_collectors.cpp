@@ -33,7 +33,8 @@ Expression ex(Placeholder p) { return Expression::make(std::move(p)); }
 Expression ex(Element e) { return Expression::make(std::move(e)); }
 Expression ex(DecisionVar v) { return Expression::make(std::move(v)); }
 Expression at(DecisionVar v, std::vector<Expression> subs) {
-    return Expression::make(new_subscript(decision_var_to_subscripted_variable(std::move(v)).value(), std::move(subs)).value());
+    SubscriptedVariable variable = decision_var_to_subscripted_variable(std::move(v)).value();
+    return Expression::make(new_subscript(std::move(variable), std::move(subs)).value());
 }
 Expression add_of(std::vector<Expression> terms) {
     return Expression::make(CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Add});
@@ -119,9 +120,9 @@ QL_TEST(analysis_variables_in_first_visit_order) {
     collect_variables(c, sum_over(i, at(x, {ex(i)})));
     const auto& got = c.entries();
     QL_CHECK(got.size() == 3);
-    QL_CHECK(std::get<Element>(got[0]).name == "i");
-    QL_CHECK(std::get<Placeholder>(got[1]).name == "n");
-    QL_CHECK(std::get<DecisionVar>(got[2]).name == "x");
+    QL_CHECK(got[0].get<Element>().name == "i");
+    QL_CHECK(got[1].get<Placeholder>().name == "n");
+    QL_CHECK(got[2].get<DecisionVar>().name == "x");
 }
 
 QL_TEST(analysis_collectors_walk_deep_trees) {
