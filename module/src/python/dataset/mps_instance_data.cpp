@@ -18,25 +18,16 @@ bool set(PyObject* dict, const char* key, PyObject* value /* owned */) {
     return rc == 0;
 }
 
-PyObject* float_list(const double* v, std::size_t n) {
-    PyObject* list = PyList_New(static_cast<Py_ssize_t>(n));
-    if (!list) return nullptr;
-    for (std::size_t i = 0; i < n; ++i) {
-        PyObject* f = PyFloat_FromDouble(v[i]);
-        if (!f) {
-            Py_DECREF(list);
-            return nullptr;
-        }
-        PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), f);
-    }
-    return list;
-}
+PyObject* to_py(double v) { return PyFloat_FromDouble(v); }
+PyObject* to_py(std::uint64_t v) { return PyLong_FromUnsignedLongLong(v); }
 
-PyObject* int_list(const std::uint64_t* v, std::size_t n) {
+// A new list of the n values, in order.
+template <class T>
+PyObject* list_of(const T* v, std::size_t n) {
     PyObject* list = PyList_New(static_cast<Py_ssize_t>(n));
     if (!list) return nullptr;
     for (std::size_t i = 0; i < n; ++i) {
-        PyObject* o = PyLong_FromUnsignedLongLong(v[i]);
+        PyObject* o = to_py(v[i]);
         if (!o) {
             Py_DECREF(list);
             return nullptr;
@@ -45,15 +36,17 @@ PyObject* int_list(const std::uint64_t* v, std::size_t n) {
     }
     return list;
 }
+template <class T>
+PyObject* list_of(const std::vector<T>& v) { return list_of(v.data(), v.size()); }
 
 // One inner list per row, of the coefficients or of the column positions.
-template <class T, class Make>
-PyObject* jagged_list(const KindRows& k, const std::vector<T>& values, Make make) {
+template <class T>
+PyObject* jagged_list(const KindRows& k, const std::vector<T>& values) {
     const std::size_t rows = k.rows();
     PyObject* list = PyList_New(static_cast<Py_ssize_t>(rows));
     if (!list) return nullptr;
     for (std::size_t r = 0; r < rows; ++r) {
-        PyObject* row = make(values.data() + k.offsets[r], k.offsets[r + 1] - k.offsets[r]);
+        PyObject* row = list_of(values.data() + k.offsets[r], k.offsets[r + 1] - k.offsets[r]);
         if (!row) {
             Py_DECREF(list);
             return nullptr;
@@ -74,8 +67,8 @@ bool set_array_item(PyObject* dict, const char* key, const std::vector<double>& 
 }
 
 bool set_kind(PyObject* dict, const KindRows& k, const char* coefficients_key, const char* columns_key) {
-    return set(dict, coefficients_key, jagged_list(k, k.coefficients, float_list)) &&
-           set(dict, columns_key, jagged_list(k, k.columns, int_list));
+    return set(dict, coefficients_key, jagged_list(k, k.coefficients)) &&
+           set(dict, columns_key, jagged_list(k, k.columns));
 }
 
 }  // namespace
@@ -86,16 +79,14 @@ PyObject* mps_instance_data_to_dict(const MpsInstanceData& d) {
     if (!dict) return nullptr;
     PyObject* o = dict.get();
     const bool ok =
-        set(o, "ni", PyLong_FromUnsignedLongLong(d.ni)) && set(o, "nb", PyLong_FromUnsignedLongLong(d.nb)) &&
-        set(o, "nr", PyLong_FromUnsignedLongLong(d.nr)) && set(o, "b", float_list(d.b.data(), d.b.size())) &&
+        set(o, "ni", to_py(d.ni)) && set(o, "nb", to_py(d.nb)) && set(o, "nr", to_py(d.nr)) && set(o, "b", list_of(d.b)) &&
         (d.ni == 0 || (set_array_item(o, "ui", d.ui) && set_array_item(o, "li", d.li) &&
                        set_array_item(o, "ci", d.ci) && set_kind(o, d.integer, "ei", "coli"))) &&
         (d.nb == 0 || (set_array_item(o, "cb", d.cb) && set_kind(o, d.binary, "eb", "colb"))) &&
         (d.nr == 0 || (set_array_item(o, "ur", d.ur) && set_array_item(o, "lr", d.lr) &&
                        set_array_item(o, "cr", d.cr) && set_kind(o, d.real, "er", "colr"))) &&
-        set(o, "eq_idx", int_list(d.eq_idx.data(), d.eq_idx.size())) &&
-        set(o, "lte_idx", int_list(d.lte_idx.data(), d.lte_idx.size())) &&
-        set(o, "gte_idx", int_list(d.gte_idx.data(), d.gte_idx.size()));
+        set(o, "eq_idx", list_of(d.eq_idx)) && set(o, "lte_idx", list_of(d.lte_idx)) &&
+        set(o, "gte_idx", list_of(d.gte_idx));
     if (!ok) return nullptr;
     return dict.release();
 }
