@@ -18,6 +18,7 @@ enum class ErrorKind : std::uint8_t {
     Recursion,      // RecursionError: a tree too deep to walk on the C++ stack
     Runtime,        // RuntimeError
     Internal,       // a broken internal assumption
+    ProtobufDeserialization,  // quenlith.ProtobufDeserializationError: bytes that are no valid model
 };
 
 // A finer reason inside one kind, for the few callers that raise it as another exception.
@@ -53,6 +54,7 @@ inline std::string error_to_string(const Error& e) {
     case ErrorKind::Recursion: return "RecursionError: " + e.message;
     case ErrorKind::Runtime: return "RuntimeError: " + e.message;
     case ErrorKind::Internal: return "InternalError: " + e.message;
+    case ErrorKind::ProtobufDeserialization: return "ProtobufDeserializationError: " + e.message;
     }
     return e.message;
 }

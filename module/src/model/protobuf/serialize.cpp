@@ -3,12 +3,13 @@
 #include <bit>
 #include <cstdint>
 #include <deque>
+#include <string_view>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 
 #include "model/expression/arithmetic.hpp"
 #include "model/expression/builders.hpp"
+#include "model/expression/depth_guard.hpp"
 #include "model/expression/equality.hpp"
 #include "model/protobuf/wire_writer.hpp"
 #include "model/random_id.hpp"
@@ -19,26 +20,107 @@ namespace {
 
 using Id = std::uint64_t;
 
+// A hash of a node message (64-bit FNV-1a: node messages are a few bytes long).
+std::uint64_t hash_bytes(std::string_view s) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return h ^ (h >> 29);
+}
+
 // One node table: the distinct node messages in the order they were first added. Two nodes are the
 // same entry when their encodings are equal, which is exactly message equality: fields are written in
-// one fixed order, defaults are left out, and present messages are always written.
+// one fixed order, defaults are left out, and present messages are always written. The messages sit
+// back to back in one buffer, found through an open-addressing index of their ids.
 class NodeTable {
 public:
-    Id intern(std::string message) {
-        auto found = index_.find(std::string_view(message));
-        if (found != index_.end()) return found->second;
-        Id id = nodes_.size();
-        nodes_.push_back(std::move(message));  // a deque never moves its elements: the views stay valid
-        index_.emplace(std::string_view(nodes_.back()), id);
-        return id;
+    Id intern(std::string_view message) {
+        if (2 * (starts_.size() + 1) > slots_.size()) grow();
+        std::uint64_t h = hash_bytes(message);
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.id == 0) {
+                Id id = starts_.size();
+                starts_.push_back(arena_.size());
+                arena_.append(message);
+                slot = Slot{h, id + 1};
+                return id;
+            }
+            if (slot.hash == h && node(slot.id - 1) == message) return slot.id - 1;
+        }
     }
     void write(WireWriter& w, std::uint32_t field) const {
-        for (const std::string& node : nodes_) w.bytes(field, node);
+        for (Id id = 0; id < starts_.size(); ++id) w.bytes(field, node(id));
     }
 
 private:
-    std::deque<std::string> nodes_;
-    std::unordered_map<std::string_view, Id> index_;
+    struct Slot {
+        std::uint64_t hash = 0;
+        Id id = 0;  // 0: empty, else id + 1
+    };
+    std::string_view node(Id id) const {
+        std::size_t end = id + 1 < starts_.size() ? starts_[id + 1] : arena_.size();
+        return std::string_view(arena_).substr(starts_[id], end - starts_[id]);
+    }
+    void grow() {
+        std::vector<Slot> slots(slots_.empty() ? 64 : 2 * slots_.size());
+        std::size_t mask = slots.size() - 1;
+        for (const Slot& old : slots_) {
+            if (old.id == 0) continue;
+            std::size_t i = old.hash & mask;
+            while (slots[i].id != 0) i = (i + 1) & mask;
+            slots[i] = old;
+        }
+        slots_ = std::move(slots);
+    }
+
+    std::string arena_;
+    std::vector<std::size_t> starts_;
+    std::vector<Slot> slots_;
+};
+
+// The ids of the records already encoded in this run, by address (and job). Records are immutable and
+// stay alive for the whole run, so an address stands for one content.
+class Memo {
+public:
+    const Id* find(std::uintptr_t key) const {
+        if (slots_.empty()) return nullptr;
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = mix(key) & mask;; i = (i + 1) & mask) {
+            if (slots_[i].key == 0) return nullptr;
+            if (slots_[i].key == key) return &slots_[i].id;
+        }
+    }
+    void insert(std::uintptr_t key, Id id) {
+        if (2 * (size_ + 1) > slots_.size()) grow();
+        place(slots_, key, id);
+        ++size_;
+    }
+
+private:
+    struct Slot {
+        std::uintptr_t key = 0;
+        Id id = 0;
+    };
+    static std::uint64_t mix(std::uint64_t k) {
+        k ^= k >> 33;
+        k *= 0xff51afd7ed558ccdull;
+        return k ^ (k >> 33);
+    }
+    static void place(std::vector<Slot>& slots, std::uintptr_t key, Id id) {
+        std::size_t mask = slots.size() - 1;
+        std::size_t i = mix(key) & mask;
+        while (slots[i].key != 0 && slots[i].key != key) i = (i + 1) & mask;
+        slots[i] = Slot{key, id};
+    }
+    void grow() {
+        std::vector<Slot> slots(slots_.empty() ? 64 : 2 * slots_.size());
+        for (const Slot& s : slots_)
+            if (s.key != 0) place(slots, s.key, s.id);
+        slots_ = std::move(slots);
+    }
+    std::vector<Slot> slots_;
+    std::size_t size_ = 0;
 };
 
 // What a frame of the encoder stands for. Records held in boxes (an element's set, a subscript's
@@ -48,6 +130,9 @@ enum class Job : std::uint8_t { Expr, Cond, Placeholder, Element, DecisionVar, S
 struct Frame {
     Job job;
     const void* ptr;
+    // Whether another parent may hold the same record: only those are looked up and remembered, since
+    // a record with a single owner is met once per visit of that owner.
+    bool shared = false;
     bool expanded = false;
     // The rewritten sum or product has one term, which is encoded in the node's place.
     bool alias = false;
@@ -157,8 +242,8 @@ std::uint64_t commutative_kind(CommutativeOpKind k) {
 // subscripted decision variable, which the format cannot hold there.
 std::optional<std::uint64_t> subscript_target_type(const Subscript& s) {
     switch (s.variable.index()) {
-    case 0: return bound::set_subscripted_placeholder;  // Placeholder
-    case 1: return bound::set_subscripted_element;      // Element
+    case kSubscriptedPlaceholder: return bound::set_subscripted_placeholder;
+    case kSubscriptedElement: return bound::set_subscripted_element;
     default: return std::nullopt;
     }
 }
@@ -170,14 +255,13 @@ public:
     Result<Id> encode(Job job, const void* ptr) {
         std::vector<Frame> stack;
         std::vector<Id> results;
-        stack.push_back(Frame{job, ptr});
+        stack.push_back(Frame{job, ptr, true});
         while (!stack.empty()) {
             Frame f = stack.back();
             if (!f.expanded) {
-                auto memo = memo_.find(memo_key(f));
-                if (memo != memo_.end()) {
+                if (const Id* known = f.shared ? memo_.find(memo_key(f)) : nullptr) {
                     stack.pop_back();
-                    results.push_back(memo->second);
+                    results.push_back(*known);
                     continue;
                 }
                 Frame& top = stack.back();
@@ -198,7 +282,7 @@ public:
             }
             results.resize(f.base);
             results.push_back(id);
-            memo_.emplace(memo_key(f), id);
+            if (f.shared) memo_.insert(memo_key(f), id);
             stack.pop_back();
         }
         return results.back();
@@ -210,31 +294,35 @@ private:
         return reinterpret_cast<std::uintptr_t>(f.ptr) | static_cast<std::uintptr_t>(f.job);
     }
 
-    void child(Job job, const void* ptr) { children_.push_back(Frame{job, ptr}); }
-    void child(const Expression& e) { child(Job::Expr, &e.node()); }
-    void child(const ConditionalExpr& c) { child(Job::Cond, &c.node()); }
+    void child(Job job, const void* ptr, bool shared = false) { children_.push_back(Frame{job, ptr, shared}); }
+    template <class T>
+    void child(Job job, const Box<T>& box) {
+        child(job, &box.get(), box.use_count() > 1);
+    }
+    void child(const Expression& e) { child(Job::Expr, &e.node(), e.ptr().use_count() > 1); }
+    void child(const ConditionalExpr& c) { child(Job::Cond, &c.node(), true); }
     void child_bound(const DecisionVarBound& b) {
         switch (b.index()) {
-        case 0: child(std::get<0>(b)); break;
-        case 1: child(Job::Placeholder, &std::get<1>(b)); break;
-        case 2: child(Job::Subscript, &std::get<2>(b).get()); break;
+        case kBoundExpression: child(std::get<kBoundExpression>(b)); break;
+        case kBoundPlaceholder: child(Job::Placeholder, &std::get<kBoundPlaceholder>(b)); break;
+        case kBoundSubscript: child(Job::Subscript, std::get<kBoundSubscript>(b)); break;
         }
     }
 
     std::optional<Error> expand_element(const Element& el) {
         switch (el.belong_to.index()) {
-        case 0: {
-            const Range& r = std::get<0>(el.belong_to);
+        case kBelongToRange: {
+            const Range& r = std::get<kBelongToRange>(el.belong_to);
             child(r.start);
             child(r.end);
             break;
         }
-        case 1: child(Job::Placeholder, &std::get<1>(el.belong_to)); break;
-        case 2: child(Job::Element, &std::get<2>(el.belong_to).get()); break;
-        case 3: {
-            const Subscript& s = std::get<3>(el.belong_to).get();
-            if (!subscript_target_type(s)) return no_wire_form_error();
-            child(Job::Subscript, &s);
+        case kBelongToPlaceholder: child(Job::Placeholder, &std::get<kBelongToPlaceholder>(el.belong_to)); break;
+        case kBelongToElement: child(Job::Element, std::get<kBelongToElement>(el.belong_to)); break;
+        case kBelongToSubscript: {
+            const auto& s = std::get<kBelongToSubscript>(el.belong_to);
+            if (!subscript_target_type(s.get())) return no_wire_form_error();
+            child(Job::Subscript, s);
             break;
         }
         }
@@ -251,9 +339,11 @@ private:
 
     std::optional<Error> expand_subscript(const Subscript& s) {
         switch (s.variable.index()) {
-        case 0: child(Job::Placeholder, &std::get<0>(s.variable)); break;
-        case 1: child(Job::Element, &std::get<1>(s.variable).get()); break;
-        case 2: child(Job::DecisionVar, &std::get<2>(s.variable).get()); break;
+        case kSubscriptedPlaceholder: child(Job::Placeholder, &std::get<kSubscriptedPlaceholder>(s.variable)); break;
+        case kSubscriptedElement: child(Job::Element, std::get<kSubscriptedElement>(s.variable)); break;
+        case kSubscriptedDecisionVar:
+            child(Job::DecisionVar, std::get<kSubscriptedDecisionVar>(s.variable));
+            break;
         default: return Error{ErrorKind::Internal, "a stored subscript subscripts another subscript"};
         }
         for (const Expression& e : s.subscripts) child(e);
@@ -288,12 +378,12 @@ private:
         case Expression::ArrayLength: {
             const ArrayLengthTarget& a = std::get<ArrayLength>(n.v).array;
             switch (a.index()) {
-            case 0: child(Job::Placeholder, &std::get<0>(a)); break;
-            case 1: child(Job::Element, &std::get<1>(a).get()); break;
-            case 2: {
-                const Subscript& s = std::get<2>(a).get();
-                if (!subscript_target_type(s)) return no_wire_form_error();
-                child(Job::Subscript, &s);
+            case kArrayPlaceholder: child(Job::Placeholder, &std::get<kArrayPlaceholder>(a)); break;
+            case kArrayElement: child(Job::Element, std::get<kArrayElement>(a)); break;
+            case kArraySubscript: {
+                const auto& s = std::get<kArraySubscript>(a);
+                if (!subscript_target_type(s.get())) return no_wire_form_error();
+                child(Job::Subscript, s);
                 break;
             }
             }
@@ -364,14 +454,16 @@ private:
         WireWriter iw(inner);
         std::uint32_t field = element::bound;
         switch (el.belong_to.index()) {
-        case 0:
+        case kBelongToRange:
             iw.varint_if_set(range::start_id, ids[0]);
             iw.varint_if_set(range::end_id, ids[1]);
             field = element::range;
             break;
-        case 1: iw.varint(bound::type, bound::set_placeholder); break;
-        case 2: iw.varint(bound::type, bound::set_element); break;
-        case 3: iw.varint(bound::type, *subscript_target_type(std::get<3>(el.belong_to).get())); break;
+        case kBelongToPlaceholder: iw.varint(bound::type, bound::set_placeholder); break;
+        case kBelongToElement: iw.varint(bound::type, bound::set_element); break;
+        case kBelongToSubscript:
+            iw.varint(bound::type, *subscript_target_type(std::get<kBelongToSubscript>(el.belong_to).get()));
+            break;
         }
         if (field == element::bound) iw.varint_if_set(bound::bound_id, ids[0]);
         w.bytes(field, inner);
@@ -394,17 +486,20 @@ private:
         std::string& inner = scratch_;
         inner.clear();
         WireWriter iw(inner);
-        static constexpr std::uint64_t kTypes[] = {bound::var_expression, bound::var_placeholder, bound::var_subscript};
-        iw.varint(bound::type, kTypes[b.index()]);
+        std::uint64_t type = bound::var_expression;
+        if (b.index() == kBoundPlaceholder) type = bound::var_placeholder;
+        if (b.index() == kBoundSubscript) type = bound::var_subscript;
+        iw.varint(bound::type, type);
         iw.varint_if_set(bound::bound_id, id);
         w.bytes(field, inner);
     }
 
     std::uint32_t write_subscript(WireWriter& w, const Subscript& s, const Id* ids) {
-        static constexpr std::uint64_t kTypes[] = {subscript::type_placeholder, subscript::type_element,
-                                                   subscript::type_decision_var};
+        std::uint64_t type = subscript::type_placeholder;
+        if (s.variable.index() == kSubscriptedElement) type = subscript::type_element;
+        if (s.variable.index() == kSubscriptedDecisionVar) type = subscript::type_decision_var;
         w.varint_if_set(subscript::ndim, s.ndim);
-        w.varint(subscript::type, kTypes[s.variable.index()]);
+        w.varint(subscript::type, type);
         w.varint_if_set(subscript::variable_id, ids[0]);
         w.packed(subscript::subscript_ids, ids + 1, s.subscripts.size());
         return expr_node::subscript;
@@ -444,8 +539,8 @@ private:
         case Expression::ArrayLength: {
             const ArrayLength& a = std::get<ArrayLength>(n.v);
             std::uint64_t type = array_length::type_placeholder;
-            if (a.array.index() == 1) type = array_length::type_element;
-            if (a.array.index() == 2) type = *subscript_target_type(std::get<2>(a.array).get());
+            if (a.array.index() == kArrayElement) type = array_length::type_element;
+            if (a.array.index() == kArraySubscript) type = *subscript_target_type(std::get<kArraySubscript>(a.array).get());
             w.varint(array_length::type, type);
             w.varint_if_set(array_length::array_id, ids[0]);
             w.varint_if_set(array_length::axis, a.axis);
@@ -487,7 +582,7 @@ private:
     }
 
     NodeTable& table_;
-    std::unordered_map<std::uintptr_t, Id> memo_;
+    Memo memo_;
     std::vector<Frame> children_;
     // Rewritten term lists, kept for the whole run: the memo refers to their nodes by address.
     std::deque<std::vector<Expression>> rewritten_;
@@ -539,6 +634,73 @@ Result<std::string> build_forall_message(const ForallList& forall) {
     return out;
 }
 
+Result<std::string> build_constraint_message(const Constraint& c) {
+    auto left = build_expr_message(c.left);
+    if (!left.ok()) return left.error();
+    auto right = build_expr_message(c.right);
+    if (!right.ok()) return right.error();
+    auto forall = build_forall_message(c.forall);
+    if (!forall.ok()) return forall.error();
+    std::string out;
+    WireWriter w(out);
+    w.string_if_set(constraint::id, new_uuid_v4());
+    w.string_if_set(constraint::name, c.name);
+    w.varint(constraint::sense, static_cast<std::uint64_t>(c.sense) + constraint::sense_offset);
+    w.bytes(constraint::left, left.value());
+    w.bytes(constraint::right, right.value());
+    w.bytes(constraint::forall_list, forall.value());  // present also when the list is empty
+    return out;
+}
+
+Result<std::string> build_penalty_message(const CustomPenaltyTerm& t) {
+    auto term = build_expr_message(t.expression);
+    if (!term.ok()) return term.error();
+    auto forall = build_forall_message(t.forall);
+    if (!forall.ok()) return forall.error();
+    std::string out;
+    WireWriter w(out);
+    w.string_if_set(custom_penalty_term::id, new_uuid_v4());
+    w.string_if_set(custom_penalty_term::name, t.name);
+    w.bytes(custom_penalty_term::term, term.value());
+    w.bytes(custom_penalty_term::forall_list, forall.value());
+    return out;
+}
+
+namespace {
+// One map entry: the key (left out when empty) and the value message (never all defaults here: it
+// always carries an id).
+void write_map_entry(WireWriter& w, std::uint32_t field, const std::string& key, const std::string& value) {
+    std::string entry;
+    WireWriter ew(entry);
+    ew.string_if_set(map_entry::key, key);
+    ew.bytes(map_entry::value, value);
+    w.bytes(field, entry);
+}
+}  // namespace
+
+Result<std::string> build_problem_message(const Problem& p) {
+    auto objective = build_expr_message(p.objective);
+    if (!objective.ok()) return objective.error();
+    std::string out;
+    WireWriter w(out);
+    w.string_if_set(problem::id, new_uuid_v4());
+    w.string_if_set(problem::name, p.name);
+    w.varint(problem::sense, p.sense == ProblemSense::Minimize ? problem::sense_minimize : problem::sense_maximize);
+    w.bytes(problem::objective_function, objective.value());
+    // The maps are ordered by name, so equal problems give equal bytes apart from their ids.
+    for (const auto& [name, c] : p.constraints) {
+        auto message = build_constraint_message(c);
+        if (!message.ok()) return message.error();
+        write_map_entry(w, problem::constraints, name, message.value());
+    }
+    for (const auto& [name, t] : p.custom_penalty_terms) {
+        auto message = build_penalty_message(t);
+        if (!message.ok()) return message.error();
+        write_map_entry(w, problem::custom_penalty_terms, name, message.value());
+    }
+    return out;
+}
+
 std::string wrap_in_header(std::uint32_t body_field, const std::string& body) {
     std::string out;
     out.reserve(body.size() + 64);
@@ -549,16 +711,31 @@ std::string wrap_in_header(std::uint32_t body_field, const std::string& body) {
     return out;
 }
 
-Result<std::string> serialize_expression(const Expression& e) {
-    auto body = build_expr_message(e);
+}  // namespace quenlith::model::protobuf
+
+namespace quenlith::model::protobuf {
+
+namespace {
+Result<std::string> in_header(std::uint32_t field, Result<std::string> body) {
     if (!body.ok()) return body.error();
-    return wrap_in_header(header::expr, body.value());
+    return wrap_in_header(field, body.value());
 }
+}  // namespace
+
+Result<std::string> serialize_expression(const Expression& e) { return in_header(header::expr, build_expr_message(e)); }
 
 Result<std::string> serialize_condition(const ConditionalExpr& c) {
-    auto body = build_condition_expr_message(c);
-    if (!body.ok()) return body.error();
-    return wrap_in_header(header::expr, body.value());
+    return in_header(header::expr, build_condition_expr_message(c));
+}
+
+Result<std::string> serialize_problem(const Problem& p) { return in_header(header::problem, build_problem_message(p)); }
+
+Result<std::string> serialize_constraint(const Constraint& c) {
+    return in_header(header::constraint, build_constraint_message(c));
+}
+
+Result<std::string> serialize_custom_penalty_term(const CustomPenaltyTerm& t) {
+    return in_header(header::custom_penalty_term, build_penalty_message(t));
 }
 
 }  // namespace quenlith::model::protobuf

@@ -4,6 +4,7 @@
 
 #include "model/protobuf/serialize.hpp"
 #include "python/common/conversions.hpp"
+#include "python/problem/conversions.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -16,17 +17,21 @@ PyObject* bytes_of(Result<std::string> r) {
     return PyBytes_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
 }
 
-std::string downcast_reason(PyObject* obj, const char* target) {
-    return std::string("TypeError: '") + Py_TYPE(obj)->tp_name + "' object cannot be converted to '" + target + "'";
-}
-
 PyObject* fn_to_protobuf(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* obj = nullptr;
     if (!parse_fastcall("to_protobuf", {req("obj")}, args, nargs, kwnames, &obj)) return nullptr;
 
     // The kinds are tried in a fixed order; the first that accepts the value is written.
-    std::string reasons[5] = {downcast_reason(obj, "Problem"), downcast_reason(obj, "Constraint"),
-                              downcast_reason(obj, "CustomPenaltyTerm")};
+    std::string reasons[5];
+    auto problem = extract_problem(obj);
+    if (problem.ok()) return bytes_of(protobuf::serialize_problem(problem.value()));
+    reasons[0] = error_to_string(problem.error());
+    auto constraint = extract_constraint(obj);
+    if (constraint.ok()) return bytes_of(protobuf::serialize_constraint(constraint.value()));
+    reasons[1] = error_to_string(constraint.error());
+    auto penalty = extract_custom_penalty_term(obj);
+    if (penalty.ok()) return bytes_of(protobuf::serialize_custom_penalty_term(penalty.value()));
+    reasons[2] = error_to_string(penalty.error());
     auto expression = extract_expression(obj);
     if (expression.ok()) return bytes_of(protobuf::serialize_expression(expression.value()));
     reasons[3] = error_to_string(expression.error());

@@ -75,6 +75,11 @@ PyObject* raise_error(const model::Error& e) {
     case ErrorKind::Recursion: PyErr_SetString(PyExc_RecursionError, e.message.c_str()); return nullptr;
     case ErrorKind::Runtime: PyErr_SetString(PyExc_RuntimeError, e.message.c_str()); return nullptr;
     case ErrorKind::Internal: return raise_internal(e.message);
+    case ErrorKind::ProtobufDeserialization: {
+        PyObject* t = protobuf_deserialization_error_type();
+        if (t) PyErr_SetString(t, e.message.c_str());
+        return nullptr;
+    }
     }
     return raise_internal(e.message);
 }

@@ -1,0 +1,756 @@
+#include "model/protobuf/deserialize.hpp"
+
+#include <bit>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/analysis/forall.hpp"
+#include "model/expression/arithmetic.hpp"
+#include "model/expression/array_length.hpp"
+#include "model/expression/builders.hpp"
+#include "model/expression/decision_var.hpp"
+#include "model/expression/dimensions.hpp"
+#include "model/expression/element_set.hpp"
+#include "model/expression/reduction.hpp"
+#include "model/expression/subscript.hpp"
+#include "model/expression/depth_guard.hpp"
+#include "model/protobuf/wire_reader.hpp"
+
+namespace quenlith::model::protobuf {
+
+namespace {
+
+// ---- the texts of the reader's failures -------------------------------------------------------------
+
+namespace text {
+constexpr const char* invalid_buffer =
+    "failed to decode the input buffer because it did not contain a valid Protobuf message.";
+constexpr const char* no_body = "failed to decode the input buffer because it did not contain a Problem message.";
+constexpr const char* problem_sense =
+    "failed to decode the input buffer because it did not contain a Protobuf message according to a problem sense.";
+constexpr const char* objective = "failed to decode the input buffer because it did not contain a Protobuf message "
+                                  "according to an objective function.";
+constexpr const char* constraint_sense = "failed to decode the input buffer because it did not contain a Protobuf "
+                                         "message according to a constraint equality.";
+constexpr const char* no_left = "failed to decode the input buffer because it did not contain the left hand side of "
+                                "a constraint.";
+constexpr const char* no_right = "failed to decode the input buffer because it did not contain the right hand side "
+                                 "of a constraint.";
+constexpr const char* no_term = "failed to decode the input buffer because it did not contain the term of a custom "
+                                "penalty term.";
+constexpr const char* root_id =
+    "failed to decode the input buffer because it contained the invalid ID of an expression node.";
+constexpr const char* no_kind = "failed to decode the input buffer because it did not contain valid Protobuf message";
+constexpr const char* number_lit_type = "failed to decode the input buffer because it did not contain a Protobuf "
+                                        "message according to the data type of a number literal.";
+constexpr const char* array_id = "the Expression message does not contain the id of the array";
+constexpr const char* unary_operand_id = "the Expression does not contain the id of the operand";
+constexpr const char* unary_kind =
+    "failed to decode the input buffer because it did not contain valid UnaryOp Protobuf message";
+constexpr const char* left_id = "the Expression message does not contain the id of the left hand side";
+constexpr const char* right_id = "the Expression message does not contain the id of the right hand side";
+constexpr const char* binary_kind =
+    "failed to decode the input buffer because it did not contain valid BinaryOp Protobuf message";
+constexpr const char* term_id = "the Expression message contained an invalid operand id";
+constexpr const char* commutative_kind =
+    "failed to decode the input buffer because it did not contain valid CommutativeOp Protobuf message";
+constexpr const char* index_id = "the Expression message does not contain the id of the index";
+constexpr const char* reduction_operand_id = "the Expression message does not contain the id of the operand";
+constexpr const char* reduction_kind =
+    "failed to decode the input buffer because it did not contain valid ReductionOp Protobuf message";
+constexpr const char* index_not_element =
+    "failed to decode the input buffer because it did not contain valid Index Protobuf message";
+constexpr const char* condition_id = "the Expression message did not contain the id of the condition";
+constexpr const char* condition_binary = "failed to decode the input buffer because it contained an invalid op in a "
+                                         "conditional expr (BinaryOp that is not a logical operator";
+constexpr const char* condition_commutative = "failed to decode the input buffer because it contained an invalid op "
+                                              "in a conditional expr (Commutative Op that is not a logical operator";
+constexpr const char* range_start = "the Expression message does not contain the id of the start of the range";
+constexpr const char* range_end = "the Expression message does not contain the id of the end of the range";
+constexpr const char* invalid_message = "invalid message";
+constexpr const char* shape_id = "Decision var messsage had an invalid shape element id";
+constexpr const char* no_lower = "the DecisionVar message does not contain the lower bound";
+constexpr const char* no_upper = "the DecisionVar message does not contain the upper bound";
+constexpr const char* decision_var_type =
+    "failed to decode the input buffer because it did not contain valid DecisionVar Protobuf message";
+constexpr const char* bound_type = "failed to decode the input buffer because it did not contain a Protobuf message "
+                                   "according to the type of a decision variable bound.";
+constexpr const char* bound_id = "the DecisionVarBound message does not contain the id of the bound";
+constexpr const char* bound_not_placeholder = "invalid message: the bound is not a placeholder";
+constexpr const char* bound_not_subscript = "invalid message: the bound is not a subscripted placeholder";
+constexpr const char* subscript_variable_id = "Subscript message did not have a valid var id";
+constexpr const char* subscript_id = "Subscript messsage had an invalid subscript id";
+constexpr const char* cycle =
+    "failed to decode the input buffer because an expression node refers to itself through its children.";
+constexpr const char* too_deep = "failed to decode the input buffer because its expression nodes are nested too deeply.";
+}  // namespace text
+
+Error decode_error(const char* message) { return Error{ErrorKind::ProtobufDeserialization, message}; }
+
+// Propagates the error of a Result-returning step.
+#define QL_TRY(var, expr)                     \
+    auto var##_result = (expr);               \
+    if (!var##_result.ok()) return var##_result.error(); \
+    auto var = std::move(var##_result).value()
+
+// ---- plain views of the messages ------------------------------------------------------------------
+
+// A singular message field: its occurrences merge.
+void merge_into(std::optional<Spans>& field, const Field& f) {
+    if (!field) field.emplace();
+    field->add(f.bytes);
+}
+
+// A oneof: a member of the kind already held merges into it, another member replaces it.
+void oneof_into(std::uint32_t& member, Spans& body, const Field& f) {
+    if (f.number != member) {
+        member = f.number;
+        body.clear();
+    }
+    body.add(f.bytes);
+}
+
+struct NodeView {
+    std::uint32_t member = 0;  // 0: no kind
+    Spans body;
+};
+
+NodeView read_node(std::string_view bytes) {
+    NodeView n;
+    Spans spans(bytes);
+    FieldCursor c(spans);
+    Field f;
+    while (c.next(f))
+        if (f.type == WireType::Length && f.number >= expr_node::number_lit && f.number <= expr_node::reduction_op)
+            oneof_into(n.member, n.body, f);
+    return n;
+}
+
+// The scalar fields of the small node messages, by field number (unknown numbers are ignored).
+struct Scalars {
+    std::uint64_t v[6] = {0, 0, 0, 0, 0, 0};
+    std::uint64_t operator[](std::uint32_t field) const { return v[field]; }
+};
+
+Scalars read_scalars(const Spans& s, std::uint32_t max_field) {
+    Scalars out;
+    FieldCursor c(s);
+    Field f;
+    while (c.next(f))
+        if (f.type == WireType::Varint && f.number <= max_field) out.v[f.number] = f.varint;
+    return out;
+}
+
+std::string read_string(const Spans& s, std::uint32_t field) {
+    std::string out;
+    FieldCursor c(s);
+    Field f;
+    while (c.next(f))
+        if (f.number == field && f.type == WireType::Length) out.assign(f.bytes);
+    return out;
+}
+
+std::vector<std::uint64_t> read_ids(const Spans& s, std::uint32_t field) {
+    std::vector<std::uint64_t> out;
+    FieldCursor c(s);
+    Field f;
+    while (c.next(f))
+        if (f.number == field) append_uint64s(f, out);
+    return out;
+}
+
+std::optional<Spans> read_message(const Spans& s, std::uint32_t field) {
+    std::optional<Spans> out;
+    FieldCursor c(s);
+    Field f;
+    while (c.next(f))
+        if (f.number == field && f.type == WireType::Length) merge_into(out, f);
+    return out;
+}
+
+struct IndexView {
+    std::uint64_t element_id = 0;
+    std::optional<std::uint64_t> condition_id;
+};
+
+IndexView read_index(const Spans& s) {
+    IndexView out;
+    FieldCursor c(s);
+    Field f;
+    while (c.next(f)) {
+        if (f.type != WireType::Varint) continue;
+        if (f.number == index::element_id) out.element_id = f.varint;
+        if (f.number == index::condition_id) out.condition_id = f.varint;
+    }
+    return out;
+}
+
+// ---- the node decoder -------------------------------------------------------------------------------
+
+class NodeDecoder {
+public:
+    explicit NodeDecoder(std::vector<std::string_view> nodes)
+        : nodes_(std::move(nodes)), expressions_(nodes_.size()), conditions_(nodes_.size()),
+          in_progress_(nodes_.size(), 0) {}
+
+    Result<std::uint64_t> lookup(std::uint64_t id, const char* message) const {
+        if (id >= nodes_.size()) return decode_error(message);
+        return id;
+    }
+
+    Result<Expression> expression(std::uint64_t id) {
+        if (!expressions_[id].empty()) return expressions_[id];
+        Visit visit(*this, id, kExpression);
+        if (visit.error) return *visit.error;
+        QL_TRY(e, expression_uncached(id));
+        expressions_[id] = e;
+        return e;
+    }
+
+    Result<ConditionalExpr> condition(std::uint64_t id) {
+        if (!conditions_[id].empty()) return conditions_[id];
+        Visit visit(*this, id, kCondition);
+        if (visit.error) return *visit.error;
+        QL_TRY(c, condition_uncached(id));
+        conditions_[id] = c;
+        return c;
+    }
+
+    Result<IndexItem> index_item(const Spans& message) {
+        IndexView m = read_index(message);
+        QL_TRY(element_id, lookup(m.element_id, text::index_id));
+        NodeView node = read_node(nodes_[element_id]);
+        if (node.member != expr_node::element) return decode_error(text::index_not_element);
+        QL_TRY(el, element(element_id, node));
+        std::optional<ConditionalExpr> cond;
+        if (m.condition_id) {
+            QL_TRY(condition_id, lookup(*m.condition_id, text::condition_id));
+            QL_TRY(c, condition(condition_id));
+            cond = std::move(c);
+        }
+        return IndexItem{std::move(el), std::move(cond)};
+    }
+
+private:
+    enum Context : std::uint8_t { kExpression = 1, kCondition = 2, kElement = 4, kSubscript = 8, kDecisionVar = 16 };
+
+    // Marks (node, context) as being rebuilt for the lifetime of one visit: meeting it again before the
+    // visit ends is a reference cycle.
+    struct Visit {
+        NodeDecoder& d;
+        std::uint64_t id;
+        std::uint8_t context;
+        DepthGuard depth;
+        std::optional<Error> error;
+        Visit(NodeDecoder& decoder, std::uint64_t node, std::uint8_t ctx) : d(decoder), id(node), context(ctx) {
+            if (d.in_progress_[id] & context) {
+                error = decode_error(text::cycle);
+            } else if (depth.exceeded()) {
+                error = decode_error(text::too_deep);
+            } else {
+                d.in_progress_[id] |= context;
+            }
+        }
+        ~Visit() {
+            if (!error) d.in_progress_[id] &= static_cast<std::uint8_t>(~context);
+        }
+    };
+
+    Result<Expression> expression_uncached(std::uint64_t id) {
+        NodeView node = read_node(nodes_[id]);
+        switch (node.member) {
+        case expr_node::number_lit: {
+            Scalars m = read_scalars(node.body, number_lit::value);
+            std::uint32_t type = enum_value(m[number_lit::type]);
+            if (type == number_lit::type_float)
+                return float_lit(std::bit_cast<double>(m[number_lit::value]));
+            if (type == number_lit::type_integer)
+                return integer_lit(static_cast<std::int64_t>(m[number_lit::value]));
+            return decode_error(text::number_lit_type);
+        }
+        case expr_node::placeholder: return placeholder_to_expression(placeholder(node.body));
+        case expr_node::element: {
+            QL_TRY(el, element(id, node));
+            return element_to_expression(el);
+        }
+        case expr_node::decision_var: {
+            QL_TRY(v, decision_var(id, node));
+            return decision_var_to_expression(v);
+        }
+        case expr_node::array_length: {
+            Scalars m = read_scalars(node.body, array_length::axis);
+            QL_TRY(array_id, lookup(m[array_length::array_id], text::array_id));
+            QL_TRY(target, array_target(array_id));
+            QL_TRY(length, new_array_length(std::move(target), m[array_length::axis], std::nullopt, std::nullopt));
+            return Expression::make(std::move(length));
+        }
+        case expr_node::subscript: {
+            QL_TRY(s, subscript(id, node));
+            return subscript_to_expression(s);
+        }
+        case expr_node::unary_op: {
+            Scalars m = read_scalars(node.body, unary_op::operand_id);
+            QL_TRY(operand_id, lookup(m[unary_op::operand_id], text::unary_operand_id));
+            QL_TRY(operand, expression(operand_id));
+            std::optional<UnaryOpKind> kind;
+            switch (enum_value(m[unary_op::kind])) {
+            case unary_op::abs: kind = UnaryOpKind::Abs; break;
+            case unary_op::ceil: kind = UnaryOpKind::Ceil; break;
+            case unary_op::floor: kind = UnaryOpKind::Floor; break;
+            case unary_op::log2: kind = UnaryOpKind::Log2; break;
+            case unary_op::log10: kind = UnaryOpKind::Log10; break;
+            case unary_op::ln: kind = UnaryOpKind::Ln; break;
+            default: return decode_error(text::unary_kind);
+            }
+            QL_TRY(op, check_unary_operand(*kind, std::move(operand)));
+            return Expression::make(std::move(op));
+        }
+        case expr_node::binary_op: {
+            Scalars m = read_scalars(node.body, binary_op::right_id);
+            std::uint32_t kind = enum_value(m[binary_op::kind]);
+            if (kind != binary_op::pow && kind != binary_op::mod) return decode_error(text::binary_kind);
+            QL_TRY(left_id, lookup(m[binary_op::left_id], text::left_id));
+            QL_TRY(left, expression(left_id));
+            QL_TRY(right_id, lookup(m[binary_op::right_id], text::right_id));
+            QL_TRY(right, expression(right_id));
+            if (kind == binary_op::pow) return Expression::make(new_pow_op(std::move(left), std::move(right)));
+            return Expression::make(new_mod_op(std::move(left), std::move(right)));
+        }
+        case expr_node::commutative_op: {
+            std::vector<Expression> terms;
+            for (std::uint64_t t : read_ids(node.body, commutative_op::term_ids)) {
+                QL_TRY(term_id, lookup(t, text::term_id));
+                QL_TRY(term, expression(term_id));
+                terms.push_back(std::move(term));
+            }
+            switch (enum_value(read_scalars(node.body, commutative_op::kind)[commutative_op::kind])) {
+            case commutative_op::add: return Expression::make(new_add_op(std::move(terms)));
+            case commutative_op::mul: return Expression::make(new_mul_op(std::move(terms)));
+            case commutative_op::min:
+                return Expression::make(CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Min});
+            case commutative_op::max:
+                return Expression::make(CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Max});
+            default: return decode_error(text::commutative_kind);
+            }
+        }
+        case expr_node::reduction_op: {
+            Scalars m = read_scalars(node.body, reduction_op::operand_id);
+            std::optional<Spans> index = read_message(node.body, reduction_op::index);
+            if (!index) return decode_error(text::index_id);
+            QL_TRY(item, index_item(*index));
+            QL_TRY(operand_id, lookup(m[reduction_op::operand_id], text::reduction_operand_id));
+            QL_TRY(operand, expression(operand_id));
+            std::uint32_t kind = enum_value(m[reduction_op::kind]);
+            if (kind != reduction_op::sum && kind != reduction_op::prod) return decode_error(text::reduction_kind);
+            QL_TRY(op, new_reduction_node(kind == reduction_op::sum ? ReductionOpKind::Sum : ReductionOpKind::Prod,
+                                          std::move(item.element), std::move(item.condition), std::move(operand)));
+            return Expression::make(std::move(op));
+        }
+        default: return decode_error(text::no_kind);
+        }
+    }
+
+    Result<ConditionalExpr> condition_uncached(std::uint64_t id) {
+        NodeView node = read_node(nodes_[id]);
+        if (node.member == 0) return decode_error(text::no_kind);
+        if (node.member == expr_node::binary_op) {
+            Scalars m = read_scalars(node.body, binary_op::right_id);
+            std::uint32_t kind = enum_value(m[binary_op::kind]);
+            if (kind < binary_op::comparison_offset || kind > binary_op::comparison_last)
+                return decode_error(text::condition_binary);
+            QL_TRY(left_id, lookup(m[binary_op::left_id], text::left_id));
+            QL_TRY(left, expression(left_id));
+            QL_TRY(right_id, lookup(m[binary_op::right_id], text::right_id));
+            QL_TRY(right, expression(right_id));
+            auto comparison = static_cast<ComparisonOpKind>(kind - binary_op::comparison_offset);
+            return ConditionalExpr::make(new_compare_op(comparison, std::move(left), std::move(right)));
+        }
+        if (node.member == expr_node::commutative_op) {
+            std::uint32_t kind = enum_value(read_scalars(node.body, commutative_op::kind)[commutative_op::kind]);
+            if (kind < commutative_op::logical_offset || kind > commutative_op::logical_last)
+                return decode_error(text::condition_commutative);
+            LogicalOp op;
+            op.kind = static_cast<LogicalOpKind>(kind - commutative_op::logical_offset);
+            for (std::uint64_t t : read_ids(node.body, commutative_op::term_ids)) {
+                QL_TRY(term_id, lookup(t, text::term_id));
+                QL_TRY(term, condition(term_id));
+                op.terms.push_back(std::move(term));
+            }
+            return ConditionalExpr::make(std::move(op));
+        }
+        return decode_error(text::binary_kind);
+    }
+
+    static Placeholder placeholder(const Spans& body) {
+        return new_placeholder(read_string(body, placeholder::name),
+                               read_scalars(body, placeholder::ndim)[placeholder::ndim], std::nullopt, std::nullopt);
+    }
+
+    Result<Element> element(std::uint64_t id, const NodeView& node) {
+        if (auto cached = elements_.find(id); cached != elements_.end()) return cached->second;
+        Visit visit(*this, id, kElement);
+        if (visit.error) return *visit.error;
+        QL_TRY(el, element_uncached(node));
+        elements_.emplace(id, el);
+        return el;
+    }
+
+    Result<Element> element_uncached(const NodeView& node) {
+        std::uint32_t member = 0;
+        Spans set;
+        {
+            FieldCursor c(node.body);
+            Field f;
+            while (c.next(f))
+                if (f.type == WireType::Length && (f.number == element::bound || f.number == element::range))
+                    oneof_into(member, set, f);
+        }
+        std::optional<BelongTo> belong_to;
+        if (member == element::range) {
+            Scalars r = read_scalars(set, range::end_id);
+            QL_TRY(start_id, lookup(r[range::start_id], text::range_start));
+            QL_TRY(start, expression(start_id));
+            QL_TRY(end_id, lookup(r[range::end_id], text::range_end));
+            QL_TRY(end, expression(end_id));
+            QL_TRY(range, new_range(std::move(start), std::move(end)));
+            belong_to = std::move(range);
+        } else if (member == element::bound) {
+            // The bound's own type is not read: the kind of the node it points at decides.
+            QL_TRY(set_id, lookup(read_scalars(set, bound::bound_id)[bound::bound_id], text::range_start));
+            NodeView target = read_node(nodes_[set_id]);
+            switch (target.member) {
+            case 0: return decode_error(text::no_kind);
+            case expr_node::placeholder: {
+                QL_TRY(b, placeholder_to_belong_to(placeholder(target.body)));
+                belong_to = std::move(b);
+                break;
+            }
+            case expr_node::element: {
+                QL_TRY(inner, element(set_id, target));
+                QL_TRY(b, element_to_belong_to(std::move(inner)));
+                belong_to = std::move(b);
+                break;
+            }
+            case expr_node::subscript: {
+                QL_TRY(s, subscript(set_id, target));
+                QL_TRY(b, subscript_to_belong_to(std::move(s)));
+                belong_to = std::move(b);
+                break;
+            }
+            default: return decode_error(text::invalid_message);
+            }
+        } else {
+            return decode_error(text::no_kind);
+        }
+        return new_element(read_string(node.body, element::name), std::move(*belong_to), std::nullopt, std::nullopt);
+    }
+
+    Result<DecisionVar> decision_var(std::uint64_t id, const NodeView& node) {
+        if (auto cached = decision_vars_.find(id); cached != decision_vars_.end()) return cached->second;
+        Visit visit(*this, id, kDecisionVar);
+        if (visit.error) return *visit.error;
+        QL_TRY(v, decision_var_uncached(node));
+        decision_vars_.emplace(id, v);
+        return v;
+    }
+
+    Result<DecisionVar> decision_var_uncached(const NodeView& node) {
+        DecisionVar v;
+        for (std::uint64_t s : read_ids(node.body, decision_var::shape_ids)) {
+            QL_TRY(shape_id, lookup(s, text::shape_id));
+            QL_TRY(e, expression(shape_id));
+            v.shape.push_back(std::move(e));
+        }
+        v.name = read_string(node.body, decision_var::name);
+        std::uint32_t type = enum_value(read_scalars(node.body, decision_var::type)[decision_var::type]);
+        if (type == decision_var::type_binary) {
+            // A binary variable's bounds are fixed: whatever the message carries is not read.
+            v.kind = DecisionVarKind::Binary;
+            v.lower_bound = zero_bound();
+            v.upper_bound = one_bound();
+            return v;
+        }
+        std::optional<Spans> lower = read_message(node.body, decision_var::lower_bound);
+        if (!lower) return decode_error(text::no_lower);
+        QL_TRY(lower_bound, var_bound(*lower));
+        std::optional<Spans> upper = read_message(node.body, decision_var::upper_bound);
+        if (!upper) return decode_error(text::no_upper);
+        QL_TRY(upper_bound, var_bound(*upper));
+        if (type < decision_var::type_binary + 1 ||
+            type > static_cast<std::uint32_t>(DecisionVarKind::SemiContinuous) + decision_var::type_offset)
+            return decode_error(text::decision_var_type);
+        v.kind = static_cast<DecisionVarKind>(type - decision_var::type_offset);
+        v.lower_bound = std::move(lower_bound);
+        v.upper_bound = std::move(upper_bound);
+        return v;
+    }
+
+    Result<DecisionVarBound> var_bound(const Spans& message) {
+        Scalars m = read_scalars(message, bound::bound_id);
+        std::uint32_t type = enum_value(m[bound::type]);
+        if (type != bound::var_expression && type != bound::var_placeholder && type != bound::var_subscript)
+            return decode_error(text::bound_type);
+        QL_TRY(id, lookup(m[bound::bound_id], text::bound_id));
+        if (type == bound::var_expression) {
+            QL_TRY(e, expression(id));
+            return expression_to_bound(std::move(e));
+        }
+        NodeView node = read_node(nodes_[id]);
+        if (type == bound::var_placeholder) {
+            if (node.member != expr_node::placeholder) return decode_error(text::bound_not_placeholder);
+            return placeholder_to_bound(placeholder(node.body));
+        }
+        if (node.member != expr_node::subscript) return decode_error(text::bound_not_subscript);
+        QL_TRY(s, subscript(id, node));
+        return subscript_to_bound(std::move(s));
+    }
+
+    Result<ArrayLengthTarget> array_target(std::uint64_t id) {
+        NodeView node = read_node(nodes_[id]);
+        switch (node.member) {
+        case 0: return decode_error(text::no_kind);
+        case expr_node::placeholder: return placeholder_to_array_target(placeholder(node.body));
+        case expr_node::element: {
+            QL_TRY(el, element(id, node));
+            return element_to_array_target(std::move(el));
+        }
+        case expr_node::subscript: {
+            QL_TRY(s, subscript(id, node));
+            return subscript_to_array_target(std::move(s));
+        }
+        default: return decode_error(text::invalid_message);
+        }
+    }
+
+    Result<Subscript> subscript(std::uint64_t id, const NodeView& node) {
+        if (auto cached = subscripts_.find(id); cached != subscripts_.end()) return cached->second;
+        Visit visit(*this, id, kSubscript);
+        if (visit.error) return *visit.error;
+        QL_TRY(s, subscript_uncached(node));
+        subscripts_.emplace(id, s);
+        return s;
+    }
+
+    Result<Subscript> subscript_uncached(const NodeView& node) {
+        QL_TRY(variable_id, lookup(read_scalars(node.body, subscript::variable_id)[subscript::variable_id],
+                                   text::subscript_variable_id));
+        NodeView target = read_node(nodes_[variable_id]);
+        std::optional<SubscriptedVariable> variable;
+        switch (target.member) {
+        case 0: return decode_error(text::no_kind);
+        case expr_node::placeholder: {
+            QL_TRY(v, placeholder_to_subscripted_variable(placeholder(target.body)));
+            variable = std::move(v);
+            break;
+        }
+        case expr_node::element: {
+            QL_TRY(el, element(variable_id, target));
+            QL_TRY(v, element_to_subscripted_variable(std::move(el)));
+            variable = std::move(v);
+            break;
+        }
+        case expr_node::decision_var: {
+            QL_TRY(dv, decision_var(variable_id, target));
+            QL_TRY(v, decision_var_to_subscripted_variable(std::move(dv)));
+            variable = std::move(v);
+            break;
+        }
+        case expr_node::subscript: {
+            QL_TRY(inner, subscript(variable_id, target));
+            QL_TRY(v, subscript_to_subscripted_variable(std::move(inner)));
+            variable = std::move(v);
+            break;
+        }
+        default: return decode_error(text::invalid_message);
+        }
+        std::vector<Expression> subscripts;
+        for (std::uint64_t s : read_ids(node.body, subscript::subscript_ids)) {
+            QL_TRY(subscript_id, lookup(s, text::subscript_id));
+            QL_TRY(e, expression(subscript_id));
+            subscripts.push_back(std::move(e));
+        }
+        QL_TRY(checked, validate_subscripts(std::move(subscripts)));
+        return new_subscript(std::move(*variable), std::move(checked));
+    }
+
+    std::vector<std::string_view> nodes_;
+    // Each (node, context) is rebuilt once; later references share the result.
+    std::vector<Expression> expressions_;
+    std::vector<ConditionalExpr> conditions_;
+    std::unordered_map<std::uint64_t, Element> elements_;
+    std::unordered_map<std::uint64_t, DecisionVar> decision_vars_;
+    std::unordered_map<std::uint64_t, Subscript> subscripts_;
+    std::vector<std::uint8_t> in_progress_;
+};
+
+// ---- messages above the nodes ---------------------------------------------------------------------
+
+struct ExprView {
+    std::uint64_t root_id = 0;
+    std::vector<std::string_view> nodes;
+};
+
+ExprView read_expr(const Spans& s) {
+    ExprView out;
+    FieldCursor c(s);
+    Field f;
+    while (c.next(f)) {
+        if (f.number == expr::root_id && f.type == WireType::Varint) out.root_id = f.varint;
+        if (f.number == expr::expr_nodes && f.type == WireType::Length) out.nodes.push_back(f.bytes);
+    }
+    return out;
+}
+
+Result<Expression> decode_expr(const Spans& message) {
+    ExprView e = read_expr(message);
+    NodeDecoder decoder(std::move(e.nodes));
+    QL_TRY(root, decoder.lookup(e.root_id, text::root_id));
+    return decoder.expression(root);
+}
+
+Result<ForallList> decode_forall_list(const Spans& message) {
+    std::vector<Spans> indices;
+    std::vector<std::string_view> nodes;
+    FieldCursor c(message);
+    Field f;
+    while (c.next(f)) {
+        if (f.type != WireType::Length) continue;
+        if (f.number == forall_list::indices) indices.emplace_back(f.bytes);
+        if (f.number == forall_list::expr_nodes) nodes.push_back(f.bytes);
+    }
+    NodeDecoder decoder(std::move(nodes));
+    ForallList items;
+    for (const Spans& index : indices) {
+        QL_TRY(item, decoder.index_item(index));
+        items.push_back(std::move(item));
+    }
+    return new_forall_list(std::move(items));
+}
+
+Result<ForallList> decode_optional_forall(const Spans& body, std::uint32_t field) {
+    std::optional<Spans> forall = read_message(body, field);
+    if (!forall) return ForallList{};
+    return decode_forall_list(*forall);
+}
+
+Result<Constraint> decode_constraint(const Spans& body) {
+    std::uint32_t sense = enum_value(read_scalars(body, constraint::sense)[constraint::sense]);
+    if (sense < constraint::sense_offset ||
+        sense > static_cast<std::uint32_t>(ConstraintSense::GreaterThanEqual) + constraint::sense_offset)
+        return decode_error(text::constraint_sense);
+    std::optional<Spans> left_message = read_message(body, constraint::left);
+    if (!left_message) return decode_error(text::no_left);
+    QL_TRY(left, decode_expr(*left_message));
+    std::optional<Spans> right_message = read_message(body, constraint::right);
+    if (!right_message) return decode_error(text::no_right);
+    QL_TRY(right, decode_expr(*right_message));
+    QL_TRY(forall, decode_optional_forall(body, constraint::forall_list));
+    return build_constraint(read_string(body, constraint::name),
+                            static_cast<ConstraintSense>(sense - constraint::sense_offset), std::move(left),
+                            std::move(right), std::move(forall));
+}
+
+Result<CustomPenaltyTerm> decode_custom_penalty_term(const Spans& body) {
+    std::optional<Spans> term_message = read_message(body, custom_penalty_term::term);
+    if (!term_message) return decode_error(text::no_term);
+    QL_TRY(term, decode_expr(*term_message));
+    QL_TRY(forall, decode_optional_forall(body, custom_penalty_term::forall_list));
+    return build_custom_penalty_term(read_string(body, custom_penalty_term::name), std::move(term), std::move(forall));
+}
+
+// The entries of a map field by key; a key seen again replaces the earlier value. An entry without a
+// value holds the default (empty) message.
+std::map<std::string, Spans> read_map(const Spans& body, std::uint32_t field) {
+    std::map<std::string, Spans> out;
+    FieldCursor c(body);
+    Field f;
+    while (c.next(f)) {
+        if (f.number != field || f.type != WireType::Length) continue;
+        Spans entry(f.bytes);
+        std::optional<Spans> value = read_message(entry, map_entry::value);
+        out.insert_or_assign(read_string(entry, map_entry::key), value ? std::move(*value) : Spans());
+    }
+    return out;
+}
+
+Result<Problem> decode_problem(const Spans& body) {
+    std::uint32_t sense = enum_value(read_scalars(body, problem::sense)[problem::sense]);
+    if (sense != problem::sense_minimize && sense != problem::sense_maximize) return decode_error(text::problem_sense);
+    std::optional<Spans> objective_message = read_message(body, problem::objective_function);
+    if (!objective_message) return decode_error(text::objective);
+    QL_TRY(objective, decode_expr(*objective_message));
+    Problem p;
+    p.name = read_string(body, problem::name);
+    p.objective = std::move(objective);
+    p.sense = sense == problem::sense_minimize ? ProblemSense::Minimize : ProblemSense::Maximize;
+    // The constraints keep the keys of the map; each keeps the name of its own message.
+    for (const auto& [key, value] : read_map(body, problem::constraints)) {
+        QL_TRY(c, decode_constraint(value));
+        p.constraints.emplace(key, std::move(c));
+    }
+    for (const auto& [key, value] : read_map(body, problem::custom_penalty_terms)) {
+        QL_TRY(t, decode_custom_penalty_term(value));
+        p.custom_penalty_terms.emplace(key, std::move(t));
+    }
+    return p;
+}
+
+// An Expr body is an expression or, failing that, a condition; only the condition's error is reported.
+Result<DecodedObject> decode_expr_body(const Spans& body) {
+    ExprView e = read_expr(body);
+    NodeDecoder decoder(std::move(e.nodes));
+    auto root = decoder.lookup(e.root_id, text::root_id);
+    if (!root.ok()) return root.error();
+    auto expression = decoder.expression(root.value());
+    if (expression.ok()) return DecodedObject(std::move(expression).value());
+    QL_TRY(condition, decoder.condition(root.value()));
+    return DecodedObject(std::move(condition));
+}
+
+#undef QL_TRY
+
+}  // namespace
+
+Result<DecodedObject> deserialize(std::string_view bytes) {
+    if (!validate_header(bytes)) return decode_error(text::invalid_buffer);
+    std::uint64_t version = 0;
+    std::uint32_t member = 0;
+    Spans body;
+    {
+        Spans header(bytes);
+        FieldCursor c(header);
+        Field f;
+        while (c.next(f)) {
+            if (f.number == header::version && f.type == WireType::Varint) version = f.varint;
+            if (f.type == WireType::Length && f.number >= header::problem && f.number <= header::expr)
+                oneof_into(member, body, f);
+        }
+    }
+    if (version < kSchemaVersion)
+        return Error{ErrorKind::ProtobufDeserialization,
+                     "the input schema has an unsupported version: " + std::to_string(version) +
+                         ". The minimum supported version is " + std::to_string(kSchemaVersion) +
+                         ". Please update the quenlith to generate the model."};
+    if (version > kSchemaVersion)
+        return Error{ErrorKind::ProtobufDeserialization,
+                     "the input schema has an unsupported version: " + std::to_string(version) +
+                         ". The maximum supported version is " + std::to_string(kSchemaVersion) +
+                         ". Please update the quenlith to receive the model"};
+    auto wrap = [](auto r) -> Result<DecodedObject> {
+        if (!r.ok()) return r.error();
+        return DecodedObject(std::move(r).value());
+    };
+    switch (member) {
+    case header::problem: return wrap(decode_problem(body));
+    case header::constraint: return wrap(decode_constraint(body));
+    case header::custom_penalty_term: return wrap(decode_custom_penalty_term(body));
+    case header::expr: return decode_expr_body(body);
+    default: return decode_error(text::no_body);
+    }
+}
+
+}  // namespace quenlith::model::protobuf
