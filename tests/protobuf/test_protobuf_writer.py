@@ -339,3 +339,69 @@ def test_protobuf_writer_refuses(value, reasons):
 
 def test_protobuf_writer_signature():
     assert ql.to_protobuf.__text_signature__ == "(obj)"
+
+
+def test_protobuf_writer_constraint_example(pb):
+    N = ql.Placeholder("N")
+    x = ql.BinaryVar("x", shape=[N])
+    i = ql.Element("i", belong_to=N)
+    h = header_of(pb, ql.Constraint("c", x[i] <= 1, forall=[i]))
+    assert h.WhichOneof("body") == "constraint"
+    c = h.constraint
+    assert c.name == "c" and c.sense == 2 and UUID4.match(c.id)
+    assert list(c.left.expr_nodes) == [
+        pb.ExprNode(placeholder=pb.Placeholder(name="N")),
+        pb.ExprNode(decision_var=pb.DecisionVar(type=1, name="x", shape_ids=[0])),
+        int_lit(pb, 0),
+        pb.ExprNode(element=pb.Element(name="i", range=pb.Range(start_id=2, end_id=0))),
+        pb.ExprNode(subscript=pb.Subscript(type=3, variable_id=1, subscript_ids=[3])),
+    ]
+    assert c.left.root_id == 4
+    assert list(c.right.expr_nodes) == [int_lit(pb, 1)] and c.right.root_id == 0
+    assert list(c.forall_list.expr_nodes) == [
+        int_lit(pb, 0),
+        pb.ExprNode(placeholder=pb.Placeholder(name="N")),
+        pb.ExprNode(element=pb.Element(name="i", range=pb.Range(start_id=0, end_id=1))),
+    ]
+    assert list(c.forall_list.indices) == [pb.Index(element_id=2)]
+    assert not c.forall_list.indices[0].HasField("condition_id")
+
+
+def test_protobuf_writer_forall_condition_and_empty_list(pb):
+    N = ql.Placeholder("N")
+    x = ql.BinaryVar("x", shape=[N])
+    i = ql.Element("i", belong_to=N)
+    c = header_of(pb, ql.Constraint("c", x[i] <= 1, forall=[(i, i != 0)])).constraint
+    index = c.forall_list.indices[0]
+    assert index.HasField("condition_id")
+    assert c.forall_list.expr_nodes[index.condition_id].binary_op.kind == 4
+    empty = header_of(pb, ql.Constraint("all", ql.sum(i, x[i]) == 1)).constraint
+    assert empty.HasField("forall_list") and len(empty.forall_list.indices) == 0
+    assert len(empty.forall_list.expr_nodes) == 0
+    # An empty forall list is still present on the wire as a zero-length message.
+    assert b"\x32\x00" in ql.to_protobuf(ql.Constraint("all", ql.sum(i, x[i]) == 1))
+
+
+def test_protobuf_writer_penalty_and_problem(pb):
+    N = ql.Placeholder("N")
+    x = ql.BinaryVar("x", shape=[N])
+    i = ql.Element("i", belong_to=N)
+    t = header_of(pb, ql.CustomPenaltyTerm("pen", x[i], forall=i)).custom_penalty_term
+    assert t.name == "pen" and t.term.expr_nodes[t.term.root_id].WhichOneof("kind") == "subscript"
+    assert len(t.forall_list.indices) == 1
+    empty = header_of(pb, ql.Problem("empty")).problem
+    assert empty.name == "empty" and empty.sense == 1
+    assert list(empty.objective_function.expr_nodes) == [int_lit(pb, 0)]
+    assert len(empty.constraints) == 0 and len(empty.custom_penalty_terms) == 0
+    p = ql.Problem("p", sense=ql.ProblemSense.MAXIMIZE)
+    p += ql.sum(i, x[i])
+    p += ql.Constraint("b", x[i] <= 1, forall=i)
+    p += ql.Constraint("a", ql.sum(i, x[i]) >= 1)
+    p += ql.CustomPenaltyTerm("q", ql.sum(i, x[i]))
+    body = header_of(pb, p).problem
+    assert body.sense == 2
+    assert sorted(body.constraints) == ["a", "b"] and list(body.custom_penalty_terms) == ["q"]
+    assert body.constraints["a"].sense == 3 and body.constraints["b"].name == "b"
+    # Entries come in name order: equal problems give equal bytes apart from their ids.
+    raw = ql.to_protobuf(p)
+    assert raw.index(b"\x0a\x01a") < raw.index(b"\x0a\x01b")

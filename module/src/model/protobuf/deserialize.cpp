@@ -195,7 +195,9 @@ class NodeDecoder {
 public:
     explicit NodeDecoder(std::vector<std::string_view> nodes)
         : nodes_(std::move(nodes)), expressions_(nodes_.size()), conditions_(nodes_.size()),
-          in_progress_(nodes_.size(), 0) {}
+          in_progress_(nodes_.size(), 0), referenced_(nodes_.size(), 0) {
+        count_references();
+    }
 
     Result<std::uint64_t> lookup(std::uint64_t id, const char* message) const {
         if (id >= nodes_.size()) return decode_error(message);
@@ -395,7 +397,7 @@ private:
         Visit visit(*this, id, kElement);
         if (visit.error) return *visit.error;
         QL_TRY(el, element_uncached(node));
-        elements_.emplace(id, el);
+        if (referenced_[id] > 1) elements_.emplace(id, el);
         return el;
     }
 
@@ -454,7 +456,7 @@ private:
         Visit visit(*this, id, kDecisionVar);
         if (visit.error) return *visit.error;
         QL_TRY(v, decision_var_uncached(node));
-        decision_vars_.emplace(id, v);
+        if (referenced_[id] > 1) decision_vars_.emplace(id, v);
         return v;
     }
 
@@ -531,7 +533,7 @@ private:
         Visit visit(*this, id, kSubscript);
         if (visit.error) return *visit.error;
         QL_TRY(s, subscript_uncached(node));
-        subscripts_.emplace(id, s);
+        if (referenced_[id] > 1) subscripts_.emplace(id, s);
         return s;
     }
 
@@ -585,6 +587,42 @@ private:
     std::unordered_map<std::uint64_t, DecisionVar> decision_vars_;
     std::unordered_map<std::uint64_t, Subscript> subscripts_;
     std::vector<std::uint8_t> in_progress_;
+    // How many references each node has (capped at 2): a record met once is not worth keeping.
+    std::vector<std::uint8_t> referenced_;
+
+    void count_references() {
+        auto count = [this](std::uint64_t id) {
+            if (id < referenced_.size() && referenced_[id] < 2) ++referenced_[id];
+        };
+        for (std::string_view bytes : nodes_) {
+            NodeView node = read_node(bytes);
+            switch (node.member) {
+            case expr_node::element:
+                if (auto set = read_message(node.body, element::range)) {
+                    Scalars r = read_scalars(*set, range::end_id);
+                    count(r[range::start_id]);
+                    count(r[range::end_id]);
+                }
+                if (auto set = read_message(node.body, element::bound)) count(read_scalars(*set, bound::bound_id)[bound::bound_id]);
+                break;
+            case expr_node::decision_var:
+                for (std::uint64_t id : read_ids(node.body, decision_var::shape_ids)) count(id);
+                for (std::uint32_t field : {decision_var::lower_bound, decision_var::upper_bound})
+                    if (auto b = read_message(node.body, field)) count(read_scalars(*b, bound::bound_id)[bound::bound_id]);
+                break;
+            case expr_node::subscript:
+                count(read_scalars(node.body, subscript::variable_id)[subscript::variable_id]);
+                break;
+            case expr_node::array_length:
+                count(read_scalars(node.body, array_length::array_id)[array_length::array_id]);
+                break;
+            case expr_node::reduction_op:
+                if (auto index = read_message(node.body, reduction_op::index)) count(read_index(*index).element_id);
+                break;
+            default: break;  // the other references lead to expressions and conditions, always kept
+            }
+        }
+    }
 };
 
 // ---- messages above the nodes ---------------------------------------------------------------------

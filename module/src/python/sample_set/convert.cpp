@@ -101,6 +101,15 @@ bool coo_from_parts(PyObject* indices, PyObject* values, PyObject* shape, COOFor
 bool coo_from_item(PyObject* item, COOFormat& c) {
     if (PyTuple_Check(item) && PyTuple_GET_SIZE(item) == 3)
         return coo_from_parts(PyTuple_GET_ITEM(item, 0), PyTuple_GET_ITEM(item, 1), PyTuple_GET_ITEM(item, 2), c);
+    // The length is tested first: a long sequence (an array sample) is not copied to be refused.
+    if (!PyUnicode_Check(item) && PySequence_Check(item)) {
+        const Py_ssize_t len = PySequence_Size(item);
+        if (len < 0) return false;
+        if (len != 3) {
+            PyErr_SetString(PyExc_TypeError, "not a sparse sample");
+            return false;
+        }
+    }
     Ref fast;
     if (!as_item_sequence(item, fast)) return false;
     if (PySequence_Fast_GET_SIZE(fast.get()) != 3) {
@@ -162,6 +171,26 @@ bool read_dense(PyObject* obj, DenseSolution& out, bool& fatal) {
         return list_of(value, samples, [](PyObject* item, DenseArray& a) {
             return is_float64_array(item) && dense_from_array(reinterpret_cast<PyArrayObject*>(item), a);
         });
+    });
+    return ok || fail_reading(fatal);
+}
+
+// A sample written as nested lists of numbers (or one number): its float64 array.
+bool dense_from_lists(PyObject* sample, DenseArray& out) {
+    if (!PyList_Check(sample) && !PyFloat_Check(sample) && !PyLong_Check(sample)) return false;
+    Ref any(PyArray_FROM_O(sample));
+    if (!any) return false;
+    const char kind = PyArray_DESCR(reinterpret_cast<PyArrayObject*>(any.get()))->kind;
+    const bool numeric = kind == 'f' || kind == 'i' || kind == 'u' || (kind == 'b' && PyArray_SIZE(reinterpret_cast<PyArrayObject*>(any.get())) == 0);
+    if (!numeric) return false;
+    Ref a(PyArray_FROMANY(any.get(), NPY_DOUBLE, 0, 0, NPY_ARRAY_C_CONTIGUOUS | NPY_ARRAY_ALIGNED));
+    return a && dense_from_array(reinterpret_cast<PyArrayObject*>(a.get()), out);
+}
+
+bool read_nested_lists(PyObject* obj, DenseSolution& out, bool& fatal) {
+    if (!PyDict_Check(obj)) return false;
+    const bool ok = map_of(obj, out, [](PyObject* value, std::vector<DenseArray>& samples) {
+        return list_of(value, samples, &dense_from_lists);
     });
     return ok || fail_reading(fatal);
 }
@@ -244,7 +273,7 @@ bool extract_optional_time(PyObject* obj, OptionalTime& out) {
     return true;
 }
 
-bool extract_solution(PyObject* obj, Solution& out) {
+bool extract_solution(PyObject* obj, Solution& out, bool nested_lists) {
     if (!ensure_numpy()) return false;
     bool fatal = false;
     SparseSolution sparse;
@@ -259,6 +288,14 @@ bool extract_solution(PyObject* obj, Solution& out) {
         return true;
     }
     if (fatal) return false;
+    if (nested_lists) {
+        DenseSolution lists;
+        if (read_nested_lists(obj, lists, fatal)) {
+            out.emplace<kDense>(std::move(lists));
+            return true;
+        }
+        if (fatal) return false;
+    }
     PyErr_SetString(PyExc_TypeError, kSolutionError);
     return false;
 }

@@ -32,8 +32,9 @@ bool extract_named_values_list(PyObject* obj, std::vector<model::NamedValues>& o
 bool extract_optional_time(PyObject* obj, model::OptionalTime& out);
 
 // A solution: the sparse reading, then the dense one; TypeError with the one solution message when
-// both fail.
-bool extract_solution(PyObject* obj, model::Solution& out);
+// both fail. With `nested_lists`, a third reading takes samples written as nested lists of numbers
+// (how JSON text holds arrays) as dense arrays.
+bool extract_solution(PyObject* obj, model::Solution& out, bool nested_lists = false);
 
 // New Python objects.
 PyObject* double_array_into_py(const double* data, std::size_t n);  // 1-D float64 array

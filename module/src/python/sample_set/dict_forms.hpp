@@ -9,7 +9,8 @@
 namespace quenlith::py {
 
 PyObject* record_to_dict(const model::Record& r);
-bool record_from_dict(PyObject* dict, model::Record& out);
+// With `nested_lists`, dense samples may be nested lists of numbers (a dict read from JSON text).
+bool record_from_dict(PyObject* dict, model::Record& out, bool nested_lists = false);
 PyObject* evaluation_to_dict(const model::Evaluation& e);
 bool evaluation_from_dict(PyObject* dict, model::Evaluation& out);
 PyObject* measuring_time_to_dict(const model::MeasuringTime& t);

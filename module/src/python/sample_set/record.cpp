@@ -25,12 +25,12 @@ PyObject* record_to_dict(const Record& r) {
     return dict.release();
 }
 
-bool record_from_dict(PyObject* dict, Record& out) {
+bool record_from_dict(PyObject* dict, Record& out, bool nested_lists) {
     bool failed = false;
     PyObject* solution = dict_lookup(dict, "solution", failed);
     if (failed) return false;
     if (solution) {
-        if (!extract_solution(solution, out.solution)) return false;
+        if (!extract_solution(solution, out.solution, nested_lists)) return false;
     } else {
         out.solution = SparseSolution{};
     }
