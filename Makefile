@@ -34,5 +34,9 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS)
 	PYTHONPATH=python $(PY) bench/run.py
 
+# Fuzzers run until stopped (Ctrl-C), or as FUZZ_ARGS say (e.g. FUZZ_ARGS="--runs 100000 --seed 3").
+fuzz: build
+	PYTHONPATH=python $(PY) fuzz/fuzz_protobuf.py $(FUZZ_ARGS)
+
 clean:
 	rm -rf $(BUILD) python/quenlith/_quenlith*.so
