@@ -19,6 +19,7 @@ enum class ErrorKind : std::uint8_t {
     Runtime,        // RuntimeError
     Internal,       // a broken internal assumption
     ProtobufDeserialization,  // quenlith.ProtobufDeserializationError: bytes that are no valid model
+    Host,           // an exception raised by user code that a walk called back; the Python layer keeps it
 };
 
 // A finer reason inside one kind, for the few callers that raise it as another exception.
@@ -55,6 +56,7 @@ inline std::string error_to_string(const Error& e) {
     case ErrorKind::Runtime: return "RuntimeError: " + e.message;
     case ErrorKind::Internal: return "InternalError: " + e.message;
     case ErrorKind::ProtobufDeserialization: return "ProtobufDeserializationError: " + e.message;
+    case ErrorKind::Host: return e.message;
     }
     return e.message;
 }

@@ -45,21 +45,20 @@ PyObject* fn_is_dynamic_degree(PyObject*, PyObject* const* a, Py_ssize_t n, PyOb
     "--------\n"                                                    \
     "`bool`: " RETURNS
 
-PyMethodDef is_linear_def = {
-    "is_linear", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_is_linear), METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef is_linear_def = function_def(
+    "is_linear", QL_ENTRY(&fn_is_linear),
     QL_DEGREE_DOC("is_linear", "Return true if the given expression is linear.",
-                  "True if the given expression is linear.")};
-PyMethodDef is_quadratic_def = {
-    "is_quadratic", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_is_quadratic), METH_FASTCALL | METH_KEYWORDS,
+                  "True if the given expression is linear."));
+PyMethodDef is_quadratic_def = function_def(
+    "is_quadratic", QL_ENTRY(&fn_is_quadratic),
     QL_DEGREE_DOC("is_quadratic", "Return true if the given expression is quadratic.",
-                  "True if the given expression is quadratic.")};
-PyMethodDef is_higher_order_def = {
-    "is_higher_order", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_is_higher_order), METH_FASTCALL | METH_KEYWORDS,
+                  "True if the given expression is quadratic."));
+PyMethodDef is_higher_order_def = function_def(
+    "is_higher_order", QL_ENTRY(&fn_is_higher_order),
     QL_DEGREE_DOC("is_higher_order", "Return true if the degree of the given expression is higher than 2.",
-                  "True if the degree of the given expression is higher than 2.")};
-PyMethodDef is_dynamic_degree_def = {
-    "is_dynamic_degree", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_is_dynamic_degree),
-    METH_FASTCALL | METH_KEYWORDS,
+                  "True if the degree of the given expression is higher than 2."));
+PyMethodDef is_dynamic_degree_def = function_def(
+    "is_dynamic_degree", QL_ENTRY(&fn_is_dynamic_degree),
     QL_DEGREE_DOC("is_dynamic_degree", "Return true if degree of the expression is not determined statically.",
                   "True if degree of the expression is determined dynamically.\n"
                   "\n"
@@ -76,7 +75,7 @@ PyMethodDef is_dynamic_degree_def = {
                   ">>> expr = ql.prod(i, x[i])\n"
                   ">>> assert ql.is_dynamic_degree(expr)\n"
                   "\n"
-                  "```\n")};
+                  "```\n"));
 
 #undef QL_DEGREE_DOC
 

@@ -111,8 +111,8 @@ PyObject* fn_extract_variables(PyObject*, PyObject* const* args, Py_ssize_t narg
     "- `obj`: An expression defined by Quenlith's module, or a `Problem`, `Constraint`, "                  \
     "`CustomPenaltyTerm`, or a list of forall object.\n"
 
-PyMethodDef extract_nodes_def = {
-    "extract_nodes", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_extract_nodes), METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef extract_nodes_def = function_def(
+    "extract_nodes", QL_ENTRY(&fn_extract_nodes),
     "extract_nodes(obj, class_or_tuple)\n--\n\n"
     "Extract all nodes from the given object.\n"
     "\n"
@@ -146,11 +146,10 @@ PyMethodDef extract_nodes_def = {
     ">>> nodes = ql.extract_nodes(a * x, (ql.BinaryVar, ql.Placeholder))\n"
     ">>> assert ql.is_same(nodes, [a, x])\n"
     "\n"
-    "```\n"};
+    "```\n");
 
-PyMethodDef extract_variables_def = {
-    "extract_variables", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_extract_variables),
-    METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef extract_variables_def = function_def(
+    "extract_variables", QL_ENTRY(&fn_extract_variables),
     "extract_variables(obj)\n--\n\n"
     "Extract all variables from the given object without duplication.\n"
     "\n"
@@ -187,7 +186,7 @@ PyMethodDef extract_variables_def = {
     ">>> problem += ql.CustomPenaltyTerm(\"penalty\", z[i], forall=i)\n"
     ">>> assert ql.is_same(ql.extract_variables(problem), [i, n, x, y, z])\n"
     "\n"
-    "```\n"};
+    "```\n");
 
 #undef QL_OBJ_ARG_DOC
 

@@ -164,8 +164,8 @@ PyObject* fn_is_same(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
                       ") not supported");
 }
 
-PyMethodDef is_same_def = {
-    "is_same", (PyCFunction)(void (*)(void))QL_ENTRY(&fn_is_same), METH_FASTCALL | METH_KEYWORDS,
+PyMethodDef is_same_def = function_def(
+    "is_same", QL_ENTRY(&fn_is_same),
     "is_same(src, dst)\n--\n\n"
     "Return `true` if `src` and `dst` are the same object defined by Quenlith.\n"
     "\n"
@@ -196,7 +196,7 @@ PyMethodDef is_same_def = {
     "`TypeError`: Raises if\n"
     "- `src` and `dst` are not of one kind of object and are not both iterable, or\n"
     "- `src` and `dst` are iterables of different lengths, or hold items at one position that are not of one "
-    "kind.\n"};
+    "kind.\n");
 
 }  // namespace
 

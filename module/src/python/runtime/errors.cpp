@@ -80,6 +80,8 @@ PyObject* raise_error(const model::Error& e) {
         if (t) PyErr_SetString(t, e.message.c_str());
         return nullptr;
     }
+    // The caller that kept the exception raises it; reaching here is a broken assumption.
+    case ErrorKind::Host: return raise_internal(e.message);
     }
     return raise_internal(e.message);
 }
