@@ -243,3 +243,25 @@ def test_json_trailing_whitespace():
     assert ql.Evaluation.from_json(ql.Evaluation().to_json() + " \n\r\t") == ql.Evaluation()
     with pytest.raises(ValueError, match="^trailing characters"):
         ql.Evaluation.from_json(ql.Evaluation().to_json() + "x")
+
+
+def test_from_dict_lookup_errors_propagate_and_values_stay_alive():
+    class Clash:
+        def __hash__(self):
+            return hash("energy")
+
+        def __eq__(self, other):
+            raise LookupError("clash")
+
+    with pytest.raises(LookupError, match="clash"):
+        ql.Evaluation.from_dict({Clash(): 1})
+
+    d = {}
+
+    class Vanishing:
+        def __float__(self):
+            d.clear()  # drops the dict's reference to the list being read
+            return 2.0
+
+    d["energy"] = [Vanishing(), 1.0]
+    assert ql.Evaluation.from_dict(d).energy.tolist() == [2.0, 1.0]

@@ -217,11 +217,18 @@ bool check_dict(PyObject* obj) {
     return false;
 }
 
-PyObject* dict_lookup(PyObject* dict, const char* key, bool& failed) {
+Ref dict_lookup(PyObject* dict, const char* key, bool& failed) {
     failed = false;
-    PyObject* v = PyDict_GetItemString(dict, key);  // borrowed; str keys hash without Python code
+    Ref name(PyUnicode_FromString(key));
+    if (!name) {
+        failed = true;
+        return Ref();
+    }
+    // Comparing with the dict's own keys can run Python code that raises: that error propagates.
+    // The value is held: the conversions that read it may run code that changes the dict.
+    PyObject* v = PyDict_GetItemWithError(dict, name.get());
     if (!v && PyErr_Occurred()) failed = true;
-    return v;
+    return Ref::borrow(v);
 }
 
 bool extract_double_list(PyObject* obj, std::vector<double>& out) {

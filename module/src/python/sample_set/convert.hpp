@@ -18,9 +18,9 @@ namespace quenlith::py {
 bool as_item_sequence(PyObject* obj, Ref& fast);
 // A dict or dict-subclass instance ("... cannot be converted to 'PyDict'" otherwise).
 bool check_dict(PyObject* obj);
-// A plain lookup of a str key (a subclass's __missing__ is not called). Null without an exception
-// when absent.
-PyObject* dict_lookup(PyObject* dict, const char* key, bool& failed);
+// A plain lookup of a str key (a subclass's __missing__ is not called): a new reference, null when
+// absent; `failed` when the lookup raised.
+Ref dict_lookup(PyObject* dict, const char* key, bool& failed);
 
 bool extract_double_list(PyObject* obj, std::vector<double>& out);
 bool extract_u64_list(PyObject* obj, std::vector<std::uint64_t>& out);

@@ -186,7 +186,7 @@ constexpr const char* kDoc =
     "    objective (numpy.ndarray): The value of an objective function of each sample.\n"
     "    constraint_violations (Dict[str, numpy.ndarray]): The constraint violation of each sample.\n"
     "    constraint_forall (Dict[str, numpy.ndarray]): The constraint forall of each sample.\n"
-    "    constraint_values (List[Dict[str, numpy.ndarray]]): The constraint value of each sample.\n"
+    "    constraint_values (numpy.ndarray): The constraint value of each sample.\n"
     "    penalty (Dict[str, numpy.ndarray]): The penalty of each sample.\n";
 
 ClassDef make_evaluation() {
@@ -244,9 +244,9 @@ bool evaluation_from_dict(PyObject* dict, Evaluation& out) {
     out = Evaluation{};
     for (int f = 0; f < 6; ++f) {
         bool failed = false;
-        PyObject* v = dict_lookup(dict, kFields[f], failed);
+        Ref v = dict_lookup(dict, kFields[f], failed);
         if (failed) return false;
-        if (v && !extract_field(f, v, out)) return false;
+        if (v && !extract_field(f, v.get(), out)) return false;
     }
     return true;
 }

@@ -27,17 +27,17 @@ PyObject* record_to_dict(const Record& r) {
 
 bool record_from_dict(PyObject* dict, Record& out, bool nested_lists) {
     bool failed = false;
-    PyObject* solution = dict_lookup(dict, "solution", failed);
+    Ref solution = dict_lookup(dict, "solution", failed);
     if (failed) return false;
     if (solution) {
-        if (!extract_solution(solution, out.solution, nested_lists)) return false;
+        if (!extract_solution(solution.get(), out.solution, nested_lists)) return false;
     } else {
         out.solution = SparseSolution{};
     }
-    PyObject* counts = dict_lookup(dict, "num_occurrences", failed);
+    Ref counts = dict_lookup(dict, "num_occurrences", failed);
     if (failed) return false;
     out.num_occurrences.clear();
-    if (counts && !extract_u64_list(counts, out.num_occurrences)) return false;
+    if (counts && !extract_u64_list(counts.get(), out.num_occurrences)) return false;
     return true;
 }
 

@@ -168,31 +168,31 @@ PyObject* to_dict_of(const Held& h) {
 PyObject* to_dict(PyObject* self, PyObject*) { return to_dict_of(*Read(self)); }
 
 // The value under a required key: ValueError when absent, TypeError when not a dict.
-PyObject* required_dict(PyObject* dict, const char* key) {
+Ref required_dict(PyObject* dict, const char* key) {
     bool failed = false;
-    PyObject* v = dict_lookup(dict, key, failed);
-    if (failed) return nullptr;
+    Ref v = dict_lookup(dict, key, failed);
+    if (failed) return Ref();
     if (!v) {
         PyErr_Format(PyExc_ValueError, "the key '%s' is not included in the dict", key);
-        return nullptr;
+        return Ref();
     }
-    if (!PyDict_Check(v)) {
+    if (!PyDict_Check(v.get())) {
         PyErr_Format(PyExc_TypeError, "the value of the key '%s' is not dict", key);
-        return nullptr;
+        return Ref();
     }
     return v;
 }
 
 PyObject* sample_set_from_dict(PyObject* dict, bool nested_lists) {
     SampleSet v;
-    PyObject* record = required_dict(dict, "record");
-    if (!record || !record_from_dict(record, v.record, nested_lists)) return nullptr;
-    PyObject* evaluation = required_dict(dict, "evaluation");
-    if (!evaluation || !evaluation_from_dict(evaluation, v.evaluation)) return nullptr;
-    PyObject* times = required_dict(dict, "measuring_time");
-    if (!times || !measuring_time_from_dict(times, v.measuring_time)) return nullptr;
+    Ref record = required_dict(dict, "record");
+    if (!record || !record_from_dict(record.get(), v.record, nested_lists)) return nullptr;
+    Ref evaluation = required_dict(dict, "evaluation");
+    if (!evaluation || !evaluation_from_dict(evaluation.get(), v.evaluation)) return nullptr;
+    Ref times = required_dict(dict, "measuring_time");
+    if (!times || !measuring_time_from_dict(times.get(), v.measuring_time)) return nullptr;
     bool failed = false;
-    Ref metadata = Ref::borrow(dict_lookup(dict, "metadata", failed));
+    Ref metadata = dict_lookup(dict, "metadata", failed);
     if (failed) return nullptr;
     if (!metadata) {
         metadata = Ref(PyDict_New());

@@ -62,8 +62,8 @@ bool times_from_dict(PyObject* dict, T& out) {
     out = T{};
     for (std::size_t i = 0; i < T::kFields.size(); ++i) {
         bool failed = false;
-        PyObject* v = dict_lookup(dict, T::kFieldNames[i], failed);
-        if (failed || !extract_optional_time(v, out.*T::kFields[i])) return false;
+        Ref v = dict_lookup(dict, T::kFieldNames[i], failed);
+        if (failed || !extract_optional_time(v.get(), out.*T::kFields[i])) return false;
     }
     return true;
 }
@@ -325,28 +325,22 @@ PyObject* measuring_time_to_dict(const MeasuringTime& t) {
 
 bool measuring_time_from_dict(PyObject* dict, MeasuringTime& out) {
     out = MeasuringTime{};
+    // "solve" and "system": absent, or a dict read by the record's own rules.
+    auto part = [&](const char* key, auto& record) -> bool {
+        bool failed = false;
+        Ref v = dict_lookup(dict, key, failed);
+        if (failed) return false;
+        if (!v) return true;
+        if (!PyDict_Check(v.get())) {
+            PyErr_Format(PyExc_ValueError, "the value of the key '%s' is not dict", key);
+            return false;
+        }
+        return times_from_dict(v.get(), record);
+    };
+    if (!part("solve", out.solve) || !part("system", out.system)) return false;
     bool failed = false;
-    PyObject* solve = dict_lookup(dict, "solve", failed);
-    if (failed) return false;
-    if (solve) {
-        if (!PyDict_Check(solve)) {
-            PyErr_SetString(PyExc_ValueError, "the value of the key 'solve' is not dict");
-            return false;
-        }
-        if (!times_from_dict(solve, out.solve)) return false;
-    }
-    PyObject* system = dict_lookup(dict, "system", failed);
-    if (failed) return false;
-    if (system) {
-        if (!PyDict_Check(system)) {
-            PyErr_SetString(PyExc_ValueError, "the value of the key 'system' is not dict");
-            return false;
-        }
-        if (!times_from_dict(system, out.system)) return false;
-    }
-    PyObject* total = dict_lookup(dict, "total", failed);
-    if (failed) return false;
-    return extract_optional_time(total, out.total);
+    Ref total = dict_lookup(dict, "total", failed);
+    return !failed && extract_optional_time(total.get(), out.total);
 }
 
 const SolvingTime* solving_time_value(PyObject* obj) {
