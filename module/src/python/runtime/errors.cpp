@@ -86,7 +86,11 @@ PyObject* raise_error(const model::Error& e) {
     return raise_internal(e.message);
 }
 
-void prefix_argument_error(const char* name) {
+namespace {
+
+// Replaces a pending TypeError by one prefixed with "argument '<name>': "; its cause is the replaced
+// exception itself, or that exception's own cause.
+void prefix_type_error(const char* name, bool cause_is_replaced) {
     // Only a TypeError itself is prefixed, not its subclasses.
     if (PyErr_Occurred() != PyExc_TypeError) return;
     PyObject *type, *value, *tb;
@@ -98,9 +102,9 @@ void prefix_argument_error(const char* name) {
         text = Ref(PyUnicode_FromString(""));
     }
     Ref message(PyUnicode_FromFormat("argument '%s': %U", name, text.get()));
-    // The first error becomes the cause of the prefixed one.
     if (value && tb) PyException_SetTraceback(value, tb);
-    Ref cause(value);
+    Ref cause = cause_is_replaced ? Ref(value) : Ref(value ? PyException_GetCause(value) : nullptr);
+    if (!cause_is_replaced) Py_XDECREF(value);
     Py_XDECREF(type);
     Py_XDECREF(tb);
     if (!message) return;
@@ -110,6 +114,15 @@ void prefix_argument_error(const char* name) {
     PyErr_SetObject(PyExc_TypeError, err);
     Py_DECREF(err);
 }
+
+}  // namespace
+
+void prefix_argument_error(const char* name) {
+    // The first error becomes the cause of the prefixed one.
+    prefix_type_error(name, true);
+}
+
+void prefix_argument_error_keeping_cause(const char* name) { prefix_type_error(name, false); }
 
 bool pending_is_fatal() {
     return PyErr_ExceptionMatches(PyExc_MemoryError) || !PyErr_ExceptionMatches(PyExc_Exception);

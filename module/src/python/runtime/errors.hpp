@@ -21,8 +21,11 @@ PyObject* raise_internal(const std::string& message);
 PyObject* raise_modeling(const std::string& message);
 
 // When the pending exception is a TypeError, replaces it by one whose text is prefixed with
-// "argument '<name>': " (keeping its cause); other exceptions pass unchanged.
+// "argument '<name>': " and whose cause is the replaced exception; other exceptions pass unchanged.
 void prefix_argument_error(const char* name);
+// As prefix_argument_error, but the replaced exception's own cause becomes the new one's cause: for
+// conversions whose error already carries its reason as its cause.
+void prefix_argument_error_keeping_cause(const char* name);
 
 // Whether the pending exception must reach the caller even where a failed attempt's error is otherwise
 // dropped: memory exhaustion, or anything that is not an ordinary error (KeyboardInterrupt, SystemExit,

@@ -46,8 +46,8 @@ PyObject* no_constructor(PyTypeObject*, PyObject*, PyObject*) {
     return nullptr;
 }
 
-// Builds the type; returns nullptr with the Python exception set.
-PyTypeObject* create_type(ClassId id) {
+// The class's definition and what is derived from it, made once from its factory.
+void ensure_definition(ClassId id) {
     Built& b = built()[static_cast<int>(id)];
     if (!b.def) {
         b.def = new ClassDef(factories()[static_cast<int>(id)]());
@@ -63,6 +63,12 @@ PyTypeObject* create_type(ClassId id) {
         if (!b.def->methods.empty()) b.def->methods.push_back(PyMethodDef{nullptr, nullptr, 0, nullptr});
         if (!b.def->getset.empty()) b.def->getset.push_back(PyGetSetDef{nullptr, nullptr, nullptr, nullptr, nullptr});
     }
+}
+
+// Builds the type; returns nullptr with the Python exception set.
+PyTypeObject* create_type(ClassId id) {
+    ensure_definition(id);
+    Built& b = built()[static_cast<int>(id)];
     ClassDef& d = *b.def;
     if (b.doc && std::strlen(b.doc->c_str()) != b.doc->size()) {
         PyErr_SetString(PyExc_ValueError, "class doc cannot contain nul bytes");
@@ -162,7 +168,14 @@ const char* class_name(ClassId id) {
     return n;
 }
 
-PyTypeObject* get_type_for_startup(ClassId id, bool* failed) { return get_or_create(id, failed); }
+PyTypeObject* get_type_for_startup(ClassId id, bool* failed) {
+    *failed = false;
+    const int i = static_cast<int>(id);
+    if (i < 0 || i >= kClassCount || !factories()[i]) return nullptr;
+    ensure_definition(id);
+    if (built()[i].def->made_on_first_use) return nullptr;
+    return get_or_create(id, failed);
+}
 
 PyTypeObject* get_type(ClassId id) {
     bool failed = false;

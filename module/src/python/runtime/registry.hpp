@@ -50,6 +50,9 @@ struct ClassDef {
     std::vector<PyType_Slot> slots;        // without Py_tp_methods / Py_tp_getset / Py_tp_doc
     std::vector<PyMethodDef> methods;      // unterminated; the builder adds the sentinel
     std::vector<PyGetSetDef> getset;       // unterminated
+    // A class that belongs to no module's listing (an iterator class): start-up leaves it alone and its
+    // type is made when it is first needed.
+    bool made_on_first_use = false;
     // Called once after the type exists (class attributes such as enumeration members).
     int (*after_create)(PyTypeObject*) = nullptr;
 
@@ -77,7 +80,8 @@ struct ClassRegistrar {
 // internal failure set when the class is not built or its creation failed.
 PyTypeObject* get_type(ClassId id);
 // As get_type, but the creation failure is raised as RuntimeError "An error occurred while
-// initializing class X" (module start-up). Returns nullptr, without an exception, for an unbuilt class.
+// initializing class X" (module start-up). Returns nullptr, without an exception, for an unbuilt class
+// and for a class made on first use.
 PyTypeObject* get_type_for_startup(ClassId id, bool* failed);
 bool class_is_registered(ClassId id);
 // The __module__ of a class whose type has been built ("quenlith", "quenlith.experimental", ...), else null.

@@ -1,0 +1,91 @@
+#include "python/experimental/extract.hpp"
+
+#include "python/runtime/errors.hpp"
+
+namespace quenlith::py::exp {
+
+void chain_type_error(const std::string& message) {
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    PyErr_NormalizeException(&type, &value, &tb);
+    if (value && tb) PyException_SetTraceback(value, tb);
+    Py_XDECREF(type);
+    Py_XDECREF(tb);
+    Ref text(PyUnicode_FromStringAndSize(message.data(), static_cast<Py_ssize_t>(message.size())));
+    Ref err(text ? PyObject_CallOneArg(PyExc_TypeError, text.get()) : nullptr);
+    if (!err) {
+        Py_XDECREF(value);
+        return;
+    }
+    if (value) {
+        Py_INCREF(value);
+        PyException_SetContext(err.get(), value);
+        PyException_SetCause(err.get(), value);  // steals
+    }
+    PyErr_SetObject(PyExc_TypeError, err.get());
+}
+
+bool extract_f64(PyObject* obj, double& out) {
+    if (PyFloat_Check(obj)) {
+        out = PyFloat_AS_DOUBLE(obj);
+        return true;
+    }
+    double d = PyFloat_AsDouble(obj);
+    if (d == -1.0 && PyErr_Occurred()) return false;
+    out = d;
+    return true;
+}
+
+bool extract_text(PyObject* obj, std::string& out) { return extract_string(obj, out); }
+
+bool extract_sequence(PyObject* obj, const std::function<bool(PyObject* item)>& each) {
+    if (PyUnicode_Check(obj)) {
+        PyErr_SetString(PyExc_TypeError, "Can't extract `str` to `Vec`");
+        return false;
+    }
+    if (!PySequence_Check(obj)) {
+        raise_downcast(obj, "Sequence");
+        return false;
+    }
+    Ref it(PyObject_GetIter(obj));
+    if (!it) return false;
+    while (Ref item{PyIter_Next(it.get())}) {
+        if (!each(item.get())) return false;
+    }
+    return !PyErr_Occurred();
+}
+
+bool extract_u64_list(PyObject* obj, std::vector<std::uint64_t>& out) {
+    out.clear();
+    Py_ssize_t n = PyUnicode_Check(obj) || !PySequence_Check(obj) ? -1 : PySequence_Size(obj);
+    if (n < 0) {
+        PyErr_Clear();
+    } else {
+        out.reserve(static_cast<std::size_t>(n));
+    }
+    return extract_sequence(obj, [&](PyObject* item) {
+        std::uint64_t v;
+        if (!extract_u64(item, v)) return false;
+        out.push_back(v);
+        return true;
+    });
+}
+
+bool extract_str_dict(PyObject* obj, const std::function<bool(std::string key, PyObject* value)>& each) {
+    if (!PyDict_Check(obj)) {
+        raise_downcast(obj, "PyDict");
+        return false;
+    }
+    PyObject *k, *v;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(obj, &pos, &k, &v)) {
+        // Converting a value may run Python code that changes the dict: hold the pair meanwhile.
+        Ref key_ref = Ref::borrow(k), value_ref = Ref::borrow(v);
+        std::string key;
+        if (!extract_string(key_ref.get(), key)) return false;
+        if (!each(std::move(key), value_ref.get())) return false;
+    }
+    return true;
+}
+
+}  // namespace quenlith::py::exp
