@@ -281,3 +281,15 @@ def test_json_nan_written_as_null_is_refused():
     assert '"data":[null]' in text
     with pytest.raises(ValueError, match="^invalid type: null, expected f64 at line 1 column"):
         ql.Record.from_json(text)
+
+
+def test_json_array_with_very_many_axes():
+    axes = 100_000
+    text = ('{"solution":{"Dense":{"x":[{"v":1,"dim":[' + ",".join(["1"] * axes) + '],"data":[2.5]}]}},'
+            '"num_occurrences":[1]}')
+    r = ql.Record.from_json(text)
+    assert str(r) == "Record(solution={'x': [" + "[" * axes + "2.5" + "]" * axes + "]}, num_occurrences=[1])"
+    assert ql.Record.from_json(r.to_json()) == r
+    assert r.to_sparse().to_dense() == r
+    with pytest.raises(ValueError):
+        r.solution  # NumPy arrays have at most 64 axes

@@ -55,60 +55,70 @@ void fmt_coo(std::string& out, const COOFormat& c) {
     out += ')';
 }
 
-// Writes the sub-array that starts at element `offset` and spans axes [axis, ndim).
-struct ArrayPrinter {
-    const DenseArray& a;
-    std::vector<std::size_t> strides;  // elements per step along each axis
-    bool elide = false;
-    std::string& out;
-
-    std::uint64_t limit(std::size_t axis) const {
-        const std::size_t ndim = a.shape.size();
-        return (axis + 2 >= ndim) ? 11 : 6;
+// The separator between the entries of `axis`: ", " on the last axis; otherwise "," and a line
+// break, one more empty line per further axis below, and the indentation of the next entry.
+std::string separator(std::size_t axis, std::size_t ndim) {
+    std::string sep = ",";
+    if (axis + 1 == ndim) {
+        sep += ' ';
+    } else {
+        sep += '\n';
+        sep.append(ndim - axis - 2, '\n');
+        sep.append(axis + 1, ' ');
     }
+    return sep;
+}
 
-    void write(std::size_t axis, std::size_t offset) {
-        const std::size_t ndim = a.shape.size();
-        const std::uint64_t n = a.shape[axis];
-        std::string sep = ",";
-        if (axis + 1 == ndim) {
-            sep += ' ';
+// Writes the array with an explicit stack (JSON text can give an array any number of axes).
+void write_array(std::string& out, const DenseArray& a) {
+    const std::size_t ndim = a.shape.size();
+    std::vector<std::size_t> strides(ndim, 1);  // elements per step along each axis
+    for (std::size_t k = ndim - 1; k > 0; --k) strides[k - 1] = strides[k] * static_cast<std::size_t>(a.shape[k]);
+    const bool elide = a.data.size() >= 500;
+    constexpr std::int64_t kEllipsis = -1;
+    struct Frame {
+        std::size_t axis, offset;
+        std::vector<std::int64_t> items;  // the entries shown, kEllipsis for "..."
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    auto open = [&](std::size_t axis, std::size_t offset) {
+        const std::int64_t n = static_cast<std::int64_t>(a.shape[axis]);
+        // Elided axes show their first and last `limit / 2` entries: limit 11 on the last two axes, 6 before.
+        const std::int64_t limit = (axis + 2 >= ndim) ? 11 : 6;
+        Frame f{axis, offset, {}, 0};
+        if (elide && n > limit) {
+            for (std::int64_t k = 0; k < limit / 2; ++k) f.items.push_back(k);
+            f.items.push_back(kEllipsis);
+            for (std::int64_t k = n - limit / 2; k < n; ++k) f.items.push_back(k);
         } else {
-            sep += '\n';
-            sep.append(ndim - axis - 2, '\n');
-            sep.append(axis + 1, ' ');
+            for (std::int64_t k = 0; k < n; ++k) f.items.push_back(k);
         }
-        auto item = [&](std::uint64_t k) {
-            const std::size_t at = offset + static_cast<std::size_t>(k) * strides[axis];
-            if (axis + 1 == ndim) {
-                fmt_plain_double(out, a.data[at]);
-            } else {
-                write(axis + 1, at);
-            }
-        };
         out += '[';
-        const std::uint64_t lim = limit(axis);
-        if (elide && n > lim) {
-            const std::uint64_t h = lim / 2;
-            for (std::uint64_t k = 0; k < h; ++k) {
-                if (k) out += sep;
-                item(k);
-            }
-            out += sep;
-            out += "...";
-            for (std::uint64_t k = n - h; k < n; ++k) {
-                out += sep;
-                item(k);
-            }
-        } else {
-            for (std::uint64_t k = 0; k < n; ++k) {
-                if (k) out += sep;
-                item(k);
-            }
+        stack.push_back(std::move(f));
+    };
+    open(0, 0);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.items.size()) {
+            out += ']';
+            stack.pop_back();
+            continue;
         }
-        out += ']';
+        if (f.next > 0) out += separator(f.axis, ndim);
+        const std::int64_t k = f.items[f.next++];
+        if (k == kEllipsis) {
+            out += "...";
+            continue;
+        }
+        const std::size_t at = f.offset + static_cast<std::size_t>(k) * strides[f.axis];
+        if (f.axis + 1 == ndim) {
+            fmt_plain_double(out, a.data[at]);
+        } else {
+            open(f.axis + 1, at);  // f may move: nothing of it is used after this
+        }
     }
-};
+}
 
 }  // namespace
 
@@ -169,9 +179,7 @@ void fmt_dense_array(std::string& out, const DenseArray& a) {
         out += "[]";
         return;
     }
-    ArrayPrinter p{a, std::vector<std::size_t>(ndim, 1), a.data.size() >= 500, out};
-    for (std::size_t k = ndim - 1; k > 0; --k) p.strides[k - 1] = p.strides[k] * static_cast<std::size_t>(a.shape[k]);
-    p.write(0, 0);
+    write_array(out, a);
 }
 
 void fmt_record(std::string& out, const Record& r) {
