@@ -4,6 +4,8 @@ import math
 import re
 
 import pytest
+from hypothesis import given, settings
+from hypothesis import strategies as st
 
 import quenlith as ql
 
@@ -136,3 +138,28 @@ def test_reader_surrogate_pair_and_escapes():
 def test_from_json_argument_must_be_str():
     with pytest.raises(TypeError, match="^argument 'json': 'bytes' object cannot be converted to 'PyString'$"):
         ql.Record.from_json(b"{}")
+
+
+finite = st.floats(allow_nan=False, allow_infinity=False)
+
+
+@settings(max_examples=300, deadline=None)
+@given(st.lists(finite, max_size=5), st.dictionaries(st.text(max_size=4), st.lists(finite, max_size=3), max_size=3))
+def test_evaluation_json_round_trip(energy, penalty):
+    e = ql.Evaluation(energy=energy, penalty=penalty)
+    back = ql.Evaluation.from_json(e.to_json())
+    assert back == e
+    assert [math.copysign(1, v) for v in back.energy] == [math.copysign(1, v) for v in energy]
+
+
+@settings(max_examples=300, deadline=None)
+@given(finite)
+def test_json_number_reads_back_as_python_does(value):
+    text = ql.SolvingTime(solve=value).to_json()
+    number = text.split('"solve":')[1].split(",")[0]
+    assert float(number) == value
+    digits = number.lstrip("-")
+    if value != 0 and (abs(value) < 1e-5 or abs(value) >= 1e16):
+        assert "e" in digits and "+" not in digits
+    else:
+        assert "e" not in digits and "." in digits
