@@ -261,6 +261,12 @@ def test_qplib_files_that_cannot_be_read(tmp_path):
         ql.load_qplib(str(tmp_path))
 
 
+@pytest.mark.skipif(not os.path.exists("/dev/zero"), reason="no /dev/zero")
+def test_qplib_endless_line_from_a_device_is_a_failed_read():
+    with pytest.raises(ValueError, match=r"^Unexpected end of file at line 0$"):
+        ql.load_qplib("/dev/zero")
+
+
 def test_qplib_relative_paths_and_nothing_read_after_the_names(tmp_path, monkeypatch):
     write(tmp_path, minimal() + "anything at all\n\xff", name="rel.qplib")
     monkeypatch.chdir(tmp_path)

@@ -53,6 +53,9 @@ void clamp_upper_to_infinity(std::vector<double>& values, double threshold) {
 namespace {
 
 constexpr std::size_t kBufferSize = 8192;
+// A line longer than the file, or than this from a stream of unknown size (a device or a pipe that
+// never sends a line feed), is treated as a failed read rather than held in memory without end.
+constexpr std::uint64_t kStreamLineLimit = std::uint64_t{1} << 26;
 // Variables and constraints each cost memory before any line mentions them (dense bound lists, one
 // term record per constraint and kind group). Their counts are therefore capped by what a file of the
 // given size could plausibly describe, so that a corrupt count fails in order instead of exhausting
@@ -160,6 +163,11 @@ Reader::Raw Reader::read_raw_line() {
         }
         line_.append(start, end_ - pos_);
         pos_ = end_;
+        if (line_.size() > std::max(file_size_, kStreamLineLimit)) {
+            at_end_ = true;
+            read_failed_ = true;
+            return Raw::Failed;
+        }
     }
     return any ? Raw::LastLine : Raw::End;
 }
