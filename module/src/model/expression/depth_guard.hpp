@@ -7,28 +7,38 @@
 //     DepthGuard guard;
 //     if (guard.exceeded()) return recursion_error();
 #include <cstddef>
+#include <cstdint>
 
 namespace quenlith::model {
 
-// Bytes of the current thread's stack below the caller's frame; very large when the bounds of the
-// stack cannot be found.
-std::size_t stack_left();
+namespace detail {
+struct WalkState {
+    int depth = 0;
+    // The lowest frame address a walk may reach in this thread (the stack grows down); 0 until the
+    // thread's stack bounds are looked up, 1 when they cannot be found.
+    std::uintptr_t stack_floor = 0;
+};
+inline thread_local WalkState walk_state;
+std::uintptr_t find_stack_floor();
+}  // namespace detail
+
 // Whether the current thread's stack is too close to its end for another level of a walk.
-bool stack_exhausted();
+inline bool stack_exhausted() {
+    std::uintptr_t floor = detail::walk_state.stack_floor;
+    if (floor == 0) floor = detail::walk_state.stack_floor = detail::find_stack_floor();
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < floor;
+}
 
 class DepthGuard {
 public:
     // The most nested guards in one thread, whatever stack is left.
     static constexpr int kLimit = 6000;
-    DepthGuard() { ++depth(); }
-    ~DepthGuard() { --depth(); }
+    DepthGuard() { ++detail::walk_state.depth; }
+    ~DepthGuard() { --detail::walk_state.depth; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
-    bool exceeded() const { return depth() > kLimit || stack_exhausted(); }
-    static int& depth() {
-        static thread_local int d = 0;
-        return d;
-    }
+    bool exceeded() const { return detail::walk_state.depth > kLimit || stack_exhausted(); }
+    static int& depth() { return detail::walk_state.depth; }
 };
 
 }  // namespace quenlith::model
