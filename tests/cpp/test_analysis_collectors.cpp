@@ -119,9 +119,9 @@ QL_TEST(analysis_variables_in_first_visit_order) {
     collect_variables(c, sum_over(i, at(x, {ex(i)})));
     const auto& got = c.entries();
     QL_CHECK(got.size() == 3);
-    QL_CHECK(std::get<Element>(got[0]).name == "i");
-    QL_CHECK(std::get<Placeholder>(got[1]).name == "n");
-    QL_CHECK(std::get<DecisionVar>(got[2]).name == "x");
+    QL_CHECK(got[0].get<Element>().name == "i");
+    QL_CHECK(got[1].get<Placeholder>().name == "n");
+    QL_CHECK(got[2].get<DecisionVar>().name == "x");
 }
 
 QL_TEST(analysis_collectors_walk_deep_trees) {

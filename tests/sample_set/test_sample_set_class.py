@@ -228,3 +228,39 @@ def test_reentrant_assignment_is_refused():
     with pytest.raises(RuntimeError, match="^Already borrowed$"):
         s == ql.SampleSet(*parts(), {"a": 1})
     assert s.record.num_occurrences == []
+
+
+def test_metadata_cycle_is_collected():
+    import gc
+
+    freed = []
+
+    class Sentinel:
+        def __del__(self):
+            freed.append(True)
+
+    s = ql.SampleSet(*parts())
+    s.metadata["self"] = s
+    s.metadata["sentinel"] = Sentinel()
+    del s
+    gc.collect()
+    assert freed == [True]
+
+
+def test_finalizer_sees_a_cleared_set():
+    import gc
+
+    seen = []
+
+    class Probe:
+        def __init__(self, s):
+            self.s = s
+
+        def __del__(self):
+            seen.append((self.s.metadata, str(self.s).endswith("metadata={})")))
+
+    s = ql.SampleSet(*parts())
+    s.metadata["probe"] = Probe(s)
+    del s
+    gc.collect()
+    assert len(seen) == 1

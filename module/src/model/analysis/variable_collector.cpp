@@ -2,64 +2,65 @@
 
 #include "model/analysis/target.hpp"
 #include "model/expression/equality.hpp"
+#include <functional>
+#include <string_view>
 
 namespace quenlith::model {
 
 namespace {
 
-std::uint64_t hash_record(const Placeholder& p) { return hash_placeholder(p); }
-std::uint64_t hash_record(const Element& e) { return hash_element(e); }
-std::uint64_t hash_record(const ArrayLength& a) { return hash_array_length(a); }
-std::uint64_t hash_record(const DecisionVar& d) { return hash_decision_var(d); }
+// Keys that equal records share: the name and the number of dimensions (an array length's axis and its
+// array's name). Cheaper than the full structural hash; records that differ only deeper (two elements
+// of one name over different sets) share a key and are told apart by the equality.
+std::uint64_t key(std::string_view name, std::uint64_t n, std::uint64_t variant) {
+    return std::hash<std::string_view>()(name) ^ ((n * 0x9E3779B97F4A7C15ull) + variant);
+}
+std::uint64_t hash_record(const Placeholder& p) { return key(p.name, p.ndim, 0); }
+std::uint64_t hash_record(const Element& e) { return key(e.name, e.ndim, 1); }
+std::uint64_t hash_record(const DecisionVar& d) { return key(d.name, d.ndim(), 3); }
+std::uint64_t hash_record(const ArrayLength& a) {
+    struct Name {
+        std::string_view operator()(const Placeholder& p) const { return p.name; }
+        std::string_view operator()(const Box<Element>& e) const { return e->name; }
+        std::string_view operator()(const Box<Subscript>&) const { return {}; }
+    };
+    return key(std::visit(Name{}, a.array), a.axis, 2);
+}
 bool eq_record(const Placeholder& a, const Placeholder& b) { return eq_placeholder(a, b); }
 bool eq_record(const Element& a, const Element& b) { return eq_element(a, b); }
 bool eq_record(const ArrayLength& a, const ArrayLength& b) { return eq_array_length(a, b); }
 bool eq_record(const DecisionVar& a, const DecisionVar& b) { return eq_decision_var(a, b); }
 
-// The variant takes part in both, so a placeholder never matches an element of the same name.
-std::uint64_t hash_variable(const VariableNode& v) {
-    std::uint64_t h = std::visit([](const auto& r) { return hash_record(r); }, v);
-    return h * 0x9E3779B97F4A7C15ull + v.index();
-}
-
-bool eq_variable(const VariableNode& a, const VariableNode& b) {
-    if (a.index() != b.index()) return false;
-    return std::visit(
-        [&b](const auto& ra) { return eq_record(ra, std::get<std::decay_t<decltype(ra)>>(b)); }, a);
-}
-
 }  // namespace
 
-VariableCollector::VariableCollector() : keys_(16, KeyHash{}, KeyEq{&entries_}) {}
-
-bool VariableCollector::KeyEq::operator()(const Key& a, const Key& b) const {
-    return a.hash == b.hash && eq_variable((*entries)[a.index], (*entries)[b.index]);
+template <class Record>
+bool VariableCollector::insert_record(const Record& r, const Expression* node) {
+    const std::uint64_t h = hash_record(r);
+    auto [first, last] = by_hash_.equal_range(h);
+    for (auto it = first; it != last; ++it) {
+        // Entries of another variant never match, so a placeholder never hides an element of its name.
+        const Record* entry = entries_[it->second].get_if<Record>();
+        if (entry && eq_record(*entry, r)) return false;
+    }
+    by_hash_.emplace(h, entries_.size());
+    entries_.push_back(node ? *node : Expression::make(r));
+    return true;
 }
 
-void VariableCollector::insert(VariableNode v) {
-    std::uint64_t h = hash_variable(v);
-    entries_.push_back(std::move(v));
-    if (!keys_.insert(Key{entries_.size() - 1, h}).second) entries_.pop_back();
-}
+bool VariableCollector::insert(const Placeholder& p, const Expression* node) { return insert_record(p, node); }
+bool VariableCollector::insert(const Element& e, const Expression* node) { return insert_record(e, node); }
+bool VariableCollector::insert(const ArrayLength& a, const Expression* node) { return insert_record(a, node); }
+bool VariableCollector::insert(const DecisionVar& d, const Expression* node) { return insert_record(d, node); }
 
 namespace {
 
 struct VariableVisitor : EnterAll {
     VariableCollector& c;
 
-    void placeholder(const Placeholder& p, const Expression*) { c.insert(p); }
-    bool element(const Element& e, const Expression*, bool) {
-        c.insert(e);
-        return true;
-    }
-    bool decision_var(const DecisionVar& d, const Expression*) {
-        c.insert(d);
-        return true;
-    }
-    bool array_length(const ArrayLength& a, const Expression&) {
-        c.insert(a);
-        return true;
-    }
+    void placeholder(const Placeholder& p, const Expression* node) { c.insert(p, node); }
+    bool element(const Element& e, const Expression* node, bool) { return c.insert(e, node); }
+    bool decision_var(const DecisionVar& d, const Expression* node) { return c.insert(d, node); }
+    bool array_length(const ArrayLength& a, const Expression& node) { return c.insert(a, &node); }
 };
 
 }  // namespace

@@ -2,43 +2,35 @@
 // The placeholders, elements, array lengths and decision variables of a tree, each once, in the order
 // of first visit (extract_variables).
 #include <cstdint>
-#include <unordered_set>
-#include <variant>
+#include <unordered_map>
 #include <vector>
 
-#include "model/expression/expression.hpp"
 #include "model/analysis/target.hpp"
+#include "model/expression/expression.hpp"
 
 namespace quenlith::model {
 
-// A copy of one of four records, in this variant order.
-using VariableNode = std::variant<Placeholder, Element, ArrayLength, DecisionVar>;
-
-// An insertion-ordered set: two entries are the same when they are of the same variant and
-// structurally equal. Inserting one that is present leaves the set unchanged (the first copy stays).
+// An insertion-ordered set of placeholders, elements, array lengths and decision variables, each kept
+// as a node of its own. Two entries are the same when they are of the same variant and structurally
+// equal; inserting one that is present leaves the set unchanged (the first copy stays, with its own
+// LaTeX and description texts).
 class VariableCollector {
 public:
-    VariableCollector();
-    VariableCollector(const VariableCollector&) = delete;
-    VariableCollector& operator=(const VariableCollector&) = delete;
-
-    void insert(VariableNode v);
-    const std::vector<VariableNode>& entries() const { return entries_; }
+    // `node` is the record's own node when it was met as one (kept as it is); a record met elsewhere (an
+    // element's set, a subscripted variable, a bound) gets a node of its own when it is new. Returns
+    // whether it was new: the parts of a record equal to an entry (its set, shape and bounds, array)
+    // are equal to the entry's, which were collected when the entry was.
+    bool insert(const Placeholder& p, const Expression* node);
+    bool insert(const Element& e, const Expression* node);
+    bool insert(const ArrayLength& a, const Expression* node);
+    bool insert(const DecisionVar& d, const Expression* node);
+    const std::vector<Expression>& entries() const { return entries_; }
 
 private:
-    struct Key {
-        std::size_t index;  // into entries_
-        std::uint64_t hash;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const noexcept { return static_cast<std::size_t>(k.hash); }
-    };
-    struct KeyEq {
-        const std::vector<VariableNode>* entries;
-        bool operator()(const Key& a, const Key& b) const;
-    };
-    std::vector<VariableNode> entries_;
-    std::unordered_set<Key, KeyHash, KeyEq> keys_;
+    template <class Record>
+    bool insert_record(const Record& r, const Expression* node);
+    std::vector<Expression> entries_;
+    std::unordered_multimap<std::uint64_t, std::size_t> by_hash_;  // key -> index in entries_
 };
 
 void collect_variables(VariableCollector& collector, const Expression& e);

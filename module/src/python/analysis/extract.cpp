@@ -93,10 +93,6 @@ PyObject* fn_extract_nodes(PyObject*, PyObject* const* args, Py_ssize_t nargs, P
     return list_into_py(collector.result, node_into_py);
 }
 
-PyObject* variable_into_py(const VariableNode& v) {
-    return std::visit([](const auto& record) { return expression_into_py(Expression::make(record)); }, v);
-}
-
 PyObject* fn_extract_variables(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* arg[1];
     if (!parse_fastcall("extract_variables", {req("obj")}, args, nargs, kwnames, arg)) return nullptr;
@@ -104,7 +100,7 @@ PyObject* fn_extract_variables(PyObject*, PyObject* const* args, Py_ssize_t narg
     if (!extract_analysis_target(arg[0], target)) return nullptr;
     VariableCollector collector;
     collect_variables_in_target(collector, target);
-    return list_into_py(collector.entries(), variable_into_py);
+    return list_into_py(collector.entries(), expression_into_py);
 }
 
 #define QL_OBJ_ARG_DOC                                                                                    \

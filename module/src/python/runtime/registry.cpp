@@ -87,7 +87,7 @@ PyTypeObject* create_type(ClassId id) {
     type_spec.name = b.full_name->c_str();
     type_spec.basicsize = d.basicsize;
     type_spec.itemsize = 0;
-    type_spec.flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE;
+    type_spec.flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE | d.extra_flags;
     type_spec.slots = slots.data();
     PyObject* t = PyType_FromSpec(&type_spec);
     if (!t) return nullptr;

@@ -55,6 +55,9 @@ struct ClassDef {
     bool made_on_first_use = false;
     // Called once after the type exists (class attributes such as enumeration members).
     int (*after_create)(PyTypeObject*) = nullptr;
+    // Py_TPFLAGS_HAVE_GC for instances that hold Python objects which can refer back to them (with
+    // Py_tp_traverse, Py_tp_clear and a deallocator that untracks first).
+    unsigned long extra_flags = 0;
 
     void slot(int id, void* fn) { slots.push_back(PyType_Slot{id, fn}); }
     void method(PyMethodDef d) { methods.push_back(d); }

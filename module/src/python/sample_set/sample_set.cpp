@@ -19,10 +19,40 @@ namespace {
 
 struct Held {
     SampleSet value;
-    Ref metadata;  // always a dict
+    Ref metadata;  // a dict; null only after the collector cleared a cycle through it
 };
 
 using Read = Reading<Held>;
+
+// The metadata dict can hold the set itself: the collector must see that reference.
+int traverse(PyObject* self, visitproc visit, void* arg) {
+    Py_VISIT(cell_of<Held>(self).value.metadata.get());
+    Py_VISIT(Py_TYPE(self));
+    return 0;
+}
+
+int clear(PyObject* self) {
+    Ref dropped;
+    std::swap(dropped, cell_of<Held>(self).value.metadata);
+    return 0;
+}
+
+void dealloc(PyObject* self) {
+    PyObject_GC_UnTrack(self);
+    PyTypeObject* tp = Py_TYPE(self);
+    reinterpret_cast<ValueObject<Cell<Held>>*>(self)->value.~Cell<Held>();
+    tp->tp_free(self);
+    Py_DECREF(tp);
+}
+
+// The held dict; a set whose cycle the collector cleared (seen only from finalizers) reads as holding
+// a new empty one.
+PyObject* metadata_of(PyObject* self) {
+    Ref& m = cell_of<Held>(self).value.metadata;
+    if (!m) m = Ref(PyDict_New());
+    return m.get();
+}
+Ref held_metadata(const Held& h) { return h.metadata ? h.metadata : Ref(PyDict_New()); }
 
 PyObject* new_sample_set(PyTypeObject* type, SampleSet v, PyObject* metadata) {
     PyObject* o = type->tp_alloc(type, 0);
@@ -75,7 +105,7 @@ PyObject* sample_set_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
 PyObject* get_record(PyObject* self, void*) { return record_into_py(Read(self)->value.record); }
 PyObject* get_evaluation(PyObject* self, void*) { return evaluation_into_py(Read(self)->value.evaluation); }
 PyObject* get_measuring_time(PyObject* self, void*) { return measuring_time_into_py(Read(self)->value.measuring_time); }
-PyObject* get_metadata(PyObject* self, void*) { return Ref::borrow(cell_of<Held>(self).value.metadata.get()).release(); }
+PyObject* get_metadata(PyObject* self, void*) { return Ref::borrow(metadata_of(self)).release(); }
 
 template <class T, T SampleSet::*Field, ClassId Id>
 int set_part(PyObject* self, PyObject* value, void* closure) {
@@ -107,7 +137,8 @@ PyObject* richcompare(PyObject* self, PyObject* other, int op) {
               eq_measuring_time(a->value.measuring_time, b->value.measuring_time);
     if (eq) {
         // The dicts are held while Python compares them.
-        Ref ma = a->metadata, mb = b->metadata;
+        Ref ma = held_metadata(*a), mb = held_metadata(*b);
+        if (!ma || !mb) return nullptr;
         Ref result(PyObject_RichCompare(ma.get(), mb.get(), Py_EQ));
         if (!result) return nullptr;
         const int truth = PyObject_IsTrue(result.get());
@@ -136,7 +167,8 @@ std::string metadata_text(PyObject* metadata) {
 
 PyObject* text_form(PyObject* self, bool full) {
     Read s(self);
-    Ref metadata = s->metadata;
+    Ref metadata = held_metadata(*s);
+    if (!metadata) return nullptr;
     std::string out = "SampleSet(record=" + record_to_string(s->value.record) + ", evaluation=";
     out += full ? evaluation_repr(s->value.evaluation) : evaluation_str(s->value.evaluation);
     out += ", measuring_time=" + measuring_time_to_string(s->value.measuring_time);
@@ -156,11 +188,12 @@ PyObject* to_dict_of(const Held& h) {
     if (!evaluation) return nullptr;
     Ref times(measuring_time_to_dict(h.value.measuring_time));
     if (!times) return nullptr;
+    Ref metadata = held_metadata(h);
     Ref dict(PyDict_New());
-    if (!dict || PyDict_SetItemString(dict.get(), "record", record.get()) < 0 ||
+    if (!metadata || !dict || PyDict_SetItemString(dict.get(), "record", record.get()) < 0 ||
         PyDict_SetItemString(dict.get(), "evaluation", evaluation.get()) < 0 ||
         PyDict_SetItemString(dict.get(), "measuring_time", times.get()) < 0 ||
-        PyDict_SetItemString(dict.get(), "metadata", h.metadata.get()) < 0)
+        PyDict_SetItemString(dict.get(), "metadata", metadata.get()) < 0)
         return nullptr;
     return dict.release();
 }
@@ -271,7 +304,7 @@ PyObject* to_dense(PyObject* self, PyObject*) {
     auto record = convert_record_to_dense(s->value.record);
     if (!record) return raise_error(record.error());
     return sample_set_into_py(SampleSet{std::move(*record), s->value.evaluation, s->value.measuring_time},
-                              s->metadata.get());
+                              held_metadata(*s).get());
 }
 
 PyObject* is_dense_method(PyObject* self, PyObject*) { return PyBool_FromLong(is_dense(Read(self)->value.record)); }
@@ -297,14 +330,14 @@ bool tolerances(const char* fname, PyObject* const* args, Py_ssize_t nargs, PyOb
 PyObject* selection(PyObject* self, const Result<std::vector<std::size_t>>& positions) {
     if (!positions) return raise_error(positions.error());
     Read s(self);
-    return sample_set_into_py(select_samples(s->value, positions.value()), s->metadata.get());
+    return sample_set_into_py(select_samples(s->value, positions.value()), held_metadata(*s).get());
 }
 
 PyObject* feasible(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     double rtol, atol;
     if (!tolerances("feasible", args, nargs, kwnames, rtol, atol)) return nullptr;
     Read s(self);
-    if (s->value.evaluation.constraint_violations.empty()) return sample_set_into_py(s->value, s->metadata.get());
+    if (s->value.evaluation.constraint_violations.empty()) return sample_set_into_py(s->value, held_metadata(*s).get());
     return selection(self, find_feasible_samples(s->value.evaluation, rtol, atol));
 }
 
@@ -326,7 +359,8 @@ PyObject* lowest(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObje
 }
 
 PyObject* get_backend_calculation_time(PyObject* self, PyObject*) {
-    Ref metadata = Read(self)->metadata;
+    Ref metadata = held_metadata(*Read(self));
+    if (!metadata) return nullptr;
     return backend_calculation_time(metadata.get());
 }
 
@@ -356,7 +390,11 @@ ClassDef make_sample_set() {
     d.name = "SampleSet";
     d.doc = kDoc;
     d.text_signature = "(record, evaluation, measuring_time, metadata=None)";
-    set_value_layout<Cell<Held>>(d);
+    d.basicsize = static_cast<int>(sizeof(ValueObject<Cell<Held>>));
+    d.extra_flags = Py_TPFLAGS_HAVE_GC;
+    d.slot(Py_tp_dealloc, reinterpret_cast<void*>(&dealloc));
+    d.slot(Py_tp_traverse, reinterpret_cast<void*>(&traverse));
+    d.slot(Py_tp_clear, reinterpret_cast<void*>(&clear));
     static const std::string feasible_doc =
         std::string("feasible($self, rtol=1e-5, atol=1e-8)\n--\n\nReturn a `SampleSet` with only feasible solutions.\n\n") +
         "If there is no feasible solution, the record and the evaluation of the result are empty.\n\n" +
@@ -424,7 +462,7 @@ const SampleSet* sample_set_value(PyObject* obj) {
 }
 
 PyObject* sample_set_metadata(PyObject* obj) {
-    return is_instance(obj, ClassId::SampleSet) ? cell_of<Held>(obj).value.metadata.get() : nullptr;
+    return is_instance(obj, ClassId::SampleSet) ? metadata_of(obj) : nullptr;
 }
 
 PyObject* sample_set_into_py(SampleSet v, PyObject* metadata) {
