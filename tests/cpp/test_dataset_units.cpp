@@ -10,6 +10,7 @@
 #include "dataset/download_progress.hpp"
 #include "dataset/extract.hpp"
 #include "dataset/instance_name.hpp"
+#include "dataset/statistics.hpp"
 
 using namespace quenlith::dataset;
 
@@ -130,4 +131,44 @@ QL_TEST(dataset_sha256) {
     changed[31] ^= 1;
     QL_CHECK_EQ(verify_sha256(abc, changed)->text(),
                 std::string("The SHA256 digest of the downloaded file does not match the expected value"));
+}
+
+QL_TEST(dataset_statistics_table_reading) {
+    const std::array<const char*, 6>& fields = statistics_field_names(Collection::Miplib);
+    struct Case {
+        const char* json;
+        const char* error;  // nullptr: reads
+    };
+    const Case cases[] = {
+        {R"({"a":{"variable":3,"constraint":1,"binary":1,"integer":1,"continuous":1,"non_zero":9}})", nullptr},
+        {R"({"a":{"non_zero":9,"extra":[1,{}],"continuous":1,"integer":1,"binary":1,"constraint":1,"variable":3}})",
+         nullptr},
+        {R"({"a":[3,1,1,1,1,9]})", nullptr},
+        {R"({"a":[3,1,1,1,1,1],"a":[3,1,1,1,1,9]})", nullptr},
+        {R"({"a":[3,1,1]})", "invalid length 3, expected struct Stat with 6 elements at line 1 column 12"},
+        {R"({"a":{"variable":3,"constraint":1,"binary":1,"integer":1,"continuous":1}})",
+         "missing field `non_zero` at line 1 column 72"},
+        {R"({"a":{"variable":3,"variable":3}})", "duplicate field `variable` at line 1 column 30"},
+        {R"({"a":{"variable":-3}})", "invalid value: integer `-3`, expected u64 at line 1 column 19"},
+        {R"({"a":{"variable":1.5}})", "invalid type: floating point `1.5`, expected u64 at line 1 column 20"},
+        {R"({"a":"x"})", "invalid type: string \"x\", expected struct Stat at line 1 column 8"},
+    };
+    for (const Case& c : cases) {
+        auto r = read_statistics_table(c.json, fields);
+        QL_CHECK_EQ(r.ok(), c.error == nullptr);
+        if (r.ok() && !c.error) {
+            QL_CHECK_EQ(r->size(), std::size_t{1});
+            QL_CHECK_EQ((*r)[0].name, std::string("a"));
+            QL_CHECK((*r)[0].values == (std::array<std::uint64_t, 6>{3, 1, 1, 1, 1, 9}));
+        }
+        if (!r.ok() && c.error) QL_CHECK_EQ(r.error().message, std::string(c.error));
+    }
+}
+
+QL_TEST(dataset_embedded_tables_read) {
+    auto miplib = instance_statistics(Collection::Miplib);
+    auto qplib = instance_statistics(Collection::Qplib);
+    QL_CHECK(miplib.ok() && qplib.ok());
+    if (miplib.ok()) QL_CHECK_EQ(miplib->size(), std::size_t{240});
+    if (qplib.ok()) QL_CHECK_EQ(qplib->size(), std::size_t{453});
 }

@@ -18,7 +18,7 @@ const std::string& folder_of(PyObject* self) { return value_of<std::string>(self
 InstanceLoader loaders[2] = {};
 
 // "<qualified name>: <str()>" of an exception raised by a signal handler, which is then released.
-std::string take_interruption_text() {
+std::string take_exception_text() {
     PyObject *type, *value, *tb;
     PyErr_Fetch(&type, &value, &tb);
     PyErr_NormalizeException(&type, &value, &tb);
@@ -38,7 +38,7 @@ std::string take_interruption_text() {
 
 std::optional<std::string> check_signals() {
     if (PyErr_CheckSignals() == 0) return std::nullopt;
-    return take_interruption_text();
+    return take_exception_text();
 }
 
 // Whether progress is shown: only when asked and standard output is a terminal.
@@ -116,19 +116,32 @@ PyObject* get_available_names(PyObject* self, void*) {
     return list.release();
 }
 
+// A failure while building the table's Python objects is raised as ValueError "<type>: <text>".
+PyObject* statistics_failure() {
+    std::string text = take_exception_text();
+    PyErr_SetString(PyExc_ValueError, text.c_str());
+    return nullptr;
+}
+
 template <Collection C>
 PyObject* get_instance_statistics(PyObject*, void*) {
+    auto rows = dataset::instance_statistics(C);
+    if (!rows.ok()) {
+        PyErr_SetString(PyExc_ValueError, rows.error().message.c_str());
+        return nullptr;
+    }
     const auto& fields = dataset::statistics_field_names(C);
     Ref table(PyDict_New());
-    if (!table) return nullptr;
-    for (const dataset::StatRow& row : dataset::instance_statistics(C)) {
+    if (!table) return statistics_failure();
+    for (const dataset::Stat& row : rows.value()) {
         Ref inner(PyDict_New());
-        if (!inner) return nullptr;
+        if (!inner) return statistics_failure();
         for (std::size_t i = 0; i < fields.size(); ++i) {
             Ref value(PyLong_FromUnsignedLongLong(row.values[i]));
-            if (!value || PyDict_SetItemString(inner.get(), fields[i], value.get()) < 0) return nullptr;
+            if (!value || PyDict_SetItemString(inner.get(), fields[i], value.get()) < 0) return statistics_failure();
         }
-        if (PyDict_SetItemString(table.get(), row.name, inner.get()) < 0) return nullptr;
+        Ref key(new_str(row.name));
+        if (!key || PyDict_SetItem(table.get(), key.get(), inner.get()) < 0) return statistics_failure();
     }
     return table.release();
 }
@@ -235,8 +248,8 @@ ClassDef make_class(const char* name, const CollectionTexts& texts, InstanceLoad
              "Dict of name to problem size, i.e. number of binary/integer/real variable and number of "
              "equality/inequality constraints");
 #ifdef QUENLITH_TEST_HOOKS
-    d.method(PyMethodDef{"_set_archive_source",
-                         reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(QL_ENTRY(&set_archive_source<C>))),
+    auto hook = QL_ENTRY(&set_archive_source<C>);
+    d.method(PyMethodDef{"_set_archive_source", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)(void)>(hook)),
                          METH_FASTCALL | METH_KEYWORDS | METH_STATIC, nullptr});
 #endif
     return d;
