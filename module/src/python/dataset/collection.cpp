@@ -77,7 +77,7 @@ PyObject* collection_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     auto folder = dataset::setup_collection(C, progress, &check_signals);
     if (!folder.ok()) {
         std::string message = dataset::collection_info(C).setup_prefix + folder.error().text();
-        PyErr_SetString(PyExc_ValueError, message.c_str());
+        set_error(PyExc_ValueError, message);
         return nullptr;
     }
     return wrap_value<std::string>(C == Collection::Miplib ? ClassId::Miplib : ClassId::Qplib,
@@ -92,7 +92,7 @@ PyObject* collection_load(PyObject* self, PyObject* const* args, Py_ssize_t narg
     if (!convert_arg("name", [&] { return extract_string(a[0], name); })) return nullptr;
     // A name never opens a file outside the collection's folder.
     if (auto reason = dataset::unsafe_name_reason(name)) {
-        PyErr_SetString(PyExc_ValueError, reason->c_str());
+        set_error(PyExc_ValueError, *reason);
         return nullptr;
     }
     std::string file = dataset::join_path(folder_of(self), name + dataset::collection_info(C).suffix);
@@ -103,7 +103,7 @@ template <Collection C>
 PyObject* get_available_names(PyObject* self, void*) {
     auto names = dataset::list_instance_names(folder_of(self), dataset::collection_info(C).suffix);
     if (!names.ok()) {
-        PyErr_SetString(PyExc_ValueError, names.error().text().c_str());
+        set_error(PyExc_ValueError, names.error().text());
         return nullptr;
     }
     Ref list(PyList_New(0));
@@ -119,7 +119,7 @@ PyObject* get_available_names(PyObject* self, void*) {
 // A failure while building the table's Python objects is raised as ValueError "<type>: <text>".
 PyObject* statistics_failure() {
     std::string text = take_exception_text();
-    PyErr_SetString(PyExc_ValueError, text.c_str());
+    set_error(PyExc_ValueError, text);
     return nullptr;
 }
 
@@ -127,7 +127,7 @@ template <Collection C>
 PyObject* get_instance_statistics(PyObject*, void*) {
     auto rows = dataset::instance_statistics(C);
     if (!rows.ok()) {
-        PyErr_SetString(PyExc_ValueError, rows.error().message.c_str());
+        set_error(PyExc_ValueError, rows.error().message);
         return nullptr;
     }
     const auto& fields = dataset::statistics_field_names(C);

@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint64_t kMaxShapeEntries = std::uint64_t{1} << 16;
 
 PyObject* raise_as(PyObject* type, const Error& e) {
-    PyErr_SetString(type, error_to_string(e).c_str());
+    set_error(type, error_to_string(e));
     return nullptr;
 }
 
