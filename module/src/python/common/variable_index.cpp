@@ -27,7 +27,9 @@ bool extract_sequence(PyObject* obj, std::vector<Item>& out) {
     // __float__) that changes a list given as the index, and the walk must not read from that list.
     Ref elems(PySequence_Tuple(obj));
     if (!elems) {
-        drop_pending_error();
+        // A MemoryError here is the snapshot's own (a lazy sequence of absurd length): the index is
+        // then refused like any other that fits no reading. An interrupt still reaches the caller.
+        if (PyErr_ExceptionMatches(PyExc_Exception)) PyErr_Clear();
         return false;
     }
     Py_ssize_t n = PyTuple_GET_SIZE(elems.get());
