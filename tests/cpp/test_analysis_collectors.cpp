@@ -33,7 +33,8 @@ Expression ex(Placeholder p) { return Expression::make(std::move(p)); }
 Expression ex(Element e) { return Expression::make(std::move(e)); }
 Expression ex(DecisionVar v) { return Expression::make(std::move(v)); }
 Expression at(DecisionVar v, std::vector<Expression> subs) {
-    return Expression::make(new_subscript(decision_var_to_subscripted_variable(std::move(v)).value(), std::move(subs)).value());
+    SubscriptedVariable variable = decision_var_to_subscripted_variable(std::move(v)).value();
+    return Expression::make(new_subscript(std::move(variable), std::move(subs)).value());
 }
 Expression add_of(std::vector<Expression> terms) {
     return Expression::make(CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Add});

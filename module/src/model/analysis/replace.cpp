@@ -231,7 +231,8 @@ private:
             std::vector<ConditionalExpr> terms;
             terms.reserve(parts.size());
             for (Value& v : parts) terms.push_back(std::get<ConditionalExpr>(std::move(v)));
-            values_.push_back(ConditionalExpr::make(LogicalOp{std::move(terms), std::nullopt, c.get<LogicalOp>().kind}));
+            LogicalOpKind kind = c.get<LogicalOp>().kind;
+            values_.push_back(ConditionalExpr::make(LogicalOp{std::move(terms), std::nullopt, kind}));
         }
         return ok_status();
     }

@@ -26,10 +26,11 @@
 //   bool operation(const Expression&)   unary, binary, commutative and reduction nodes
 //   bool condition(const ConditionalExpr&)
 // and optionally
-//   void element_after(const Element&)  once the element's set has been walked
+//   void element_after(const Element&)  once the element's set has been walked (when it was entered)
 //   static constexpr bool kEveryOccurrence = true
 // A visitor derives from EnterAll, which records nothing and enters everything, and hides the hooks it
 // needs.
+//
 // A visitor that does not ask for every occurrence walks an operator node shared by several parents
 // once: its records are sets, so a second walk of the same node would add nothing, and sharing
 // (e = e ** e) can make the number of paths exponential in the number of nodes.

@@ -73,8 +73,8 @@ PyObject* type_error(const std::string& text) {
 
 const char* type_name(PyObject* obj) { return Py_TYPE(obj)->tp_name; }
 
-// The next item of an iterator: the item, or null for the end (no exception) or a failure (exception
-// fetched into `error`).
+// The next item of an iterator: the item; or none, at the end or after a failure, whose exception is
+// then held here until it is raised or dropped.
 struct Next {
     Ref item;
     bool failed = false;

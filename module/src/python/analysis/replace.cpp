@@ -27,16 +27,19 @@ public:
         return call(condition_into_py(c), [](PyObject* r) { return extract_conditional_expr(r); });
     }
     Result<Placeholder> placeholder(const Placeholder& p) override {
-        return call(placeholder_into_py(p), [](PyObject* r) { return record_of<Placeholder>(r, ClassId::Placeholder, "Placeholder"); });
+        return call(placeholder_into_py(p),
+                    [](PyObject* r) { return record_of<Placeholder>(r, ClassId::Placeholder, "Placeholder"); });
     }
     Result<Element> element(const Element& e) override {
-        return call(element_into_py(e), [](PyObject* r) { return record_of<Element>(r, ClassId::Element, "Element"); });
+        return call(element_into_py(e),
+                    [](PyObject* r) { return record_of<Element>(r, ClassId::Element, "Element"); });
     }
     Result<DecisionVar> decision_var(const DecisionVar& v) override {
         return call(decision_var_into_py(v), [](PyObject* r) { return extract_decision_var(r); });
     }
     Result<Subscript> subscript(const Subscript& s) override {
-        return call(subscript_into_py(s), [](PyObject* r) { return record_of<Subscript>(r, ClassId::Subscript, "Subscript"); });
+        return call(subscript_into_py(s),
+                    [](PyObject* r) { return record_of<Subscript>(r, ClassId::Subscript, "Subscript"); });
     }
     bool must_propagate(const Error& e) override { return e.kind == ErrorKind::Host && fatal_; }
 
