@@ -7,17 +7,15 @@
 
 #include <unistd.h>
 
+#include "dataset/io_error.hpp"
+
 namespace quenlith::dataset::mps {
 
 namespace {
 constexpr std::size_t kChunk = 1 << 18;
 }  // namespace
 
-std::string os_error_text(int err) {
-    char buf[256];
-    const char* msg = strerror_r(err, buf, sizeof buf);  // GNU form: returns the text
-    return std::string(msg) + " (os error " + std::to_string(err) + ")";
-}
+std::string os_error_text(int err) { return IoError::from_errno(err).text(); }
 
 bool is_valid_utf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());

@@ -9,6 +9,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "dataset/io_error.hpp"
+
 namespace quenlith::dataset::mps {
 
 // ---- display --------------------------------------------------------------------------------------
@@ -580,7 +582,7 @@ MpsReadResult parse_mps(LineInput& input) {
 
 MpsReadResult parse_mps_file(const std::string& path) {
     if (path.find('\0') != std::string::npos)
-        return MpsParseError{MpsErrorKind::Io, "file name contained an unexpected NUL byte"};
+        return MpsParseError{MpsErrorKind::Io, kNulInFileName};
     int fd;
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

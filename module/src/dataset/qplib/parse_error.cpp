@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "dataset/io_error.hpp"
+
 namespace quenlith::dataset {
 
 namespace {
@@ -61,7 +63,7 @@ std::string QplibParseError::message() const {
     case Kind::LineFormat: return "Line " + std::to_string(line) + " did not match expected formatting";
     case Kind::ParseInt: return int_parse_error_text(int_error);
     case Kind::ParseFloat: return float_parse_error_text(float_error);
-    case Kind::Io: return std::string(std::strerror(os_error)) + " (os error " + std::to_string(os_error) + ")";
+    case Kind::Io: return IoError::from_errno(os_error).text();
     case Kind::WithLine:
         return (inner ? inner->message() : std::string()) + " (at line " + std::to_string(line) + ")";
     case Kind::IndexOutOfRange:
