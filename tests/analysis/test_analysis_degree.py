@@ -46,6 +46,7 @@ CASES = {
     "prod of a placeholder over a placeholder": (ql.prod(ql.Element("k", belong_to=c), c[ql.Element("k", belong_to=c)]),
                                                  False, False, False, True),
     "min of placeholders": (ql.min(N, M), False, False, False, False),
+    "min of nothing": (ql.min(), False, False, False, False),
     "max with a dynamic power": (ql.max(N, N**M), False, False, False, True),
     "modulo of placeholders": (N % M, False, False, False, False),
     "abs of a placeholder": (ql.abs(N), False, False, False, False),

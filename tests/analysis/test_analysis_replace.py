@@ -32,6 +32,26 @@ def with_latex(obj, text):
     return obj
 
 
+class Boom(Exception):
+    pass
+
+
+def raising(exc, when):
+    def replacer(node):
+        if when(node):
+            raise exc
+        return node
+    return replacer
+
+
+def is_add(node):
+    return isinstance(node, ql.AddOp)
+
+
+def is_leaf(node):
+    return isinstance(node, ql.BinaryVar)
+
+
 REPLACED = {
     "a leaf": (ph, mapping({("Placeholder", "ph"): var}), "var", "BinaryVar"),
     "terms are not folded": (var + ph + 1, mapping({("Placeholder", "ph"): var}), "var + var + 1", "AddOp"),
@@ -48,6 +68,7 @@ REPLACED = {
                     "sum(i in [0..10) s.t. i != 2, xs[i])", "SumOp"),
     "an array length's array": (u.len_at(0) + 1, mapping({("Placeholder", "u"): v}), "len(v, 0) + 1", "AddOp"),
     "an inner failure is ignored": (x + y, lambda n: None if isinstance(n, ql.AddOp) else n, "x + y", "AddOp"),
+    "an inner exception is ignored": (x + y * 2, raising(Boom("sum"), is_add), "x + 2 * y", "AddOp"),
 }
 
 
@@ -85,26 +106,6 @@ def test_replace_takes_a_subscript_with_new_latex():
     assert ql.replace(x + y, relabel)._repr_latex_() == r"$$\displaystyle L + L$$"
     result = ql.replace(xs[i] + 1, relabel)
     assert "L" in result._repr_latex_()
-
-
-class Boom(Exception):
-    pass
-
-
-def raising(exc, when):
-    def replacer(node):
-        if when(node):
-            raise exc
-        return node
-    return replacer
-
-
-def is_add(node):
-    return isinstance(node, ql.AddOp)
-
-
-def is_leaf(node):
-    return isinstance(node, ql.BinaryVar)
 
 
 FAILURES = {
