@@ -122,6 +122,46 @@ def test_branching_growth_of_one_sum():
     assert shape(twice) == add("x", "y", "p0", "x", "y", "p0")
 
 
+def _side_branches(p):
+    # s2 = s + a; s = s + p: every side branch keeps the terms it had when it was taken
+    s, branches = p[0] + p[1], []
+    for k in range(2, len(p)):
+        branches.append((s + p[k] + 1, p[:k] + [p[k]], 1))
+        s = s + p[k]
+    return branches + [(s, p, 0)]
+
+
+def _from_the_left(p):
+    # s = (a + b) + s: the left sum's terms come first
+    s = p[-2] + p[-1] + 5
+    for k in range(len(p) - 4, -1, -2):
+        s = (p[k] + p[k + 1] - 1) + s
+    return [(s, p, 5 - (len(p) - 2) // 2)]
+
+
+def _merged_halves(p):
+    # long sums merged in both orders, with their constants added up last
+    half = len(p) // 2
+    left, right = 1, 2
+    for t in p[:half]:
+        left = left + t
+    for t in p[half:]:
+        right = right + t
+    return [(left + right, p, 3), (right + left, p[half:] + p[:half], 3), (left + left, p[:half] * 2, 2)]
+
+
+@pytest.mark.parametrize("build", [_side_branches, _from_the_left, _merged_halves])
+@pytest.mark.parametrize("n", [6, 40, 300])
+def test_long_sums_built_in_branching_ways(build, n):
+    p = [ql.Placeholder(f"p{k}") for k in range(n)]
+    for s, terms, constant in build(p):
+        text = " + ".join(t.name for t in terms)
+        if constant:
+            text += f" + {constant}" if constant > 0 else f" - {-constant}"
+        assert str(s) == text
+        assert ql.is_same(s, sum(terms[1:], terms[0]) + constant)
+
+
 def test_terms_getter_returns_new_objects():
     s = x + 1
     first = s.terms

@@ -59,7 +59,7 @@ Expression merge_sums(const CommutativeOp& l, const CommutativeOp& r) {
     TermList rhs_terms = r.terms;
     std::optional<NumericValue> c1 = take_constant_term(lhs.terms);
     std::optional<NumericValue> c2 = take_constant_term(rhs_terms);
-    for (std::size_t i = 0; i < rhs_terms.size(); ++i) lhs.terms.push_back(rhs_terms[i]);
+    lhs.terms.append(rhs_terms);
     if (c1 || c2) {
         NumericValue c = (c1 && c2) ? add_numeric_value(*c1, *c2) : (c1 ? *c1 : *c2);
         lhs.terms.push_back(number_lit(c));
@@ -71,7 +71,7 @@ Expression merge_products(const CommutativeOp& l, const CommutativeOp& r) {
     CommutativeOp lhs = l;
     TermList rhs_terms = r.terms;
     if (std::optional<NumericValue> c = take_coefficient(rhs_terms)) apply_coefficient(lhs, *c);
-    for (std::size_t i = 0; i < rhs_terms.size(); ++i) lhs.terms.push_back(rhs_terms[i]);
+    lhs.terms.append(rhs_terms);
     return Expression::make(std::move(lhs));
 }
 

@@ -1,5 +1,6 @@
 #include "model/expression/equality.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <unordered_set>
 #include <utility>
@@ -41,7 +42,12 @@ public:
     }
     bool terms(const TermList& a, const TermList& b) {
         if (a.size() != b.size()) return false;
-        for (std::size_t i = a.size(); i-- > 0;) expr(a[i], b[i]);
+        // Stepping through both lists (not indexing them) and reversing the pushed pairs: the first
+        // terms are compared first, as with the vectors above.
+        const std::size_t base = st_.size();
+        auto j = b.begin();
+        for (const auto& t : a) expr(t, *j++);
+        std::reverse(st_.begin() + static_cast<std::ptrdiff_t>(base), st_.end());
         return true;
     }
     static bool placeholder(const Placeholder& a, const Placeholder& b) { return a.name == b.name && a.ndim == b.ndim; }

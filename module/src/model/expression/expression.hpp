@@ -3,6 +3,7 @@
 // copy, indistinguishable from a deep copy because nothing ever mutates a node once it is built.
 // To change a node, copy its record out (cheap: children are pointers), change the copy and build a
 // new node from it.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -134,27 +135,97 @@ private:
     std::shared_ptr<const CondNode> node_;
 };
 
-// The terms of a sum, product, minimum or maximum. Sums built term by term in a loop share one
-// append-only buffer: a list owns a prefix of the buffer, and appending to the list whose prefix ends
-// the buffer extends it in place; every other change copies the prefix first. Element access goes
-// through the buffer each time, so a list stays valid while another list appends to the same buffer
-// (a reference obtained from operator[] is not: take a copy before appending to a list that may share
-// the buffer).
-//
-// The last term may live outside the buffer, in a slot of the list's own: a sum keeps its constant
-// last, and adding a term inserts just before it, so with the constant in the slot the term is an
-// append and the constant is replaced without touching the shared buffer. The list also counts its
-// number-literal terms, so that finding a sum's constant or its zero terms needs no scan in the usual
-// case of at most one literal, kept last.
+namespace detail {
+
+// A reference count shared by the pieces of a term list. Atomic, like the nodes' own counts.
+struct TermShared {
+    mutable std::atomic<std::uint32_t> refs{1};
+};
+
+// An intrusive pointer to a TermChunk or a TermRope (one allocation per piece, no control block).
+template <class T>
+class TermRef {
+public:
+    TermRef() = default;
+    explicit TermRef(T* adopted) : p_(adopted) {}  // takes over the count of one a new piece starts with
+    TermRef(const TermRef& o) : p_(o.p_) { retain(); }
+    TermRef(TermRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    TermRef& operator=(const TermRef& o) {
+        TermRef(o).swap(*this);
+        return *this;
+    }
+    TermRef& operator=(TermRef&& o) noexcept {
+        TermRef(std::move(o)).swap(*this);
+        return *this;
+    }
+    ~TermRef() { reset(); }
+    void reset() {
+        if (p_ && p_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) T::destroy(p_);
+        p_ = nullptr;
+    }
+    void swap(TermRef& o) noexcept { std::swap(p_, o.p_); }
+    T* get() const { return p_; }
+    T* operator->() const { return p_; }
+    T& operator*() const { return *p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    bool unique() const { return p_->refs.load(std::memory_order_acquire) == 1; }
+
+private:
+    void retain() {
+        if (p_) p_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    T* p_ = nullptr;
+};
+
+// An append-only block of terms with a fixed capacity, shared by the lists and tree leaves that see
+// a prefix of it. Items [0, size) never change once written and never move (the block never grows),
+// so a reference into it stays valid while the block lives.
+struct alignas(Expression) TermChunk : TermShared {
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+    Expression* items() { return reinterpret_cast<Expression*>(this + 1); }
+    const Expression* items() const { return reinterpret_cast<const Expression*>(this + 1); }
+    static TermRef<TermChunk> create(std::size_t capacity);
+    static void destroy(TermChunk* c);
+};
+
+// A node of a balanced (AVL) tree of chunk slices: a leaf sees items [offset, offset + size) of its
+// chunk; an inner node is the concatenation of its two children. Immutable once built and shared
+// between the versions of a list, so appending, concatenating, prepending and changing one term
+// copy only a path of the tree.
+struct TermRope : TermShared {
+    std::size_t size = 0;
+    std::uint8_t height = 0;  // 0 for a leaf
+    TermRef<TermChunk> chunk;  // leaf only
+    std::size_t offset = 0;    // leaf only
+    TermRef<TermRope> left, right;  // inner only
+    static void destroy(TermRope* r);
+};
+
+}  // namespace detail
+
+// The terms of a sum, product, minimum or maximum: a persistent sequence, so that every version of a
+// sum stays valid and cheap whatever is built from it. A list is, in order:
+// - a balanced tree of immutable chunk slices (the bulk of a long list), shared between versions;
+// - a prefix of a shared append-only chunk: appending to the list whose prefix ends the chunk fills
+//   it in place (the loop s = s + c[k] * x[k] never copies); any other list copies at most one
+//   chunk's worth of terms, and a full chunk moves into the tree as a leaf;
+// - up to two terms in slots of the list's own. A sum keeps its constant last and adding a term
+//   inserts just before it; with the last terms in the slots that is an append, the constant is
+//   replaced in place, and a two-term sum needs no allocation at all.
+// Concatenation joins the trees (O(log n)), so merging sums and building a sum from the left are
+// as cheap as appending. The list also counts its number-literal terms, so that finding a sum's
+// constant or its zero terms needs no scan in the usual case of at most one literal, kept last.
+// A reference obtained from operator[] stays valid until this list is changed.
 class TermList {
 public:
     TermList() = default;
     TermList(std::vector<Expression> v);
     TermList(std::initializer_list<Expression> v) : TermList(std::vector<Expression>(v)) {}
 
-    std::size_t size() const { return size_ + (tail_ ? 1 : 0); }
+    std::size_t size() const { return root_size() + chunk_len_ + slots_; }
     bool empty() const { return size() == 0; }
-    const Expression& operator[](std::size_t i) const { return i < size_ ? (*buf_)[i] : *tail_; }
+    const Expression& operator[](std::size_t i) const;
     const Expression& front() const { return (*this)[0]; }
     const Expression& back() const { return (*this)[size() - 1]; }
     std::vector<Expression> to_vector() const;
@@ -167,6 +238,8 @@ public:
     void set(std::size_t pos, Expression e);
     void pop_back();
     void clear();
+    // Appends all of other's terms, sharing them: O(log n) whatever the two sizes.
+    void append(const TermList& other);
 
     class const_iterator {
     public:
@@ -177,8 +250,13 @@ public:
         using iterator_category = std::forward_iterator_tag;
         const_iterator() = default;
         const_iterator(const TermList* l, std::size_t i) : l_(l), i_(i) {}
-        const Expression& operator*() const { return (*l_)[i_]; }
-        const Expression* operator->() const { return &(*l_)[i_]; }
+        const Expression& operator*() const {
+            // The run of contiguous terms around the position is cached: stepping through a list
+            // looks the tree up once per leaf, not once per term.
+            if (i_ - lo_ >= hi_ - lo_) l_->locate(i_, base_, lo_, hi_);
+            return base_[i_ - lo_];
+        }
+        const Expression* operator->() const { return &**this; }
         const_iterator& operator++() { ++i_; return *this; }
         const_iterator operator++(int) { auto t = *this; ++i_; return t; }
         bool operator==(const const_iterator& o) const { return i_ == o.i_; }
@@ -186,6 +264,8 @@ public:
     private:
         const TermList* l_ = nullptr;
         std::size_t i_ = 0;
+        mutable const Expression* base_ = nullptr;
+        mutable std::size_t lo_ = 0, hi_ = 0;
     };
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
@@ -194,12 +274,17 @@ public:
     void release_into(std::vector<Expression>& out);
 
 private:
-    void append_to_buffer(Expression e);  // in place when this list's prefix ends the buffer
-    void make_unique_prefix();  // copy-on-write for any change other than an append at the end
-    void flatten();             // the slot into the (then unshared) buffer
-    std::shared_ptr<std::vector<Expression>> buf_;
-    std::size_t size_ = 0;  // the prefix of the buffer that belongs to this list
-    std::optional<Expression> tail_;
+    std::size_t root_size() const { return root_ ? root_->size : 0; }
+    // The run of contiguous terms holding position i: base[i - lo] for i in [lo, hi).
+    void locate(std::size_t i, const Expression*& base, std::size_t& lo, std::size_t& hi) const;
+    void append_to_chunk(Expression e);  // in place when this list's prefix ends the chunk
+    void settle();  // moves the chunk prefix and the slots into the tree, for edits inside the list
+
+    detail::TermRef<detail::TermRope> root_;
+    detail::TermRef<detail::TermChunk> chunk_;
+    std::size_t chunk_len_ = 0;  // the prefix of the chunk that belongs to this list
+    Expression slot_[2];
+    std::uint8_t slots_ = 0;
     std::size_t literals_ = 0;
 };
 

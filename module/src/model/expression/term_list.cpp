@@ -1,0 +1,393 @@
+#include <algorithm>
+#include <new>
+#include <utility>
+
+#include "model/expression/expression.hpp"
+
+namespace quenlith::model {
+
+namespace detail {
+
+TermRef<TermChunk> TermChunk::create(std::size_t capacity) {
+    void* mem = ::operator new(sizeof(TermChunk) + capacity * sizeof(Expression));
+    auto* c = new (mem) TermChunk;
+    c->capacity = capacity;
+    return TermRef<TermChunk>(c);
+}
+
+void TermChunk::destroy(TermChunk* c) {
+    Expression* items = c->items();
+    for (std::size_t i = 0; i < c->size; ++i) items[i].~Expression();
+    c->~TermChunk();
+    ::operator delete(c);
+}
+
+// The tree is balanced, so releasing it recurses only as deep as its height (logarithmic in size).
+void TermRope::destroy(TermRope* r) { delete r; }
+
+}  // namespace detail
+
+namespace {
+
+using detail::TermChunk;
+using detail::TermRope;
+using ChunkRef = detail::TermRef<TermChunk>;
+using RopeRef = detail::TermRef<TermRope>;
+
+// The most terms a list's own chunk takes before it moves into the tree, and the largest leaf that
+// two neighbouring small leaves are copied into. Small enough that copying one chunk on a branch
+// costs little, large enough that the tree stays shallow and stepping through it stays fast.
+constexpr std::size_t kChunk = 32;
+
+std::size_t literal_flag(const Expression& e) { return !e.empty() && e.is_number() ? 1 : 0; }
+
+void put(TermChunk& c, Expression e) {
+    new (c.items() + c.size) Expression(std::move(e));
+    ++c.size;
+}
+
+const Expression* leaf_items(const TermRope* t) { return t->chunk->items() + t->offset; }
+
+RopeRef leaf(ChunkRef chunk, std::size_t offset, std::size_t size) {
+    auto* r = new TermRope;
+    r->chunk = std::move(chunk);
+    r->offset = offset;
+    r->size = size;
+    return RopeRef(r);
+}
+
+RopeRef inner(RopeRef l, RopeRef r) {
+    auto* t = new TermRope;
+    t->size = l->size + r->size;
+    t->height = static_cast<std::uint8_t>(1 + std::max(l->height, r->height));
+    t->left = std::move(l);
+    t->right = std::move(r);
+    return RopeRef(t);
+}
+
+// Two subtrees of about the same height side by side; two small leaves become one leaf, so that a
+// list grown one term at a time from the front or through edits keeps its leaves full.
+RopeRef pair(RopeRef a, RopeRef b) {
+    if (a->height == 0 && b->height == 0 && a->size + b->size <= kChunk) {
+        ChunkRef c = TermChunk::create(a->size + b->size);
+        for (std::size_t i = 0; i < a->size; ++i) put(*c, leaf_items(a.get())[i]);
+        for (std::size_t i = 0; i < b->size; ++i) put(*c, leaf_items(b.get())[i]);
+        const std::size_t n = c->size;
+        return leaf(std::move(c), 0, n);
+    }
+    return inner(std::move(a), std::move(b));
+}
+
+RopeRef rotate_left(const RopeRef& t) { return inner(inner(t->left, t->right->left), t->right->right); }
+RopeRef rotate_right(const RopeRef& t) { return inner(t->left->left, inner(t->left->right, t->right)); }
+
+// Concatenation of AVL trees: descend the taller tree's near spine to the other tree's height, pair
+// there, and rebalance on the way back up. Copies O(height difference) nodes.
+RopeRef join_right(const RopeRef& a, const RopeRef& b) {  // a taller than b by two or more
+    const RopeRef& l = a->left;
+    const RopeRef& c = a->right;
+    if (c->height <= b->height + 1) {
+        RopeRef t = pair(c, b);
+        if (t->height <= l->height + 1) return inner(l, std::move(t));
+        return rotate_left(inner(l, rotate_right(t)));
+    }
+    RopeRef t = join_right(c, b);
+    if (t->height <= l->height + 1) return inner(l, std::move(t));
+    return rotate_left(inner(l, std::move(t)));
+}
+
+RopeRef join_left(const RopeRef& a, const RopeRef& b) {  // b taller than a by two or more
+    const RopeRef& c = b->left;
+    const RopeRef& r = b->right;
+    if (c->height <= a->height + 1) {
+        RopeRef t = pair(a, c);
+        if (t->height <= r->height + 1) return inner(std::move(t), r);
+        return rotate_right(inner(rotate_left(t), r));
+    }
+    RopeRef t = join_left(a, c);
+    if (t->height <= r->height + 1) return inner(std::move(t), r);
+    return rotate_right(inner(std::move(t), r));
+}
+
+RopeRef join(RopeRef a, RopeRef b) {
+    if (!a) return b;
+    if (!b) return a;
+    if (a->height > b->height + 1) return join_right(a, b);
+    if (b->height > a->height + 1) return join_left(a, b);
+    return pair(std::move(a), std::move(b));
+}
+
+// The first i terms and the rest.
+std::pair<RopeRef, RopeRef> split(const RopeRef& t, std::size_t i) {
+    if (i == 0) return {RopeRef(), t};
+    if (i >= t->size) return {t, RopeRef()};
+    if (t->height == 0) return {leaf(t->chunk, t->offset, i), leaf(t->chunk, t->offset + i, t->size - i)};
+    const std::size_t ls = t->left->size;
+    if (i == ls) return {t->left, t->right};
+    if (i < ls) {
+        auto [a, b] = split(t->left, i);
+        return {std::move(a), join(std::move(b), t->right)};
+    }
+    auto [a, b] = split(t->right, i - ls);
+    return {join(t->left, std::move(a)), std::move(b)};
+}
+
+// The leaf holding term i, and i's position in it.
+const TermRope* find_leaf(const TermRope* n, std::size_t& i) {
+    while (n->height != 0) {
+        const std::size_t ls = n->left->size;
+        if (i < ls) {
+            n = n->left.get();
+        } else {
+            i -= ls;
+            n = n->right.get();
+        }
+    }
+    return n;
+}
+
+RopeRef single(Expression e) {
+    ChunkRef c = TermChunk::create(1);
+    put(*c, std::move(e));
+    return leaf(std::move(c), 0, 1);
+}
+
+void move_out(TermChunk& c, std::vector<Expression>& out) {
+    Expression* items = c.items();
+    for (std::size_t i = 0; i < c.size; ++i) {
+        if (!items[i].empty()) out.push_back(std::move(items[i]));
+    }
+}
+
+void release_rope(const RopeRef& t, std::vector<Expression>& out) {
+    if (!t || !t.unique()) return;
+    if (t->height == 0) {
+        if (t->chunk.unique()) move_out(*t->chunk, out);
+        return;
+    }
+    release_rope(t->left, out);
+    release_rope(t->right, out);
+}
+
+}  // namespace
+
+TermList::TermList(std::vector<Expression> v) {
+    for (const auto& e : v) literals_ += literal_flag(e);
+    const std::size_t n = v.size();
+    if (n <= 2) {
+        for (auto& e : v) slot_[slots_++] = std::move(e);
+        return;
+    }
+    ChunkRef c = TermChunk::create(n);
+    for (auto& e : v) put(*c, std::move(e));
+    root_ = leaf(std::move(c), 0, n);
+}
+
+const Expression& TermList::operator[](std::size_t i) const {
+    const std::size_t rs = root_size();
+    if (i < rs) {
+        const TermRope* l = find_leaf(root_.get(), i);
+        return leaf_items(l)[i];
+    }
+    i -= rs;
+    if (i < chunk_len_) return chunk_->items()[i];
+    return slot_[i - chunk_len_];
+}
+
+void TermList::locate(std::size_t i, const Expression*& base, std::size_t& lo, std::size_t& hi) const {
+    const std::size_t rs = root_size();
+    if (i < rs) {
+        std::size_t local = i;
+        const TermRope* l = find_leaf(root_.get(), local);
+        base = leaf_items(l);
+        lo = i - local;
+        hi = lo + l->size;
+    } else if (i < rs + chunk_len_) {
+        base = chunk_->items();
+        lo = rs;
+        hi = rs + chunk_len_;
+    } else {
+        base = slot_;
+        lo = rs + chunk_len_;
+        hi = lo + slots_;
+    }
+}
+
+std::vector<Expression> TermList::to_vector() const {
+    std::vector<Expression> out;
+    out.reserve(size());
+    for (const auto& e : *this) out.push_back(e);
+    return out;
+}
+
+void TermList::append_to_chunk(Expression e) {
+    if (chunk_ && chunk_->size == chunk_len_ && chunk_len_ < chunk_->capacity) {
+        // This list's prefix ends the chunk: fill it in place. Other lists sharing the chunk keep
+        // seeing only their own (shorter) prefix.
+        put(*chunk_, std::move(e));
+        ++chunk_len_;
+        return;
+    }
+    if (chunk_len_ >= kChunk) {
+        // A full prefix is immutable from here on: it becomes a leaf of the tree as it is.
+        root_ = join(std::move(root_), leaf(std::move(chunk_), 0, chunk_len_));
+        chunk_ = TermChunk::create(kChunk);
+        put(*chunk_, std::move(e));
+        chunk_len_ = 1;
+        return;
+    }
+    // Another list has written past this list's prefix (or the chunk is small): copy the prefix,
+    // at most one chunk's worth, into a larger chunk of this list's own.
+    ChunkRef fresh = TermChunk::create(std::min(kChunk, std::max<std::size_t>(4, 2 * (chunk_len_ + 1))));
+    if (chunk_) {
+        const bool sole = chunk_.unique();
+        Expression* items = chunk_->items();
+        for (std::size_t k = 0; k < chunk_len_; ++k) put(*fresh, sole ? std::move(items[k]) : items[k]);
+    }
+    put(*fresh, std::move(e));
+    chunk_ = std::move(fresh);
+    ++chunk_len_;
+}
+
+void TermList::settle() {
+    if (chunk_len_ != 0) root_ = join(std::move(root_), leaf(std::move(chunk_), 0, chunk_len_));
+    chunk_.reset();
+    chunk_len_ = 0;
+    if (slots_ != 0) {
+        ChunkRef c = TermChunk::create(slots_);
+        for (std::uint8_t k = 0; k < slots_; ++k) put(*c, std::move(slot_[k]));
+        root_ = join(std::move(root_), leaf(std::move(c), 0, slots_));
+        slot_[0] = Expression();
+        slot_[1] = Expression();
+        slots_ = 0;
+    }
+}
+
+void TermList::push_back(Expression e) {
+    literals_ += literal_flag(e);
+    if (slots_ < 2) {
+        slot_[slots_++] = std::move(e);
+        return;
+    }
+    // The new term goes into a slot and the oldest slot's term into the chunk: the terms appended
+    // last are the ones most likely to be replaced, taken out or inserted before next.
+    append_to_chunk(std::move(slot_[0]));
+    slot_[0] = std::move(slot_[1]);
+    slot_[1] = std::move(e);
+}
+
+void TermList::pop_back() {
+    literals_ -= literal_flag(back());
+    if (slots_ != 0) {
+        slot_[--slots_] = Expression();
+        return;
+    }
+    if (chunk_len_ != 0) {
+        // The prefix just gets shorter; the chunk is left to the lists that still see that term.
+        if (--chunk_len_ == 0) chunk_.reset();
+        return;
+    }
+    root_ = split(root_, root_->size - 1).first;
+}
+
+void TermList::set(std::size_t pos, Expression e) {
+    const std::size_t n = size();
+    if (pos + 1 == n && slots_ == 0) {
+        // Replacing the last term moves it into a slot: the next replacement is then in place.
+        pop_back();
+        push_back(std::move(e));
+        return;
+    }
+    literals_ += literal_flag(e);
+    literals_ -= literal_flag((*this)[pos]);
+    if (pos >= n - slots_) {
+        slot_[pos - (n - slots_)] = std::move(e);
+        return;
+    }
+    settle();
+    auto [a, rest] = split(root_, pos);
+    root_ = join(join(std::move(a), single(std::move(e))), split(rest, 1).second);
+}
+
+void TermList::insert(std::size_t pos, Expression e) {
+    const std::size_t n = size();
+    if (pos == n) {
+        push_back(std::move(e));
+        return;
+    }
+    if (pos + 1 == n) {
+        // Just before the last term (a sum's constant): an append with the last term put back after.
+        Expression last = back();
+        pop_back();
+        push_back(std::move(e));
+        push_back(std::move(last));
+        return;
+    }
+    literals_ += literal_flag(e);
+    settle();
+    auto [a, b] = split(root_, pos);
+    root_ = join(join(std::move(a), single(std::move(e))), std::move(b));
+}
+
+void TermList::erase(std::size_t pos) {
+    const std::size_t n = size();
+    if (pos + 1 == n) {
+        pop_back();
+        return;
+    }
+    literals_ -= literal_flag((*this)[pos]);
+    if (slots_ == 2 && pos + 2 == n) {
+        slot_[0] = std::move(slot_[1]);
+        slot_[1] = Expression();
+        slots_ = 1;
+        return;
+    }
+    settle();
+    auto [a, rest] = split(root_, pos);
+    root_ = join(std::move(a), split(rest, 1).second);
+}
+
+void TermList::clear() {
+    root_.reset();
+    chunk_.reset();
+    chunk_len_ = 0;
+    slot_[0] = Expression();
+    slot_[1] = Expression();
+    slots_ = 0;
+    literals_ = 0;
+}
+
+void TermList::append(const TermList& other) {
+    if (!other.root_) {
+        // At most one chunk and two slots: appending term by term costs no more than a join.
+        const std::size_t n = other.size();
+        if (&other == this) {
+            for (std::size_t k = 0; k < n; ++k) push_back(Expression((*this)[k]));
+        } else {
+            for (const auto& e : other) push_back(e);
+        }
+        return;
+    }
+    TermList tail = other;  // a copy of pieces only; also keeps a self-append sound
+    settle();
+    root_ = join(std::move(root_), std::move(tail.root_));
+    chunk_ = std::move(tail.chunk_);
+    chunk_len_ = tail.chunk_len_;
+    slot_[0] = std::move(tail.slot_[0]);
+    slot_[1] = std::move(tail.slot_[1]);
+    slots_ = tail.slots_;
+    literals_ += tail.literals_;
+}
+
+void TermList::release_into(std::vector<Expression>& out) {
+    release_rope(root_, out);
+    if (chunk_ && chunk_.unique()) move_out(*chunk_, out);
+    for (std::uint8_t k = 0; k < slots_; ++k) out.push_back(std::move(slot_[k]));
+    root_.reset();
+    chunk_.reset();
+    chunk_len_ = 0;
+    slots_ = 0;
+    literals_ = 0;
+}
+
+}  // namespace quenlith::model
