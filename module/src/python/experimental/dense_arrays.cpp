@@ -1,6 +1,7 @@
 // Samples from dense arrays and back: Sample.from_dense_arrays, SampleSet.from_array and
 // Sample.to_dense. Each input value is a float64 NumPy array or a (nested) list that numpy.array turns
 // into one.
+#include <algorithm>
 #include <vector>
 
 #include "model/random_id.hpp"
@@ -151,7 +152,7 @@ PyObject* sample_set_from_array(PyObject*, PyObject* const* args, Py_ssize_t nar
             if (n < 0) {
                 PyErr_Clear();
             } else {
-                inputs.reserve(static_cast<std::size_t>(n));
+                inputs.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kMaxReservation));
             }
             return extract_sequence(a[0], [&](PyObject* item) {
                 ArrayMap arrays;

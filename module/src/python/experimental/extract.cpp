@@ -1,5 +1,7 @@
 #include "python/experimental/extract.hpp"
 
+#include <algorithm>
+
 #include "python/runtime/errors.hpp"
 
 namespace quenlith::py::exp {
@@ -61,7 +63,8 @@ bool extract_u64_list(PyObject* obj, std::vector<std::uint64_t>& out) {
     if (n < 0) {
         PyErr_Clear();
     } else {
-        out.reserve(static_cast<std::size_t>(n));
+        // A length the sequence reports is no promise of memory: the reservation is bounded.
+        out.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kMaxReservation));
     }
     return extract_sequence(obj, [&](PyObject* item) {
         std::uint64_t v;

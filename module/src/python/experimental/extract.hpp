@@ -11,6 +11,9 @@
 
 namespace quenlith::py::exp {
 
+// The most entries reserved ahead from a length that a Python object reports.
+inline constexpr std::size_t kMaxReservation = std::size_t{1} << 16;
+
 // Runs the conversion of a named argument: a TypeError it raises is replaced by one prefixed with
 // "argument '<name>': " that keeps the replaced exception's cause.
 template <class F>
