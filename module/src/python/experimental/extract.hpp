@@ -34,6 +34,8 @@ bool extract_text(PyObject* obj, std::string& out);
 bool extract_sequence(PyObject* obj, const std::function<bool(PyObject* item)>& each);
 // A sequence of non-negative integers below 2**64.
 bool extract_u64_list(PyObject* obj, std::vector<std::uint64_t>& out);
+// A dict's items in its order; RuntimeError when a conversion changes the dict's size.
+bool for_each_dict_item(PyObject* dict, const std::function<bool(PyObject* key, PyObject* value)>& each);
 // A dict whose keys are str, entry by entry in the dict's order.
 bool extract_str_dict(PyObject* obj, const std::function<bool(std::string key, PyObject* value)>& each);
 
