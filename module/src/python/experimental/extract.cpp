@@ -38,8 +38,6 @@ bool extract_f64(PyObject* obj, double& out) {
     return true;
 }
 
-bool extract_text(PyObject* obj, std::string& out) { return extract_string(obj, out); }
-
 bool extract_sequence(PyObject* obj, const std::function<bool(PyObject* item)>& each) {
     if (PyUnicode_Check(obj)) {
         PyErr_SetString(PyExc_TypeError, "Can't extract `str` to `Vec`");

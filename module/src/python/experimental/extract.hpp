@@ -28,8 +28,6 @@ void chain_type_error(const std::string& message);
 
 // Any object Python converts to a float (None refused).
 bool extract_f64(PyObject* obj, double& out);
-// A str's UTF-8 text (target "PyString").
-bool extract_text(PyObject* obj, std::string& out);
 // Any sequence but a str, item by item in iteration order.
 bool extract_sequence(PyObject* obj, const std::function<bool(PyObject* item)>& each);
 // A sequence of non-negative integers below 2**64.
@@ -49,8 +47,5 @@ bool extract_record(PyObject* obj, ClassId id, const char* target, T& out) {
     out = value_of<T>(obj);
     return true;
 }
-
-// A new str of a text.
-inline PyObject* text_into_py(const std::string& s) { return new_str(s); }
 
 }  // namespace quenlith::py::exp
