@@ -41,6 +41,7 @@ bench: build
 # Fuzzers run until stopped (Ctrl-C), or as FUZZ_ARGS say (e.g. FUZZ_ARGS="--runs 100000 --seed 3").
 fuzz: build
 	PYTHONPATH=python $(PY) fuzz/fuzz_protobuf.py $(FUZZ_ARGS)
+	PYTHONPATH=python $(PY) fuzz/fuzz_mps.py $(FUZZ_ARGS)
 
 clean:
 	rm -rf $(BUILD) python/quenlith/_quenlith*.so
