@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 #include <string_view>
 
@@ -52,6 +53,7 @@ struct Transfer {
     DownloadProgress progress;
     std::vector<std::uint8_t> body;
     std::optional<DownloadError> failure;  // set by a callback that stopped the transfer
+    std::exception_ptr escaped;             // an exception raised inside a callback
 
     bool check_interrupt() {
         if (!request->interrupted) return true;
@@ -100,29 +102,45 @@ struct Transfer {
     }
 };
 
+// The client's callbacks run inside its C code: no exception may unwind through it. One that escapes
+// a callback stops the transfer and is thrown again once the client has returned.
+template <class R, class F>
+R guarded(Transfer* t, R stop, F body) {
+    try {
+        return body();
+    } catch (...) {
+        t->escaped = std::current_exception();
+        return stop;
+    }
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    std::string line(data, size * count);
-    if (line.rfind("HTTP/", 0) == 0) t->headers.clear();  // a new response (after a redirect)
-    t->headers.push_back(std::move(line));
-    return size * count;
+    return guarded(t, std::size_t{0}, [&] {
+        std::string line(data, size * count);
+        if (line.rfind("HTTP/", 0) == 0) t->headers.clear();  // a new response (after a redirect)
+        t->headers.push_back(std::move(line));
+        return size * count;
+    });
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    std::size_t n = size * count;
-    if (!t->start_body()) return CURL_WRITEFUNC_ERROR;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-    for (std::size_t at = 0; at < n; at += kReadSize)
-        if (!t->take(bytes + at, std::min(kReadSize, n - at))) return CURL_WRITEFUNC_ERROR;
-    return n;
+    return guarded(t, std::size_t{CURL_WRITEFUNC_ERROR}, [&] {
+        std::size_t n = size * count;
+        if (!t->start_body()) return std::size_t{CURL_WRITEFUNC_ERROR};
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+        for (std::size_t at = 0; at < n; at += kReadSize)
+            if (!t->take(bytes + at, std::min(kReadSize, n - at))) return std::size_t{CURL_WRITEFUNC_ERROR};
+        return n;
+    });
 }
 
 // Called by the client about once a second even while no data arrives: an interrupt stops a stalled
 // transfer too.
 int on_tick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
-    return t->check_interrupt() ? 0 : 1;
+    return guarded(t, 1, [&] { return t->check_interrupt() ? 0 : 1; });
 }
 
 const char* kind_text(CURLcode code) {
@@ -206,6 +224,7 @@ Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const Downlo
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     CURLcode code = curl_easy_perform(h);
+    if (t.escaped) std::rethrow_exception(t.escaped);
     if (t.failure) return std::move(*t.failure);
 
     bool body_read_failed = code != CURLE_OK && is_read_failure(code) && (t.body_started || !t.headers.empty());
