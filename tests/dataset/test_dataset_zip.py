@@ -81,7 +81,11 @@ def test_entry_names(server, isolated_data_dir, entries, expected):
     (build([Entry("x.qplib", TEXT, 8, crc=1)]), "Invalid checksum"),
     (build([Entry("x..y.qplib", TEXT)]), "invalid Zip archive: Invalid file name in archive: invalid instance "
                                         "name 'x..y.qplib': a name must not contain a path separator or \"..\""),
-], ids=["html", "short", "truncated", "method", "encrypted", "local-header", "crc", "dots"])
+    # A name marked UTF-8 that is not: shown with replacement characters.
+    (build([Entry(b"x..\xff.qplib", TEXT, flags=0x800)]), "invalid Zip archive: Invalid file name in archive: "
+                                                          "invalid instance name 'x..\ufffd.qplib': a name must "
+                                                          "not contain a path separator or \"..\""),
+], ids=["html", "short", "truncated", "method", "encrypted", "local-header", "crc", "dots", "bad-utf8"])
 def test_archive_errors(server, isolated_data_dir, archive, expected):
     assert install(server, archive) == PREFIX + expected
     # Nothing is left that a later construction would take for a complete cache.

@@ -113,9 +113,16 @@ std::optional<DownloadError> extract_archive(std::span<const std::uint8_t> bytes
         if (errno != EEXIST || attempt == 100) return DownloadError::io_error(IoError::from_errno(errno));
     }
 
-    if (auto e = extract_into(bytes, staging, suffix)) {
+    std::optional<DownloadError> failure;
+    try {
+        failure = extract_into(bytes, staging, suffix);
+    } catch (...) {  // out of memory: the partial folder goes too
         remove_tree(staging);
-        return e;
+        throw;
+    }
+    if (failure) {
+        remove_tree(staging);
+        return failure;
     }
     if (::rename(staging.c_str(), target.c_str()) != 0) {
         int err = errno;

@@ -62,7 +62,8 @@ constexpr std::uint64_t kStreamLineLimit = std::uint64_t{1} << 26;
 // a file of the given size can describe, so that a corrupt count fails in order instead of exhausting
 // memory: a fixed allowance that any machine holds, and beyond it one variable per entry line of at
 // least four bytes ("i v" and a line feed) and one constraint per entry line of at least six bytes
-// ("k i v" and a line feed), since a variable or constraint that no line mentions adds nothing.
+// ("k i v" and a line feed): beyond the allowance, a variable or constraint that no line mentions is
+// not what a real file holds.
 struct CountLimit {
     std::uint64_t allowance;
     std::uint64_t bytes_per_item;

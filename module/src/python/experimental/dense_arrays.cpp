@@ -131,7 +131,7 @@ PyObject* sample_from_dense_arrays(PyObject*, PyObject* const* args, Py_ssize_t 
     if (has_var_types && !convert("var_types", [&] { return extract_var_types(a[2], var_types); })) return nullptr;
     std::string run_id;
     const bool fresh_id = !a[3] || a[3] == Py_None;
-    if (!fresh_id && !convert("run_id", [&] { return extract_text(a[3], run_id); })) return nullptr;
+    if (!fresh_id && !convert("run_id", [&] { return extract_string(a[3], run_id); })) return nullptr;
     m::InfoMap meta_info;
     if (a[4] && a[4] != Py_None && !convert("meta_info", [&] { return extract_info_map(a[4], meta_info); }))
         return nullptr;
