@@ -26,8 +26,12 @@ test: build
 	$(BUILD)/quenlith_cpp_tests
 	cd tests && ../$(PY) -m pytest -q -p no:cacheprovider
 
-demo: build
-	PYTHONPATH=python $(PY) examples/demo.py
+# The demo shows the example's output only: set-up and build output go to a log, shown on failure.
+demo:
+	@mkdir -p $(BUILD)
+	@if ! $(MAKE) --no-print-directory build > $(BUILD)/build.log 2>&1; then \
+	  tail -n 30 $(BUILD)/build.log; echo "build failed: see $(BUILD)/build.log"; exit 1; fi
+	@PYTHONPATH=python $(PY) examples/demo.py
 
 bench: build
 	cmake -S . -B $(BUILD) -DQUENLITH_CPP_BENCH=ON >/dev/null
@@ -37,6 +41,7 @@ bench: build
 # Fuzzers run until stopped (Ctrl-C), or as FUZZ_ARGS say (e.g. FUZZ_ARGS="--runs 100000 --seed 3").
 fuzz: build
 	PYTHONPATH=python $(PY) fuzz/fuzz_protobuf.py $(FUZZ_ARGS)
+	PYTHONPATH=python $(PY) fuzz/fuzz_mps.py $(FUZZ_ARGS)
 
 clean:
 	rm -rf $(BUILD) python/quenlith/_quenlith*.so

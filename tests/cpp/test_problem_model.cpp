@@ -205,8 +205,8 @@ QL_TEST(problem_forall_scope_same_name_different_sets) {
     Element i4 = range_element("i", 4);
     DecisionVar y = var("y", 1);
     ElementCollector c = new_element_collector();
-    const Expression tree = at(y, {at(i3)});  // the sets point into the tree
-    collect_elements(c, tree);
+    const Expression walked = at(y, {at(i3)});
+    collect_elements(c, walked);
     auto e = check_forall_scope(forall_of({i4}), c.bound, c.free);
     QL_CHECK(e && e->kind == ForallScopeError::ScopeMismatch);
     if (e) {

@@ -194,6 +194,28 @@ def test_qplib_huge_constraint_count_is_refused_in_order(tmp_path, count):
         load(tmp_path, text)
 
 
+@pytest.mark.parametrize(
+    "edit, line, allowance, bytes_per_item",
+    [
+        (lambda count: minimal(replace={4: count}), 4, 2**20, 4),
+        (lambda count: minimal(replace={2: "LCL"}, insert={5: count}), 5, 2**16, 6),
+    ],
+    ids=["variables", "constraints"],
+)
+def test_qplib_count_beyond_what_the_file_size_describes_is_refused(tmp_path, edit, line, allowance,
+                                                                    bytes_per_item):
+    # Trailing bytes after the names are never read but count in the size: one variable per four
+    # bytes and one constraint per six bytes beyond the fixed allowance, and not one more.
+    padding = "%" * 60000 + "\n"
+    size = len(edit(str(allowance)).encode()) + len(padding)  # the count keeps its number of digits
+    count = allowance + size // bytes_per_item + 1
+    text = edit(str(count)) + padding
+    assert len(text.encode()) == size
+    with pytest.raises(ValueError) as info:
+        load(tmp_path, text)
+    assert str(info.value) == f"the count {count} is too large for a file of {size} bytes (at line {line})"
+
+
 def test_qplib_huge_entry_counts_only_read_lines(tmp_path):
     # A map count far beyond the file reserves no memory for it; the lines simply run out.
     with pytest.raises(ValueError, match=r"^Unexpected end of file at line 18$"):

@@ -266,3 +266,20 @@ def test_nan_survives_the_dict_form_but_compares_unequal():
     s = xp.Sample(run_id="r", eval=xp.EvaluationResult(math.nan))
     back = xp.Sample.from_dict(s.to_dict())
     assert math.isnan(back.eval.objective) and back != s
+
+
+def test_a_key_whose_comparison_empties_the_form_does_not_pull_it_from_under_the_reader():
+    holder = []
+
+    class Meddling(str):
+        def __hash__(self):
+            return hash("PySample")
+
+        def __eq__(self, other):
+            holder.clear()
+            return False
+
+    holder.append({**sample_form(), Meddling("x"): 1})
+    form = set_form(data=holder)
+    s = xp.SampleSet.from_dict(form)
+    assert len(s) == 1 and s[0].run_id == "r" and holder == []

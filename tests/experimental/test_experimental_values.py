@@ -263,7 +263,7 @@ def test_timing_constructor_errors(make, text):
     [
         (True, 1, "1"),
         (None, None, "null"),
-        (2**63, float(2**63), "9223372036854775808"),
+        (2**63, float(2**63), "9223372036854776000"),
         ((1, "a"), [1, "a"], '[1, "a"]'),
         (b"ab", [97, 98], "[97, 98]"),
         (range(3), [0, 1, 2], "[0, 1, 2]"),
@@ -338,3 +338,25 @@ def test_info_values_deeper_than_a_raised_recursion_limit_still_fail_cleanly():
             xp.Sample(run_info={"k": value})
     finally:
         sys.setrecursionlimit(old)
+
+
+def test_a_value_that_changes_its_dict_during_conversion_is_refused_cleanly():
+    values = {}
+
+    class Growing:
+        def __float__(self):
+            for i in range(100):
+                values[(i + 10,)] = 1.0
+            return 1.0
+
+    class Emptying:
+        def __index__(self):
+            info.clear()
+            return 1
+
+    values[(0,)] = Growing()
+    with pytest.raises(RuntimeError, match="dictionary changed size during iteration"):
+        xp.SparseVarValues("x", values, [])
+    info = {"a": Emptying(), "b": 1}
+    with pytest.raises(RuntimeError, match="dictionary changed size during iteration"):
+        xp.Sample(run_info=info)

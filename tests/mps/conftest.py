@@ -1,18 +1,6 @@
 import gzip
-import os
 
 import pytest
-
-_HERE = os.path.dirname(os.path.abspath(__file__))
-
-
-def mps_data_dir():
-    """The shared folder of real MPS files, or None when it is absent."""
-    for base in (os.path.join(_HERE, "..", "..", "..", "shared", "data"), "/work/shared/data"):
-        path = os.path.join(base, "mps")
-        if os.path.isdir(path):
-            return os.path.abspath(path)
-    return None
 
 
 @pytest.fixture

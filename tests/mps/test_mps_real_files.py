@@ -15,7 +15,7 @@ import pytest
 
 import quenlith as ql
 
-from conftest import mps_data_dir
+from mps_files import mps_data_dir
 
 highspy = pytest.importorskip("highspy")
 

@@ -109,15 +109,15 @@ def test_operator_logical_never_flattens(op, cls, sym):
     assert [str(t) for t in same.terms] == ["a < b", "a < b"]
 
 
-def test_operator_logical_mixed_kinds_print_without_parentheses(sym):
+def test_operator_logical_mixed_kinds_print_their_grouping(sym):
     a, b, c = sym
     node = ((a < b) | (b < c)) & (a == c)
     assert type(node) is ql.AndOp
     assert type(node.terms[0]) is ql.OrOp
-    assert str(node) == "a < b or b < c and a == c"
-    assert repr(node) == (A_REPR + " < " + B_REPR + " | " + B_REPR + " < Placeholder(name='c', ndim=0) & "
+    assert str(node) == "(a < b or b < c) and a == c"
+    assert repr(node) == ("(" + A_REPR + " < " + B_REPR + " | " + B_REPR + " < Placeholder(name='c', ndim=0)) & "
                           + A_REPR + " == Placeholder(name='c', ndim=0)")
-    assert node._repr_latex_() == r"$$\displaystyle a < b \lor b < c \land a = c$$"
+    assert node._repr_latex_() == r"$$\displaystyle \left(a < b \lor b < c\right) \land a = c$$"
 
 
 @pytest.mark.parametrize("op", [operator.and_, operator.or_, operator.xor])

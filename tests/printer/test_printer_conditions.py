@@ -88,7 +88,7 @@ def test_logical_nodes_are_never_flattened():
     assert str(e) == "x == 1 and y == 2 and x < 3"
     f = a | (b & c)
     assert type(f.terms[1]) is ql.AndOp
-    assert str(f) == "x == 1 or y == 2 and x < 3"
+    assert str(f) == "x == 1 or (y == 2 and x < 3)"
 
 
 @pytest.mark.parametrize(

@@ -32,7 +32,7 @@ UNARY = [
     (lambda: ql.abs(x**2), "|x ** 2|", "\\left| x^{2} \\right|"),
     (lambda: ql.floor(x % 2), "floor(x % 2)", "\\left\\lfloor x \\bmod 2 \\right\\rfloor"),
     (lambda: ql.ceil(ql.sum(i, c[i])), "ceil(sum(i in [0..N), c[i]))", "\\left\\lceil \\sum_{i = 0}^{N - 1} c_{i} \\right\\rceil"),
-    (lambda: ql.ln(x) ** 2, "ln(x) ** 2", "\\ln x^{2}"),
+    (lambda: ql.ln(x) ** 2, "ln(x) ** 2", "\\left(\\ln x\\right)^{2}"),
     (lambda: ql.abs(x) % 3, "|x| % 3", "\\left| x \\right| \\bmod 3"),
 ]
 

@@ -51,12 +51,10 @@ def test_problem_forall_scope_constraint(m, what, expr, forall, message):
 
 @pytest.mark.parametrize("what, expr, forall, message", CASES, ids=[c[0] for c in CASES])
 def test_problem_forall_scope_penalty(m, what, expr, forall, message):
-    # The same check over a penalty term's expression: the left side of each comparison.
+    # The same check over a penalty term's expression: the sum of the comparison's two sides.
     kwargs = {} if forall is None else {"forall": forall(m)}
     cmp = expr(m)
-    e = cmp.left if not isinstance(cmp.left, ql.NumberLit) else cmp.right
-    if what == "element on the right side":
-        e = cmp.left + cmp.right
+    e = cmp.left + cmp.right
     if message is None:
         ql.CustomPenaltyTerm("p", e, **kwargs)
         return

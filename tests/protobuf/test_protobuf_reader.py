@@ -322,10 +322,18 @@ def test_protobuf_reader_shared_and_cyclic_tables(pb, n):
         assert objective_error(pb, cyclic, 0) == (ql.ProtobufDeserializationError, cycle)
 
 
-def test_protobuf_reader_deep_chain_fails_cleanly(pb, n):
+def expr_body_error(pb, nodes, root):
+    with pytest.raises(Exception) as info:
+        decode_expr(pb, nodes, root)
+    return type(info.value), str(info.value)
+
+
+@pytest.mark.parametrize("body_error", [objective_error, expr_body_error])
+def test_protobuf_reader_deep_chain_fails_cleanly(pb, n, body_error):
+    # As an Expr body the chain is also tried as a condition; the depth limit is still what is reported.
     depth = 1_000_000
     nodes = [n.ph("a")] + [n.unary(1, k) for k in range(depth)]
-    assert objective_error(pb, nodes, depth) == (
+    assert body_error(pb, nodes, depth) == (
         ql.ProtobufDeserializationError,
         "failed to decode the input buffer because its expression nodes are nested too deeply.",
     )

@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import quenlith as ql
-from conftest import make_set
+from sample_set_support import make_set
 
 
 def parts():
@@ -18,7 +18,10 @@ def test_class_surface():
     assert ql.SampleSet.feasible.__text_signature__ == "($self, rtol=1e-5, atol=1e-8)"
     assert ql.SampleSet.lowest.__doc__.startswith(
         "Return a `SampleSet` with feasible solutions which has the lowest objective.")
-    assert "\\\\leq" in ql.SampleSet.feasible.__doc__
+    # feasible and lowest state the feasibility condition, infeasible its negation
+    for method, condition in [("feasible", "\\\\leq"), ("lowest", "\\\\leq"), ("infeasible", ">")]:
+        note = getattr(ql.SampleSet, method).__doc__.split("Note\n-----\n")[1]
+        assert f"$|0 - v| {condition} \\\\mathrm{{atol}} + \\\\mathrm{{rtol}} \\\\cdot |v|$" in note
     names = ["to_dict", "from_dict", "to_json", "from_json", "to_pandas", "to_dense", "feasible", "infeasible",
              "lowest", "is_dense", "is_sparse", "get_backend_calculation_time"]
     assert [n for n in vars(ql.SampleSet) if n in names] == names

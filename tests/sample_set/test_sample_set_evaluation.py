@@ -28,6 +28,8 @@ def test_class_surface():
     )
     assert ql.Evaluation.__doc__.startswith("A class for evaluation.\n\nThe Evaluation class is to represent")
     assert ql.Evaluation.from_dict.__doc__.startswith("Create a Evaluation object from the given dict.")
+    # the attribute types are those the properties return
+    assert "constraint_values (List[Dict[str, numpy.ndarray]])" in ql.Evaluation.__doc__
     with pytest.raises(TypeError):
         hash(ql.Evaluation())
 

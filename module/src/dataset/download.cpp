@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <exception>
 #include <mutex>
 #include <string_view>
 
@@ -47,11 +48,13 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 // State shared by the client's callbacks for one transfer.
 struct Transfer {
     const DownloadRequest* request = nullptr;
+    CURL* handle = nullptr;
     std::vector<std::string> headers;  // header lines of the latest response
     bool body_started = false;
     DownloadProgress progress;
     std::vector<std::uint8_t> body;
     std::optional<DownloadError> failure;  // set by a callback that stopped the transfer
+    std::exception_ptr escaped;             // an exception raised inside a callback
 
     bool check_interrupt() {
         if (!request->interrupted) return true;
@@ -90,6 +93,17 @@ struct Transfer {
         return false;
     }
 
+    // The body as sent (before the client decodes it) may not outrun its Content-Length: with a chunked
+    // transfer the client itself ignores the header and would read on without end.
+    bool within_length() {
+        if (failure) return false;
+        curl_off_t sent = 0;
+        if (!body_started || curl_easy_getinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &sent) != CURLE_OK) return true;
+        if (static_cast<std::uint64_t>(sent) <= progress.total) return true;
+        failure = DownloadError::of(DownloadError::Kind::BodyTooLong);
+        return false;
+    }
+
     // One read of at most kReadSize bytes; false stops the transfer.
     bool take(const std::uint8_t* data, std::size_t n) {
         if (!check_interrupt()) return false;
@@ -100,29 +114,45 @@ struct Transfer {
     }
 };
 
+// The client's callbacks run inside its C code: no exception may unwind through it. One that escapes
+// a callback stops the transfer and is thrown again once the client has returned.
+template <class R, class F>
+R guarded(Transfer* t, R stop, F body) {
+    try {
+        return body();
+    } catch (...) {
+        t->escaped = std::current_exception();
+        return stop;
+    }
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    std::string line(data, size * count);
-    if (line.rfind("HTTP/", 0) == 0) t->headers.clear();  // a new response (after a redirect)
-    t->headers.push_back(std::move(line));
-    return size * count;
+    return guarded(t, std::size_t{0}, [&] {
+        std::string line(data, size * count);
+        if (line.rfind("HTTP/", 0) == 0) t->headers.clear();  // a new response (after a redirect)
+        t->headers.push_back(std::move(line));
+        return size * count;
+    });
 }
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    std::size_t n = size * count;
-    if (!t->start_body()) return CURL_WRITEFUNC_ERROR;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-    for (std::size_t at = 0; at < n; at += kReadSize)
-        if (!t->take(bytes + at, std::min(kReadSize, n - at))) return CURL_WRITEFUNC_ERROR;
-    return n;
+    return guarded(t, std::size_t{CURL_WRITEFUNC_ERROR}, [&] {
+        std::size_t n = size * count;
+        if (!t->start_body() || !t->within_length()) return std::size_t{CURL_WRITEFUNC_ERROR};
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+        for (std::size_t at = 0; at < n; at += kReadSize)
+            if (!t->take(bytes + at, std::min(kReadSize, n - at))) return std::size_t{CURL_WRITEFUNC_ERROR};
+        return n;
+    });
 }
 
 // Called by the client about once a second even while no data arrives: an interrupt stops a stalled
 // transfer too.
 int on_tick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
-    return t->check_interrupt() ? 0 : 1;
+    return guarded(t, 1, [&] { return t->check_interrupt() && t->within_length() ? 0 : 1; });
 }
 
 const char* kind_text(CURLcode code) {
@@ -179,6 +209,7 @@ Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const Downlo
     CURL* h = easy.h;
     Transfer t;
     t.request = &request;
+    t.handle = h;
     char error_buffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -206,6 +237,7 @@ Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const Downlo
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     CURLcode code = curl_easy_perform(h);
+    if (t.escaped) std::rethrow_exception(t.escaped);
     if (t.failure) return std::move(*t.failure);
 
     bool body_read_failed = code != CURLE_OK && is_read_failure(code) && (t.body_started || !t.headers.empty());
@@ -227,7 +259,7 @@ Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const Downlo
         return DownloadError::http_error(std::move(e));
     }
     // A response without body bytes still has to announce its length.
-    if (!t.start_body()) return std::move(*t.failure);
+    if (!t.start_body() || !t.within_length()) return std::move(*t.failure);
     if (body_read_failed) return std::move(t.body);
     // The final read, of zero bytes: the interrupt check and the progress line once more.
     if (!t.check_interrupt()) return std::move(*t.failure);

@@ -57,13 +57,19 @@ constexpr std::size_t kBufferSize = 8192;
 // never sends a line feed), is treated as a failed read rather than held in memory without end.
 constexpr std::uint64_t kStreamLineLimit = std::uint64_t{1} << 26;
 // Variables and constraints each cost memory before any line mentions them (dense bound lists, one
-// term record per constraint and kind group). Their counts are therefore capped by what a file of the
-// given size could plausibly describe, so that a corrupt count fails in order instead of exhausting
-// memory. An empty constraint costs far more than a variable (a list per term group in the dict), so
-// its allowance is smaller.
-constexpr std::uint64_t kVariableAllowance = std::uint64_t{1} << 20;
-constexpr std::uint64_t kConstraintAllowance = std::uint64_t{1} << 16;
-constexpr std::uint64_t kCountPerByte = 16;
+// term record per constraint and kind group, and in the result a Python object per variable and about
+// eighteen lists per constraint: some 170 bytes and 1.9 kB). Their counts are therefore capped by what
+// a file of the given size can describe, so that a corrupt count fails in order instead of exhausting
+// memory: a fixed allowance that any machine holds, and beyond it one variable per entry line of at
+// least four bytes ("i v" and a line feed) and one constraint per entry line of at least six bytes
+// ("k i v" and a line feed): beyond the allowance, a variable or constraint that no line mentions is
+// not what a real file holds.
+struct CountLimit {
+    std::uint64_t allowance;
+    std::uint64_t bytes_per_item;
+};
+constexpr CountLimit kVariableLimit = {std::uint64_t{1} << 20, 4};
+constexpr CountLimit kConstraintLimit = {std::uint64_t{1} << 16, 6};
 
 class Reader {
 public:
@@ -82,7 +88,7 @@ private:
     bool read_first_token(std::string_view& token);
     bool read_count(std::uint64_t& out);
     // A count of variables or constraints, which allocations will follow.
-    bool read_limited_count(std::uint64_t& out, std::uint64_t allowance);
+    bool read_limited_count(std::uint64_t& out, CountLimit limit);
     bool read_signed_count(std::int32_t& out);
     bool read_real(double& out);
     bool read_problem_type(QplibProblemType& out);
@@ -210,9 +216,9 @@ bool Reader::read_count(std::uint64_t& out) {
     return true;
 }
 
-bool Reader::read_limited_count(std::uint64_t& out, std::uint64_t allowance) {
+bool Reader::read_limited_count(std::uint64_t& out, CountLimit limit) {
     if (!read_count(out)) return false;
-    if (out > allowance + kCountPerByte * file_size_)
+    if (out > limit.allowance + file_size_ / limit.bytes_per_item)
         return fail_here(QplibParseError::count_too_large(out, file_size_));
     return true;
 }
@@ -501,10 +507,10 @@ bool Reader::parse(QplibInstance& r) {
     if (!read_first_token(token)) return false;
     r.name = std::string(token);
     if (!read_problem_type(r.problem_type) || !read_sense(r.sense)) return false;
-    if (!read_limited_count(r.num_vars, kVariableAllowance)) return false;
+    if (!read_limited_count(r.num_vars, kVariableLimit)) return false;
     const std::uint64_t n = r.num_vars;
     const QplibProblemType type = r.problem_type;
-    if (type.has_constraints() && !read_limited_count(r.num_constraints, kConstraintAllowance)) return false;
+    if (type.has_constraints() && !read_limited_count(r.num_constraints, kConstraintLimit)) return false;
     const std::uint64_t m = r.num_constraints;
 
     if (type.has_objective_quadratic() && !read_quadratic_map(n, r.objective_quadratic)) return false;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "model/experimental/float_text.hpp"
+#include "model/print/float_text.hpp"
 
 namespace quenlith::model::exp {
 
@@ -42,7 +42,8 @@ std::string found_text(const Found& f) {
     case K::Bool: return std::string("boolean `") + (f.b ? "true" : "false") + "`";
     case K::Int: return "integer `" + std::to_string(f.i) + "`";
     case K::Float: {
-        std::string t = float_text(f.f);
+        std::string t;
+        ::quenlith::model::fmt_plain_double(t, f.f);
         if (std::isfinite(f.f) && t.find('.') == std::string::npos) t += ".0";
         return "floating point `" + t + "`";
     }

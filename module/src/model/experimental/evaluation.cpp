@@ -1,6 +1,6 @@
 #include "model/experimental/evaluation.hpp"
 
-#include "model/experimental/float_text.hpp"
+#include "model/print/float_text.hpp"
 
 namespace quenlith::model::exp {
 
@@ -10,7 +10,7 @@ void append_violation_head(std::string& out, const Violation& v) {
     out += "Violation(name=\"";
     out += v.name;
     out += "\", total_violation=";
-    append_float_text(out, v.total_violation);
+    ::quenlith::model::fmt_plain_double(out, v.total_violation);
     out += ", ";
 }
 
@@ -53,7 +53,7 @@ void append_violation_repr(std::string& out, const Violation& v) {
 
 void append_evaluation_text(std::string& out, const Evaluation& e, bool repr) {
     out += "EvaluationResult(objective=";
-    append_float_text(out, e.objective);
+    ::quenlith::model::fmt_plain_double(out, e.objective);
     out += ", constraints={";
     append_violation_entries(out, e.constraints, repr);
     out += "}, penalties={";

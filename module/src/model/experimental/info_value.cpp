@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/experimental/float_text.hpp"
+#include "model/print/float_text.hpp"
 
 namespace quenlith::model::exp {
 
@@ -59,7 +59,7 @@ void append_info_value_text(std::string& out, const InfoValue& v) {
         out += '"';
         return;
     case K::Int: out += std::to_string(v.i); return;
-    case K::Float: append_float_text(out, v.f); return;
+    case K::Float: ::quenlith::model::fmt_plain_double(out, v.f); return;
     case K::List:
         out += '[';
         for (std::size_t i = 0; i < v.list.size(); ++i) {

@@ -1,6 +1,6 @@
 #include "model/experimental/timing.hpp"
 
-#include "model/experimental/float_text.hpp"
+#include "model/print/float_text.hpp"
 
 namespace quenlith::model::exp {
 
@@ -55,7 +55,7 @@ void append_solving_time_text(std::string& out, const SolvingTime& t) {
         if (i) out += ", ";
         out += kSolvingTimeFields[i];
         out += '=';
-        append_float_text(out, t.fields[i]);
+        ::quenlith::model::fmt_plain_double(out, t.fields[i]);
     }
     out += ')';
 }
@@ -67,7 +67,7 @@ void append_system_time_text(std::string& out, const SystemTime& t) {
         out += kSystemTimeFields[i];
         out += '=';
         if (t.fields[i]) {
-            append_float_text(out, *t.fields[i]);
+            ::quenlith::model::fmt_plain_double(out, *t.fields[i]);
         } else {
             out += "None";
         }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "model/experimental/float_text.hpp"
+#include "model/print/float_text.hpp"
 
 namespace quenlith::model::exp {
 
@@ -88,7 +88,7 @@ void append_tuple_map_entries(std::string& out, const TupleMap& map) {
         first = false;
         append_tuple_text(out, map.key(i));
         out += ": ";
-        append_float_text(out, map.value(i));
+        ::quenlith::model::fmt_plain_double(out, map.value(i));
     }
 }
 

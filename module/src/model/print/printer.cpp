@@ -38,7 +38,11 @@ bool needs_parentheses(PrecedencePair p, PrecedencePair c, PrintMode mode) {
         default: return false;  // minimum and maximum enclose their own terms
         }
     case Expression::ReductionOp: return (log_like && mode == PrintMode::Latex) || pow;
-    default: return false;  // literals, operands and unary nodes
+    case Expression::UnaryOp:
+        // "\ln a^{2}" would read as the logarithm of a squared: a logarithm as the base of a power is
+        // enclosed in LaTeX (its other forms and the other unary nodes carry their own delimiters).
+        return pow && mode == PrintMode::Latex && c.kind >= static_cast<std::uint8_t>(UnaryOpKind::Ln);
+    default: return false;  // literals and operands
     }
 }
 
@@ -601,10 +605,17 @@ public:
         case LogicalOpKind::Or: sep = mode_ == PrintMode::Plain ? " or " : mode_ == PrintMode::Repr ? " | " : " \\lor "; break;
         case LogicalOpKind::Xor: sep = mode_ == PrintMode::Plain ? " xor " : mode_ == PrintMode::Repr ? " ^ " : " \\oplus "; break;
         }
+        // A logical node of another kind directly inside is enclosed: "a or b and c" would read as
+        // "a or (b and c)" whatever the tree. One of the same kind needs nothing.
+        const bool latex = mode_ == PrintMode::Latex;
         for (std::size_t i = 0; i < l.terms.size(); ++i) {
             if (i != 0) out += sep;
+            const auto* inner = l.terms[i].get_if<LogicalOp>();
+            const bool enclose = inner && inner->kind != l.kind;
+            if (enclose) out += latex ? "\\left(" : "(";
             condition(l.terms[i]);
             if (too_deep_) return;
+            if (enclose) out += latex ? "\\right)" : ")";
         }
     }
 
@@ -755,19 +766,17 @@ Result<std::string> try_to_latex_expression(const Expression& e) {
     return finish(w);
 }
 
-std::string to_str_condition(const ConditionalExpr& c) { return print_condition_entry(c, PrintMode::Plain); }
-std::string to_latex_condition(const ConditionalExpr& c) { return print_condition_entry(c, PrintMode::Latex); }
 
 std::string to_str_element(const Element& e) { return e.name; }
 std::string to_latex_element(const Element& e) { return e.latex ? *e.latex : e.name; }
 std::string to_latex_placeholder(const Placeholder& p) { return p.latex ? *p.latex : p.name; }
 
-std::string to_latex_subscript(const Subscript& s) {
+Result<std::string> try_to_latex_subscript(const Subscript& s) {
     if (s.latex) return *s.latex;
-    return render(PrintMode::Latex, [&](Writer& w) {
-        w.push(PrecedencePair{Expression::Subscript, 0});
-        w.subscript(s);
-    });
+    Writer w(PrintMode::Latex);
+    w.push(PrecedencePair{Expression::Subscript, 0});
+    w.subscript(s);
+    return finish(w);
 }
 
 void fmt_subscript(std::string& out, const Subscript& s) {

@@ -91,12 +91,6 @@ constexpr const char* too_deep = "failed to decode the input buffer because its 
 
 Error decode_error(const char* message) { return Error{ErrorKind::ProtobufDeserialization, message}; }
 
-// Propagates the error of a Result-returning step.
-#define QL_TRY(var, expr)                     \
-    auto var##_result = (expr);               \
-    if (!var##_result.ok()) return var##_result.error(); \
-    auto var = std::move(var##_result).value()
-
 // ---- plain views of the messages ------------------------------------------------------------------
 
 // A singular message field: its occurrences merge.
@@ -208,7 +202,7 @@ public:
         if (!expressions_[id].empty()) return expressions_[id];
         Visit visit(*this, id, kExpression);
         if (visit.error) return *visit.error;
-        QL_TRY(e, expression_uncached(id));
+        QL_TRY_ASSIGN(auto e, expression_uncached(id));
         expressions_[id] = e;
         return e;
     }
@@ -217,21 +211,21 @@ public:
         if (!conditions_[id].empty()) return conditions_[id];
         Visit visit(*this, id, kCondition);
         if (visit.error) return *visit.error;
-        QL_TRY(c, condition_uncached(id));
+        QL_TRY_ASSIGN(auto c, condition_uncached(id));
         conditions_[id] = c;
         return c;
     }
 
     Result<IndexItem> index_item(const Spans& message) {
         IndexView m = read_index(message);
-        QL_TRY(element_id, lookup(m.element_id, text::index_id));
+        QL_TRY_ASSIGN(auto element_id, lookup(m.element_id, text::index_id));
         NodeView node = read_node(nodes_[element_id]);
         if (node.member != expr_node::element) return decode_error(text::index_not_element);
-        QL_TRY(el, element(element_id, node));
+        QL_TRY_ASSIGN(auto el, element(element_id, node));
         std::optional<ConditionalExpr> cond;
         if (m.condition_id) {
-            QL_TRY(condition_id, lookup(*m.condition_id, text::condition_id));
-            QL_TRY(c, condition(condition_id));
+            QL_TRY_ASSIGN(auto condition_id, lookup(*m.condition_id, text::condition_id));
+            QL_TRY_ASSIGN(auto c, condition(condition_id));
             cond = std::move(c);
         }
         return IndexItem{std::move(el), std::move(cond)};
@@ -276,28 +270,28 @@ private:
         }
         case expr_node::placeholder: return placeholder_to_expression(placeholder(node.body));
         case expr_node::element: {
-            QL_TRY(el, element(id, node));
+            QL_TRY_ASSIGN(auto el, element(id, node));
             return element_to_expression(el);
         }
         case expr_node::decision_var: {
-            QL_TRY(v, decision_var(id, node));
+            QL_TRY_ASSIGN(auto v, decision_var(id, node));
             return decision_var_to_expression(v);
         }
         case expr_node::array_length: {
             Scalars m = read_scalars(node.body, array_length::axis);
-            QL_TRY(array_id, lookup(m[array_length::array_id], text::array_id));
-            QL_TRY(target, array_target(array_id));
-            QL_TRY(length, new_array_length(std::move(target), m[array_length::axis], std::nullopt, std::nullopt));
+            QL_TRY_ASSIGN(auto array_id, lookup(m[array_length::array_id], text::array_id));
+            QL_TRY_ASSIGN(auto target, array_target(array_id));
+            QL_TRY_ASSIGN(auto length, new_array_length(std::move(target), m[array_length::axis], std::nullopt, std::nullopt));
             return Expression::make(std::move(length));
         }
         case expr_node::subscript: {
-            QL_TRY(s, subscript(id, node));
+            QL_TRY_ASSIGN(auto s, subscript(id, node));
             return subscript_to_expression(s);
         }
         case expr_node::unary_op: {
             Scalars m = read_scalars(node.body, unary_op::operand_id);
-            QL_TRY(operand_id, lookup(m[unary_op::operand_id], text::unary_operand_id));
-            QL_TRY(operand, expression(operand_id));
+            QL_TRY_ASSIGN(auto operand_id, lookup(m[unary_op::operand_id], text::unary_operand_id));
+            QL_TRY_ASSIGN(auto operand, expression(operand_id));
             std::optional<UnaryOpKind> kind;
             switch (enum_value(m[unary_op::kind])) {
             case unary_op::abs: kind = UnaryOpKind::Abs; break;
@@ -308,25 +302,25 @@ private:
             case unary_op::ln: kind = UnaryOpKind::Ln; break;
             default: return decode_error(text::unary_kind);
             }
-            QL_TRY(op, check_unary_operand(*kind, std::move(operand)));
+            QL_TRY_ASSIGN(auto op, check_unary_operand(*kind, std::move(operand)));
             return Expression::make(std::move(op));
         }
         case expr_node::binary_op: {
             Scalars m = read_scalars(node.body, binary_op::right_id);
             std::uint32_t kind = enum_value(m[binary_op::kind]);
             if (kind != binary_op::pow && kind != binary_op::mod) return decode_error(text::binary_kind);
-            QL_TRY(left_id, lookup(m[binary_op::left_id], text::left_id));
-            QL_TRY(left, expression(left_id));
-            QL_TRY(right_id, lookup(m[binary_op::right_id], text::right_id));
-            QL_TRY(right, expression(right_id));
+            QL_TRY_ASSIGN(auto left_id, lookup(m[binary_op::left_id], text::left_id));
+            QL_TRY_ASSIGN(auto left, expression(left_id));
+            QL_TRY_ASSIGN(auto right_id, lookup(m[binary_op::right_id], text::right_id));
+            QL_TRY_ASSIGN(auto right, expression(right_id));
             if (kind == binary_op::pow) return Expression::make(new_pow_op(std::move(left), std::move(right)));
             return Expression::make(new_mod_op(std::move(left), std::move(right)));
         }
         case expr_node::commutative_op: {
             std::vector<Expression> terms;
             for (std::uint64_t t : read_ids(node.body, commutative_op::term_ids)) {
-                QL_TRY(term_id, lookup(t, text::term_id));
-                QL_TRY(term, expression(term_id));
+                QL_TRY_ASSIGN(auto term_id, lookup(t, text::term_id));
+                QL_TRY_ASSIGN(auto term, expression(term_id));
                 terms.push_back(std::move(term));
             }
             switch (enum_value(read_scalars(node.body, commutative_op::kind)[commutative_op::kind])) {
@@ -343,12 +337,12 @@ private:
             Scalars m = read_scalars(node.body, reduction_op::operand_id);
             std::optional<Spans> index = read_message(node.body, reduction_op::index);
             if (!index) return decode_error(text::index_id);
-            QL_TRY(item, index_item(*index));
-            QL_TRY(operand_id, lookup(m[reduction_op::operand_id], text::reduction_operand_id));
-            QL_TRY(operand, expression(operand_id));
+            QL_TRY_ASSIGN(auto item, index_item(*index));
+            QL_TRY_ASSIGN(auto operand_id, lookup(m[reduction_op::operand_id], text::reduction_operand_id));
+            QL_TRY_ASSIGN(auto operand, expression(operand_id));
             std::uint32_t kind = enum_value(m[reduction_op::kind]);
             if (kind != reduction_op::sum && kind != reduction_op::prod) return decode_error(text::reduction_kind);
-            QL_TRY(op, new_reduction_node(kind == reduction_op::sum ? ReductionOpKind::Sum : ReductionOpKind::Prod,
+            QL_TRY_ASSIGN(auto op, new_reduction_node(kind == reduction_op::sum ? ReductionOpKind::Sum : ReductionOpKind::Prod,
                                           std::move(item.element), std::move(item.condition), std::move(operand)));
             return Expression::make(std::move(op));
         }
@@ -364,10 +358,10 @@ private:
             std::uint32_t kind = enum_value(m[binary_op::kind]);
             if (kind < binary_op::comparison_offset || kind > binary_op::comparison_last)
                 return decode_error(text::condition_binary);
-            QL_TRY(left_id, lookup(m[binary_op::left_id], text::left_id));
-            QL_TRY(left, expression(left_id));
-            QL_TRY(right_id, lookup(m[binary_op::right_id], text::right_id));
-            QL_TRY(right, expression(right_id));
+            QL_TRY_ASSIGN(auto left_id, lookup(m[binary_op::left_id], text::left_id));
+            QL_TRY_ASSIGN(auto left, expression(left_id));
+            QL_TRY_ASSIGN(auto right_id, lookup(m[binary_op::right_id], text::right_id));
+            QL_TRY_ASSIGN(auto right, expression(right_id));
             auto comparison = static_cast<ComparisonOpKind>(kind - binary_op::comparison_offset);
             return ConditionalExpr::make(new_compare_op(comparison, std::move(left), std::move(right)));
         }
@@ -378,8 +372,8 @@ private:
             LogicalOp op;
             op.kind = static_cast<LogicalOpKind>(kind - commutative_op::logical_offset);
             for (std::uint64_t t : read_ids(node.body, commutative_op::term_ids)) {
-                QL_TRY(term_id, lookup(t, text::term_id));
-                QL_TRY(term, condition(term_id));
+                QL_TRY_ASSIGN(auto term_id, lookup(t, text::term_id));
+                QL_TRY_ASSIGN(auto term, condition(term_id));
                 op.terms.push_back(std::move(term));
             }
             return ConditionalExpr::make(std::move(op));
@@ -396,7 +390,7 @@ private:
         if (auto cached = elements_.find(id); cached != elements_.end()) return cached->second;
         Visit visit(*this, id, kElement);
         if (visit.error) return *visit.error;
-        QL_TRY(el, element_uncached(node));
+        QL_TRY_ASSIGN(auto el, element_uncached(node));
         if (referenced_[id] > 1) elements_.emplace(id, el);
         return el;
     }
@@ -414,32 +408,32 @@ private:
         std::optional<BelongTo> belong_to;
         if (member == element::range) {
             Scalars r = read_scalars(set, range::end_id);
-            QL_TRY(start_id, lookup(r[range::start_id], text::range_start));
-            QL_TRY(start, expression(start_id));
-            QL_TRY(end_id, lookup(r[range::end_id], text::range_end));
-            QL_TRY(end, expression(end_id));
-            QL_TRY(range, new_range(std::move(start), std::move(end)));
+            QL_TRY_ASSIGN(auto start_id, lookup(r[range::start_id], text::range_start));
+            QL_TRY_ASSIGN(auto start, expression(start_id));
+            QL_TRY_ASSIGN(auto end_id, lookup(r[range::end_id], text::range_end));
+            QL_TRY_ASSIGN(auto end, expression(end_id));
+            QL_TRY_ASSIGN(auto range, new_range(std::move(start), std::move(end)));
             belong_to = std::move(range);
         } else if (member == element::bound) {
             // The bound's own type is not read: the kind of the node it points at decides.
-            QL_TRY(set_id, lookup(read_scalars(set, bound::bound_id)[bound::bound_id], text::range_start));
+            QL_TRY_ASSIGN(auto set_id, lookup(read_scalars(set, bound::bound_id)[bound::bound_id], text::range_start));
             NodeView target = read_node(nodes_[set_id]);
             switch (target.member) {
             case 0: return decode_error(text::no_kind);
             case expr_node::placeholder: {
-                QL_TRY(b, placeholder_to_belong_to(placeholder(target.body)));
+                QL_TRY_ASSIGN(auto b, placeholder_to_belong_to(placeholder(target.body)));
                 belong_to = std::move(b);
                 break;
             }
             case expr_node::element: {
-                QL_TRY(inner, element(set_id, target));
-                QL_TRY(b, element_to_belong_to(std::move(inner)));
+                QL_TRY_ASSIGN(auto inner, element(set_id, target));
+                QL_TRY_ASSIGN(auto b, element_to_belong_to(std::move(inner)));
                 belong_to = std::move(b);
                 break;
             }
             case expr_node::subscript: {
-                QL_TRY(s, subscript(set_id, target));
-                QL_TRY(b, subscript_to_belong_to(std::move(s)));
+                QL_TRY_ASSIGN(auto s, subscript(set_id, target));
+                QL_TRY_ASSIGN(auto b, subscript_to_belong_to(std::move(s)));
                 belong_to = std::move(b);
                 break;
             }
@@ -455,7 +449,7 @@ private:
         if (auto cached = decision_vars_.find(id); cached != decision_vars_.end()) return cached->second;
         Visit visit(*this, id, kDecisionVar);
         if (visit.error) return *visit.error;
-        QL_TRY(v, decision_var_uncached(node));
+        QL_TRY_ASSIGN(auto v, decision_var_uncached(node));
         if (referenced_[id] > 1) decision_vars_.emplace(id, v);
         return v;
     }
@@ -463,8 +457,8 @@ private:
     Result<DecisionVar> decision_var_uncached(const NodeView& node) {
         DecisionVar v;
         for (std::uint64_t s : read_ids(node.body, decision_var::shape_ids)) {
-            QL_TRY(shape_id, lookup(s, text::shape_id));
-            QL_TRY(e, expression(shape_id));
+            QL_TRY_ASSIGN(auto shape_id, lookup(s, text::shape_id));
+            QL_TRY_ASSIGN(auto e, expression(shape_id));
             v.shape.push_back(std::move(e));
         }
         v.name = read_string(node.body, decision_var::name);
@@ -478,10 +472,10 @@ private:
         }
         std::optional<Spans> lower = read_message(node.body, decision_var::lower_bound);
         if (!lower) return decode_error(text::no_lower);
-        QL_TRY(lower_bound, var_bound(*lower));
+        QL_TRY_ASSIGN(auto lower_bound, var_bound(*lower));
         std::optional<Spans> upper = read_message(node.body, decision_var::upper_bound);
         if (!upper) return decode_error(text::no_upper);
-        QL_TRY(upper_bound, var_bound(*upper));
+        QL_TRY_ASSIGN(auto upper_bound, var_bound(*upper));
         if (type < decision_var::type_binary + 1 ||
             type > static_cast<std::uint32_t>(DecisionVarKind::SemiContinuous) + decision_var::type_offset)
             return decode_error(text::decision_var_type);
@@ -496,9 +490,9 @@ private:
         std::uint32_t type = enum_value(m[bound::type]);
         if (type != bound::var_expression && type != bound::var_placeholder && type != bound::var_subscript)
             return decode_error(text::bound_type);
-        QL_TRY(id, lookup(m[bound::bound_id], text::bound_id));
+        QL_TRY_ASSIGN(auto id, lookup(m[bound::bound_id], text::bound_id));
         if (type == bound::var_expression) {
-            QL_TRY(e, expression(id));
+            QL_TRY_ASSIGN(auto e, expression(id));
             return expression_to_bound(std::move(e));
         }
         NodeView node = read_node(nodes_[id]);
@@ -507,7 +501,7 @@ private:
             return placeholder_to_bound(placeholder(node.body));
         }
         if (node.member != expr_node::subscript) return decode_error(text::bound_not_subscript);
-        QL_TRY(s, subscript(id, node));
+        QL_TRY_ASSIGN(auto s, subscript(id, node));
         return subscript_to_bound(std::move(s));
     }
 
@@ -517,11 +511,11 @@ private:
         case 0: return decode_error(text::no_kind);
         case expr_node::placeholder: return placeholder_to_array_target(placeholder(node.body));
         case expr_node::element: {
-            QL_TRY(el, element(id, node));
+            QL_TRY_ASSIGN(auto el, element(id, node));
             return element_to_array_target(std::move(el));
         }
         case expr_node::subscript: {
-            QL_TRY(s, subscript(id, node));
+            QL_TRY_ASSIGN(auto s, subscript(id, node));
             return subscript_to_array_target(std::move(s));
         }
         default: return decode_error(text::invalid_message);
@@ -532,38 +526,38 @@ private:
         if (auto cached = subscripts_.find(id); cached != subscripts_.end()) return cached->second;
         Visit visit(*this, id, kSubscript);
         if (visit.error) return *visit.error;
-        QL_TRY(s, subscript_uncached(node));
+        QL_TRY_ASSIGN(auto s, subscript_uncached(node));
         if (referenced_[id] > 1) subscripts_.emplace(id, s);
         return s;
     }
 
     Result<Subscript> subscript_uncached(const NodeView& node) {
-        QL_TRY(variable_id, lookup(read_scalars(node.body, subscript::variable_id)[subscript::variable_id],
+        QL_TRY_ASSIGN(auto variable_id, lookup(read_scalars(node.body, subscript::variable_id)[subscript::variable_id],
                                    text::subscript_variable_id));
         NodeView target = read_node(nodes_[variable_id]);
         std::optional<SubscriptedVariable> variable;
         switch (target.member) {
         case 0: return decode_error(text::no_kind);
         case expr_node::placeholder: {
-            QL_TRY(v, placeholder_to_subscripted_variable(placeholder(target.body)));
+            QL_TRY_ASSIGN(auto v, placeholder_to_subscripted_variable(placeholder(target.body)));
             variable = std::move(v);
             break;
         }
         case expr_node::element: {
-            QL_TRY(el, element(variable_id, target));
-            QL_TRY(v, element_to_subscripted_variable(std::move(el)));
+            QL_TRY_ASSIGN(auto el, element(variable_id, target));
+            QL_TRY_ASSIGN(auto v, element_to_subscripted_variable(std::move(el)));
             variable = std::move(v);
             break;
         }
         case expr_node::decision_var: {
-            QL_TRY(dv, decision_var(variable_id, target));
-            QL_TRY(v, decision_var_to_subscripted_variable(std::move(dv)));
+            QL_TRY_ASSIGN(auto dv, decision_var(variable_id, target));
+            QL_TRY_ASSIGN(auto v, decision_var_to_subscripted_variable(std::move(dv)));
             variable = std::move(v);
             break;
         }
         case expr_node::subscript: {
-            QL_TRY(inner, subscript(variable_id, target));
-            QL_TRY(v, subscript_to_subscripted_variable(std::move(inner)));
+            QL_TRY_ASSIGN(auto inner, subscript(variable_id, target));
+            QL_TRY_ASSIGN(auto v, subscript_to_subscripted_variable(std::move(inner)));
             variable = std::move(v);
             break;
         }
@@ -571,11 +565,11 @@ private:
         }
         std::vector<Expression> subscripts;
         for (std::uint64_t s : read_ids(node.body, subscript::subscript_ids)) {
-            QL_TRY(subscript_id, lookup(s, text::subscript_id));
-            QL_TRY(e, expression(subscript_id));
+            QL_TRY_ASSIGN(auto subscript_id, lookup(s, text::subscript_id));
+            QL_TRY_ASSIGN(auto e, expression(subscript_id));
             subscripts.push_back(std::move(e));
         }
-        QL_TRY(checked, validate_subscripts(std::move(subscripts)));
+        QL_TRY_ASSIGN(auto checked, validate_subscripts(std::move(subscripts)));
         return new_subscript(std::move(*variable), std::move(checked));
     }
 
@@ -646,7 +640,7 @@ ExprView read_expr(const Spans& s) {
 Result<Expression> decode_expr(const Spans& message) {
     ExprView e = read_expr(message);
     NodeDecoder decoder(std::move(e.nodes));
-    QL_TRY(root, decoder.lookup(e.root_id, text::root_id));
+    QL_TRY_ASSIGN(auto root, decoder.lookup(e.root_id, text::root_id));
     return decoder.expression(root);
 }
 
@@ -663,7 +657,7 @@ Result<ForallList> decode_forall_list(const Spans& message) {
     NodeDecoder decoder(std::move(nodes));
     ForallList items;
     for (const Spans& index : indices) {
-        QL_TRY(item, decoder.index_item(index));
+        QL_TRY_ASSIGN(auto item, decoder.index_item(index));
         items.push_back(std::move(item));
     }
     return new_forall_list(std::move(items));
@@ -682,11 +676,11 @@ Result<Constraint> decode_constraint(const Spans& body) {
         return decode_error(text::constraint_sense);
     std::optional<Spans> left_message = read_message(body, constraint::left);
     if (!left_message) return decode_error(text::no_left);
-    QL_TRY(left, decode_expr(*left_message));
+    QL_TRY_ASSIGN(auto left, decode_expr(*left_message));
     std::optional<Spans> right_message = read_message(body, constraint::right);
     if (!right_message) return decode_error(text::no_right);
-    QL_TRY(right, decode_expr(*right_message));
-    QL_TRY(forall, decode_optional_forall(body, constraint::forall_list));
+    QL_TRY_ASSIGN(auto right, decode_expr(*right_message));
+    QL_TRY_ASSIGN(auto forall, decode_optional_forall(body, constraint::forall_list));
     return build_constraint(read_string(body, constraint::name),
                             static_cast<ConstraintSense>(sense - constraint::sense_offset), std::move(left),
                             std::move(right), std::move(forall));
@@ -695,8 +689,8 @@ Result<Constraint> decode_constraint(const Spans& body) {
 Result<CustomPenaltyTerm> decode_custom_penalty_term(const Spans& body) {
     std::optional<Spans> term_message = read_message(body, custom_penalty_term::term);
     if (!term_message) return decode_error(text::no_term);
-    QL_TRY(term, decode_expr(*term_message));
-    QL_TRY(forall, decode_optional_forall(body, custom_penalty_term::forall_list));
+    QL_TRY_ASSIGN(auto term, decode_expr(*term_message));
+    QL_TRY_ASSIGN(auto forall, decode_optional_forall(body, custom_penalty_term::forall_list));
     return build_custom_penalty_term(read_string(body, custom_penalty_term::name), std::move(term), std::move(forall));
 }
 
@@ -720,24 +714,26 @@ Result<Problem> decode_problem(const Spans& body) {
     if (sense != problem::sense_minimize && sense != problem::sense_maximize) return decode_error(text::problem_sense);
     std::optional<Spans> objective_message = read_message(body, problem::objective_function);
     if (!objective_message) return decode_error(text::objective);
-    QL_TRY(objective, decode_expr(*objective_message));
+    QL_TRY_ASSIGN(auto objective, decode_expr(*objective_message));
     Problem p;
     p.name = read_string(body, problem::name);
     p.objective = std::move(objective);
     p.sense = sense == problem::sense_minimize ? ProblemSense::Minimize : ProblemSense::Maximize;
     // The constraints keep the keys of the map; each keeps the name of its own message.
     for (const auto& [key, value] : read_map(body, problem::constraints)) {
-        QL_TRY(c, decode_constraint(value));
+        QL_TRY_ASSIGN(auto c, decode_constraint(value));
         p.constraints.emplace(key, std::move(c));
     }
     for (const auto& [key, value] : read_map(body, problem::custom_penalty_terms)) {
-        QL_TRY(t, decode_custom_penalty_term(value));
+        QL_TRY_ASSIGN(auto t, decode_custom_penalty_term(value));
         p.custom_penalty_terms.emplace(key, std::move(t));
     }
     return p;
 }
 
-// An Expr body is an expression or, failing that, a condition; only the condition's error is reported.
+// An Expr body is an expression or, failing that, a condition; only the condition's error is reported,
+// unless the expression ran past the depth limit: that says nothing against the message, and the
+// condition's refusal of an expression node would hide why a deep expression cannot be read.
 Result<DecodedObject> decode_expr_body(const Spans& body) {
     ExprView e = read_expr(body);
     NodeDecoder decoder(std::move(e.nodes));
@@ -745,11 +741,11 @@ Result<DecodedObject> decode_expr_body(const Spans& body) {
     if (!root.ok()) return root.error();
     auto expression = decoder.expression(root.value());
     if (expression.ok()) return DecodedObject(std::move(expression).value());
-    QL_TRY(condition, decoder.condition(root.value()));
-    return DecodedObject(std::move(condition));
+    auto condition = decoder.condition(root.value());
+    if (condition.ok()) return DecodedObject(std::move(condition).value());
+    if (expression.error().message == text::too_deep) return expression.error();
+    return condition.error();
 }
-
-#undef QL_TRY
 
 }  // namespace
 

@@ -17,7 +17,15 @@ const std::string& folder_of(PyObject* self) { return value_of<std::string>(self
 
 InstanceLoader loaders[2] = {};
 
-// "<qualified name>: <str()>" of an exception raised by a signal handler, which is then released.
+// ValueError with a text that may hold bytes of file names or server replies (not always UTF-8).
+PyObject* raise_value(const std::string& text) {
+    Ref message(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
+    if (message) PyErr_SetObject(PyExc_ValueError, message.get());
+    return nullptr;
+}
+
+// "<qualified name>: <str()>" of the pending exception (raised by a signal handler during a download,
+// or while a table is built), which is then released.
 std::string take_exception_text() {
     PyObject *type, *value, *tb;
     PyErr_Fetch(&type, &value, &tb);
@@ -76,9 +84,7 @@ PyObject* collection_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     if (!show_progress(verbose, progress)) return nullptr;
     auto folder = dataset::setup_collection(C, progress, &check_signals);
     if (!folder.ok()) {
-        std::string message = dataset::collection_info(C).setup_prefix + folder.error().text();
-        PyErr_SetString(PyExc_ValueError, message.c_str());
-        return nullptr;
+        return raise_value(dataset::collection_info(C).setup_prefix + folder.error().text());
     }
     return wrap_value<std::string>(C == Collection::Miplib ? ClassId::Miplib : ClassId::Qplib,
                                    std::move(folder).value());
@@ -91,10 +97,7 @@ PyObject* collection_load(PyObject* self, PyObject* const* args, Py_ssize_t narg
     std::string name;
     if (!convert_arg("name", [&] { return extract_string(a[0], name); })) return nullptr;
     // A name never opens a file outside the collection's folder.
-    if (auto reason = dataset::unsafe_name_reason(name)) {
-        PyErr_SetString(PyExc_ValueError, reason->c_str());
-        return nullptr;
-    }
+    if (auto reason = dataset::unsafe_name_reason(name)) return raise_value(*reason);
     std::string file = dataset::join_path(folder_of(self), name + dataset::collection_info(C).suffix);
     return loaders[static_cast<int>(C)](file);
 }
@@ -102,10 +105,7 @@ PyObject* collection_load(PyObject* self, PyObject* const* args, Py_ssize_t narg
 template <Collection C>
 PyObject* get_available_names(PyObject* self, void*) {
     auto names = dataset::list_instance_names(folder_of(self), dataset::collection_info(C).suffix);
-    if (!names.ok()) {
-        PyErr_SetString(PyExc_ValueError, names.error().text().c_str());
-        return nullptr;
-    }
+    if (!names.ok()) return raise_value(names.error().text());
     Ref list(PyList_New(0));
     if (!list) return nullptr;
     for (const std::string& n : names.value()) {
@@ -117,19 +117,12 @@ PyObject* get_available_names(PyObject* self, void*) {
 }
 
 // A failure while building the table's Python objects is raised as ValueError "<type>: <text>".
-PyObject* statistics_failure() {
-    std::string text = take_exception_text();
-    PyErr_SetString(PyExc_ValueError, text.c_str());
-    return nullptr;
-}
+PyObject* statistics_failure() { return raise_value(take_exception_text()); }
 
 template <Collection C>
 PyObject* get_instance_statistics(PyObject*, void*) {
     auto rows = dataset::instance_statistics(C);
-    if (!rows.ok()) {
-        PyErr_SetString(PyExc_ValueError, rows.error().message.c_str());
-        return nullptr;
-    }
+    if (!rows.ok()) return raise_value(rows.error().message);
     const auto& fields = dataset::statistics_field_names(C);
     Ref table(PyDict_New());
     if (!table) return statistics_failure();

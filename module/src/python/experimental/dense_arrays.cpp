@@ -1,6 +1,7 @@
 // Samples from dense arrays and back: Sample.from_dense_arrays, SampleSet.from_array and
 // Sample.to_dense. Each input value is a float64 NumPy array or a (nested) list that numpy.array turns
 // into one.
+#include <algorithm>
 #include <vector>
 
 #include "model/random_id.hpp"
@@ -40,7 +41,7 @@ bool fail_union(PyObject* value) {
     std::string message = "failed to extract enum ArrayUnion ('NdArray | List')";
     message += "\n- variant NdArray (NdArray): " + variant_failure(value, "ArrayUnion::NdArray", "PyArray<T, D>");
     message += "\n- variant List (List): " + variant_failure(value, "ArrayUnion::List", "PyList");
-    PyErr_SetString(PyExc_TypeError, message.c_str());
+    set_error(PyExc_TypeError, message);
     return false;
 }
 
@@ -130,7 +131,7 @@ PyObject* sample_from_dense_arrays(PyObject*, PyObject* const* args, Py_ssize_t 
     if (has_var_types && !convert("var_types", [&] { return extract_var_types(a[2], var_types); })) return nullptr;
     std::string run_id;
     const bool fresh_id = !a[3] || a[3] == Py_None;
-    if (!fresh_id && !convert("run_id", [&] { return extract_text(a[3], run_id); })) return nullptr;
+    if (!fresh_id && !convert("run_id", [&] { return extract_string(a[3], run_id); })) return nullptr;
     m::InfoMap meta_info;
     if (a[4] && a[4] != Py_None && !convert("meta_info", [&] { return extract_info_map(a[4], meta_info); }))
         return nullptr;
@@ -151,7 +152,7 @@ PyObject* sample_set_from_array(PyObject*, PyObject* const* args, Py_ssize_t nar
             if (n < 0) {
                 PyErr_Clear();
             } else {
-                inputs.reserve(static_cast<std::size_t>(n));
+                inputs.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kMaxReservation));
             }
             return extract_sequence(a[0], [&](PyObject* item) {
                 ArrayMap arrays;

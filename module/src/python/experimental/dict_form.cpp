@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "python/experimental/depth_guard.hpp"
+#include "python/runtime/errors.hpp"
 
 namespace quenlith::py::exp {
 
@@ -62,7 +63,7 @@ bool describe(PyObject* v, m::Found& f) {
 }  // namespace
 
 bool fail_reading(const std::string& message) {
-    PyErr_SetString(PyExc_RuntimeError, message.c_str());
+    set_error(PyExc_RuntimeError, message);
     return false;
 }
 
@@ -121,10 +122,15 @@ bool read_record(PyObject* o, const char* type_name, std::initializer_list<const
                  std::initializer_list<bool> optional, const FieldReader& read) {
     const std::vector<const char*> names(fields);
     const std::vector<bool> opt(optional);
+    // Looking a key up may run Python code (the __eq__ of a str subclass key): hold what is read.
+    Ref keep = Ref::borrow(o);
     Plain kind = plain_kind(o);
     if (kind == Plain::Dict) {
-        PyObject* inner = PyDict_GetItemString(o, type_name);  // borrowed
-        if (inner && PyDict_Check(inner)) o = inner;
+        Ref inner = Ref::borrow(PyDict_GetItemString(o, type_name));
+        if (inner && PyDict_Check(inner.get())) {
+            keep = inner;
+            o = inner.get();
+        }
         // The entries are read from the last to the first; each value as soon as its key is met.
         Ref items(PyDict_Items(o));
         if (!items) return false;
@@ -153,7 +159,6 @@ bool read_record(PyObject* o, const char* type_name, std::initializer_list<const
         return true;
     }
     if (kind == Plain::List || kind == Plain::Tuple) {
-        Ref seq = Ref::borrow(o);
         for (std::size_t f = 0; f < names.size(); ++f) {
             if (static_cast<Py_ssize_t>(f) >= PySequence_Fast_GET_SIZE(o))
                 return fail_reading(m::invalid_length_message(f, m::struct_with_elements_expected(type_name, names.size())));

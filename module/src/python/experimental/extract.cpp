@@ -1,5 +1,7 @@
 #include "python/experimental/extract.hpp"
 
+#include <algorithm>
+
 #include "python/runtime/errors.hpp"
 
 namespace quenlith::py::exp {
@@ -36,8 +38,6 @@ bool extract_f64(PyObject* obj, double& out) {
     return true;
 }
 
-bool extract_text(PyObject* obj, std::string& out) { return extract_string(obj, out); }
-
 bool extract_sequence(PyObject* obj, const std::function<bool(PyObject* item)>& each) {
     if (PyUnicode_Check(obj)) {
         PyErr_SetString(PyExc_TypeError, "Can't extract `str` to `Vec`");
@@ -61,7 +61,8 @@ bool extract_u64_list(PyObject* obj, std::vector<std::uint64_t>& out) {
     if (n < 0) {
         PyErr_Clear();
     } else {
-        out.reserve(static_cast<std::size_t>(n));
+        // A length the sequence reports is no promise of memory: the reservation is bounded.
+        out.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kMaxReservation));
     }
     return extract_sequence(obj, [&](PyObject* item) {
         std::uint64_t v;
@@ -71,21 +72,33 @@ bool extract_u64_list(PyObject* obj, std::vector<std::uint64_t>& out) {
     });
 }
 
+bool for_each_dict_item(PyObject* dict, const std::function<bool(PyObject* key, PyObject* value)>& each) {
+    const Py_ssize_t size = PyDict_GET_SIZE(dict);
+    PyObject *k, *v;
+    Py_ssize_t pos = 0;
+    while (PyDict_Next(dict, &pos, &k, &v)) {
+        // A conversion may run Python code: the pair is held meanwhile, and a dict that changed its
+        // size is not walked further.
+        Ref key_ref = Ref::borrow(k), value_ref = Ref::borrow(v);
+        if (!each(key_ref.get(), value_ref.get())) return false;
+        if (PyDict_GET_SIZE(dict) != size) {
+            PyErr_SetString(PyExc_RuntimeError, "dictionary changed size during iteration");
+            return false;
+        }
+    }
+    return true;
+}
+
 bool extract_str_dict(PyObject* obj, const std::function<bool(std::string key, PyObject* value)>& each) {
     if (!PyDict_Check(obj)) {
         raise_downcast(obj, "PyDict");
         return false;
     }
-    PyObject *k, *v;
-    Py_ssize_t pos = 0;
-    while (PyDict_Next(obj, &pos, &k, &v)) {
-        // Converting a value may run Python code that changes the dict: hold the pair meanwhile.
-        Ref key_ref = Ref::borrow(k), value_ref = Ref::borrow(v);
+    return for_each_dict_item(obj, [&](PyObject* k, PyObject* v) {
         std::string key;
-        if (!extract_string(key_ref.get(), key)) return false;
-        if (!each(std::move(key), value_ref.get())) return false;
-    }
-    return true;
+        if (!extract_string(k, key)) return false;
+        return each(std::move(key), v);
+    });
 }
 
 }  // namespace quenlith::py::exp

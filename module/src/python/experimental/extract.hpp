@@ -11,6 +11,9 @@
 
 namespace quenlith::py::exp {
 
+// The most entries reserved ahead from a length that a Python object reports.
+inline constexpr std::size_t kMaxReservation = std::size_t{1} << 16;
+
 // Runs the conversion of a named argument: a TypeError it raises is replaced by one prefixed with
 // "argument '<name>': " that keeps the replaced exception's cause.
 template <class F>
@@ -25,12 +28,12 @@ void chain_type_error(const std::string& message);
 
 // Any object Python converts to a float (None refused).
 bool extract_f64(PyObject* obj, double& out);
-// A str's UTF-8 text (target "PyString").
-bool extract_text(PyObject* obj, std::string& out);
 // Any sequence but a str, item by item in iteration order.
 bool extract_sequence(PyObject* obj, const std::function<bool(PyObject* item)>& each);
 // A sequence of non-negative integers below 2**64.
 bool extract_u64_list(PyObject* obj, std::vector<std::uint64_t>& out);
+// A dict's items in its order; RuntimeError when a conversion changes the dict's size.
+bool for_each_dict_item(PyObject* dict, const std::function<bool(PyObject* key, PyObject* value)>& each);
 // A dict whose keys are str, entry by entry in the dict's order.
 bool extract_str_dict(PyObject* obj, const std::function<bool(std::string key, PyObject* value)>& each);
 
@@ -44,8 +47,5 @@ bool extract_record(PyObject* obj, ClassId id, const char* target, T& out) {
     out = value_of<T>(obj);
     return true;
 }
-
-// A new str of a text.
-inline PyObject* text_into_py(const std::string& s) { return new_str(s); }
 
 }  // namespace quenlith::py::exp

@@ -133,7 +133,7 @@ PyObject* info_value_into_py(const InfoValue& v) {
     using K = InfoValue::Kind;
     switch (v.kind) {
     case K::Null: Py_RETURN_NONE;
-    case K::String: return text_into_py(v.text);
+    case K::String: return new_str(v.text);
     case K::Int: return PyLong_FromLongLong(v.i);
     case K::Float: return PyFloat_FromDouble(v.f);
     case K::List: {
@@ -150,7 +150,7 @@ PyObject* info_value_into_py(const InfoValue& v) {
         Ref d(PyDict_New());
         if (!d) return nullptr;
         for (std::size_t i = 0; i < v.keys.size(); ++i) {
-            Ref k(text_into_py(v.keys[i]));
+            Ref k(new_str(v.keys[i]));
             Ref item(info_value_into_py(v.values[i]));
             if (!k || !item || PyDict_SetItem(d.get(), k.get(), item.get()) < 0) return nullptr;
         }

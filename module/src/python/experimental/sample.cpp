@@ -32,7 +32,7 @@ PyObject* sample_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     m::Sample s;
     if (!convert("num_occurrences", [&] { return extract_num_occurrences(a[0], s.num_occurrences); })) return nullptr;
     bool fresh_id = !a[1] || a[1] == Py_None;
-    if (!fresh_id && !convert("run_id", [&] { return extract_text(a[1], s.run_id); })) return nullptr;
+    if (!fresh_id && !convert("run_id", [&] { return extract_string(a[1], s.run_id); })) return nullptr;
     if (a[2] && a[2] != Py_None && !convert("run_info", [&] { return extract_info_map(a[2], s.run_info); }))
         return nullptr;
     if (a[3] && a[3] != Py_None && !convert("var_values", [&] {
@@ -63,7 +63,7 @@ PyObject* sample_richcompare(PyObject* self, PyObject* other, int op) {
     return record_richcompare<m::Sample>(self, other, op, ClassId::ExpSample, &m::samples_equal);
 }
 
-PyObject* get_run_id(PyObject* self, void*) { return text_into_py(record(self).run_id); }
+PyObject* get_run_id(PyObject* self, void*) { return new_str(record(self).run_id); }
 PyObject* get_num_occurrences(PyObject* self, void*) { return PyLong_FromUnsignedLongLong(record(self).num_occurrences); }
 PyObject* get_run_info(PyObject* self, void*) { return info_map_into_py(record(self).run_info); }
 PyObject* get_var_values(PyObject* self, void*) {
@@ -139,7 +139,7 @@ bool extract_num_occurrences(PyObject* obj, std::uint64_t& out) {
 
 PyObject* write_sample(const m::Sample& s) {
     Ref d(PyDict_New());
-    if (!d || !put(d.get(), "run_id", text_into_py(s.run_id)) ||
+    if (!d || !put(d.get(), "run_id", new_str(s.run_id)) ||
         !put(d.get(), "num_occurrences", PyLong_FromUnsignedLongLong(s.num_occurrences)) ||
         !put(d.get(), "run_info", info_map_into_py(s.run_info)))
         return nullptr;

@@ -50,7 +50,7 @@ PyObject* sample_set_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
         return nullptr;
     if (!a[1]) {
         s.set_id = ::quenlith::model::new_uuid_v4();
-    } else if (!convert("set_id", [&] { return extract_text(a[1], s.set_id); })) {
+    } else if (!convert("set_id", [&] { return extract_string(a[1], s.set_id); })) {
         return nullptr;
     }
     if (!convert("set_info", [&] { return extract_optional_info_map(a[2], s.set_info); })) return nullptr;
@@ -112,7 +112,7 @@ PyObject* get_data(PyObject* self, void*) {
     }
     return list.release();
 }
-PyObject* get_set_id(PyObject* self, void*) { return text_into_py(record(self).set_id); }
+PyObject* get_set_id(PyObject* self, void*) { return new_str(record(self).set_id); }
 PyObject* get_set_info(PyObject* self, void*) { return info_map_into_py(record(self).set_info); }
 PyObject* get_run_info(PyObject* self, void*) { return info_map_into_py(record(self).run_info); }
 PyObject* get_measuring_time(PyObject* self, void*) { return measuring_time_into_py(record(self).measuring_time); }
@@ -131,7 +131,7 @@ PyObject* to_dict(PyObject* self, PyObject*) {
         PyList_SET_ITEM(data.get(), static_cast<Py_ssize_t>(i), form);
     }
     Ref d(PyDict_New());
-    if (!d || !put(d.get(), "data", data.release()) || !put(d.get(), "set_id", text_into_py(s.set_id)) ||
+    if (!d || !put(d.get(), "data", data.release()) || !put(d.get(), "set_id", new_str(s.set_id)) ||
         !put(d.get(), "set_info", info_map_into_py(s.set_info)) || !put(d.get(), "run_info", info_map_into_py(s.run_info)) ||
         !put(d.get(), "measuring_time", write_measuring_time(s.measuring_time)) ||
         !put(d.get(), "run_times", name_map_into_dict(s.run_times, &write_measuring_time)))

@@ -18,14 +18,14 @@ PyObject* sparse_var_values_new(PyTypeObject*, PyObject* args, PyObject* kwargs)
     if (!parse_tuple_dict("SparseVarValues", {req("name"), req("values"), req("shape"), opt("var_type")}, args, kwargs, a))
         return nullptr;
     m::VarValue v;
-    if (!convert("name", [&] { return extract_text(a[0], v.name); })) return nullptr;
+    if (!convert("name", [&] { return extract_string(a[0], v.name); })) return nullptr;
     if (!convert("values", [&] { return extract_tuple_map(a[1], v.values); })) return nullptr;
     if (!convert("shape", [&] { return extract_u64_list(a[2], v.shape); })) return nullptr;
     if (!convert("var_type", [&] { return extract_var_type(a[3], v.var_type); })) return nullptr;
     return var_value_into_py(std::move(v));
 }
 
-PyObject* get_name(PyObject* self, void*) { return text_into_py(record(self).name); }
+PyObject* get_name(PyObject* self, void*) { return new_str(record(self).name); }
 PyObject* get_values(PyObject* self, void*) { return tuple_map_to_dict(record(self).values); }
 PyObject* get_shape(PyObject* self, void*) { return u64_tuple(record(self).shape); }
 PyObject* get_var_type(PyObject* self, void*) { return var_type_into_py(record(self).var_type); }
@@ -41,7 +41,7 @@ PyObject* from_array(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObjec
     if (!parse_fastcall("from_array", {req("name"), req("array"), opt("var_type")}, args, nargs, kwnames, a))
         return nullptr;
     std::string name;
-    if (!convert("name", [&] { return extract_text(a[0], name); })) return nullptr;
+    if (!convert("name", [&] { return extract_string(a[0], name); })) return nullptr;
     bool is_array = false;
     if (!convert("array", [&] {
             int r = is_float64_array(a[1]);
@@ -81,7 +81,7 @@ PyObject* var_value_into_py(m::VarValue v) { return wrap_value<m::VarValue>(Clas
 
 PyObject* write_var_value(const m::VarValue& v) {
     Ref d(PyDict_New());
-    if (!d || !put(d.get(), "name", text_into_py(v.name)) || !put(d.get(), "values", write_tuple_map(v.values)) ||
+    if (!d || !put(d.get(), "name", new_str(v.name)) || !put(d.get(), "values", write_tuple_map(v.values)) ||
         !put(d.get(), "shape", u64_tuple(v.shape)) || !put(d.get(), "var_type", PyUnicode_FromString(m::var_type_name(v.var_type))))
         return nullptr;
     return d.release();

@@ -31,23 +31,21 @@ bool extract_tuple_map(PyObject* obj, m::TupleMap& out) {
     }
     out.reserve(static_cast<std::size_t>(PyDict_GET_SIZE(obj)), static_cast<std::size_t>(PyDict_GET_SIZE(obj)) * 2);
     std::vector<std::uint64_t> key;
-    PyObject *k, *v;
-    Py_ssize_t pos = 0;
-    while (PyDict_Next(obj, &pos, &k, &v)) {
-        // Converting may run Python code (__index__, __float__): hold the pair meanwhile.
-        Ref key_ref = Ref::borrow(k), value_ref = Ref::borrow(v);
-        if (!extract_key(key_ref.get(), key)) {
+    const bool walked = for_each_dict_item(obj, [&](PyObject* k, PyObject* v) {
+        if (!extract_key(k, key)) {
             chain_type_error(kKeyFailure);
             chain_type_error(kMapFailure);
             return false;
         }
         double value;
-        if (!extract_f64(value_ref.get(), value)) {
+        if (!extract_f64(v, value)) {
             chain_type_error(kMapFailure);
             return false;
         }
         out.append(key, value);
-    }
+        return true;
+    });
+    if (!walked) return false;
     out.dedupe_keep_last();
     return true;
 }

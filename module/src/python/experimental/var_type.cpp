@@ -10,7 +10,7 @@ namespace {
 
 m::VarType member_of(PyObject* o) { return value_of<m::VarType>(o); }
 
-PyObject* var_type_repr(PyObject* self) { return text_into_py(m::var_type_text(member_of(self))); }
+PyObject* var_type_repr(PyObject* self) { return new_str(m::var_type_text(member_of(self))); }
 
 PyObject* var_type_int(PyObject* self) { return PyLong_FromLong(static_cast<long>(member_of(self))); }
 

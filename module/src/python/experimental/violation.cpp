@@ -17,13 +17,13 @@ PyObject* violation_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     if (!parse_tuple_dict("Violation", {req("name"), req("total_violation"), req("expr_values")}, args, kwargs, a))
         return nullptr;
     m::Violation v;
-    if (!convert("name", [&] { return extract_text(a[0], v.name); })) return nullptr;
+    if (!convert("name", [&] { return extract_string(a[0], v.name); })) return nullptr;
     if (!convert("total_violation", [&] { return extract_f64(a[1], v.total_violation); })) return nullptr;
     if (!convert("expr_values", [&] { return extract_tuple_map(a[2], v.expr_values); })) return nullptr;
     return violation_into_py(std::move(v));
 }
 
-PyObject* get_name(PyObject* self, void*) { return text_into_py(record(self).name); }
+PyObject* get_name(PyObject* self, void*) { return new_str(record(self).name); }
 PyObject* get_total_violation(PyObject* self, void*) { return PyFloat_FromDouble(record(self).total_violation); }
 PyObject* get_expr_values(PyObject* self, void*) { return tuple_map_to_dict(record(self).expr_values); }
 
@@ -90,11 +90,11 @@ bool write_violation_map(PyObject* parent, const char* key, const m::ViolationMa
     for (std::size_t i = 0; i < map.size(); ++i) {
         const m::Violation& v = map.value(i);
         Ref form(PyDict_New());
-        if (!form || !put(form.get(), "name", text_into_py(v.name)) ||
+        if (!form || !put(form.get(), "name", new_str(v.name)) ||
             !put(form.get(), "total_violation", PyFloat_FromDouble(v.total_violation)) ||
             !put(form.get(), "expr_values", write_tuple_map(v.expr_values)))
             return false;
-        Ref k(text_into_py(map.key(i)));
+        Ref k(new_str(map.key(i)));
         if (!k || PyDict_SetItem(d.get(), k.get(), form.get()) < 0) return false;
     }
     return put(parent, key, d.release());

@@ -186,7 +186,7 @@ constexpr const char* kDoc =
     "    objective (numpy.ndarray): The value of an objective function of each sample.\n"
     "    constraint_violations (Dict[str, numpy.ndarray]): The constraint violation of each sample.\n"
     "    constraint_forall (Dict[str, numpy.ndarray]): The constraint forall of each sample.\n"
-    "    constraint_values (numpy.ndarray): The constraint value of each sample.\n"
+    "    constraint_values (List[Dict[str, numpy.ndarray]]): The constraint value of each sample.\n"
     "    penalty (Dict[str, numpy.ndarray]): The penalty of each sample.\n";
 
 ClassDef make_evaluation() {

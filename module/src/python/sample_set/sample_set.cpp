@@ -385,6 +385,10 @@ constexpr const char* kToleranceArgs =
     "- `atol` (`float`): The absolute tolerance. Defaults to 1e-8.\n"
     "\n";
 
+constexpr const char* kFeasibleNote =
+    "Note\n-----\nA sample is feasible when its total violation v satisfies "
+    "$|0 - v| \\\\leq \\\\mathrm{atol} + \\\\mathrm{rtol} \\\\cdot |v|$.\n";
+
 ClassDef make_sample_set() {
     ClassDef d;
     d.name = "SampleSet";
@@ -399,8 +403,7 @@ ClassDef make_sample_set() {
         std::string("feasible($self, rtol=1e-5, atol=1e-8)\n--\n\nReturn a `SampleSet` with only feasible solutions.\n\n") +
         "If there is no feasible solution, the record and the evaluation of the result are empty.\n\n" +
         kToleranceArgs + "Returns\n--------\n`SampleSet`: A SampleSet object with only feasible solutions.\n\n" +
-        "Note\n-----\nA sample is feasible when its total violation v satisfies "
-        "$|0 - v| \\\\leq \\\\mathrm{atol} + \\\\mathrm{rtol} \\\\cdot |v|$.\n";
+        kFeasibleNote;
     static const std::string infeasible_doc =
         std::string("infeasible($self, rtol=1e-5, atol=1e-8)\n--\n\nReturn a `SampleSet` with only infeasible solutions.\n\n") +
         "If there is no infeasible solution, the record and the evaluation of the result are empty.\n\n" +
@@ -411,7 +414,8 @@ ClassDef make_sample_set() {
         std::string("lowest($self, rtol=1e-5, atol=1e-8)\n--\n\n") +
         "Return a `SampleSet` with feasible solutions which has the lowest objective.\n\n" +
         "If there is no feasible solution, the record and the evaluation of the result are empty.\n\n" +
-        kToleranceArgs + "Returns\n--------\n`SampleSet`: A SampleSet object with the lowest feasible solutions.\n";
+        kToleranceArgs + "Returns\n--------\n`SampleSet`: A SampleSet object with the lowest feasible solutions.\n\n" +
+        kFeasibleNote;
     noargs_method(d, "to_dict", QL_ENTRY(&to_dict),
                   "to_dict($self)\n--\n\nConvert into a dict.\n\nReturns\n--------\n"
                   "`dict`: A dict whose keys are name of the `SampleSet`'s fields.\n");
