@@ -1,5 +1,6 @@
 """load_mps: its signature, argument and file errors, the reader's error texts, and the input forms
 (gzip, plain text, damaged data)."""
+import gc
 import gzip
 import os
 import pathlib
@@ -195,3 +196,16 @@ def test_real_invalid_files():
     with pytest.raises(ValueError) as info:
         ql.load_mps(os.path.join(folder, "semi-integer.mps.gz"))
     assert str(info.value) == "Invalid bound type: SI"
+
+
+@pytest.mark.parametrize("enabled", [True, False])
+def test_garbage_collector_state_is_kept(write_mps, enabled):
+    # The dict is built with the collector paused; the caller's setting comes back either way.
+    path = write_mps(SMALL)
+    was = gc.isenabled()
+    try:
+        gc.enable() if enabled else gc.disable()
+        ql.load_mps(path)
+        assert gc.isenabled() == enabled
+    finally:
+        gc.enable() if was else gc.disable()

@@ -71,10 +71,27 @@ bool set_kind(PyObject* dict, const KindRows& k, const char* coefficients_key, c
            set(dict, columns_key, jagged_list(k, k.columns));
 }
 
+// Pauses the cyclic garbage collector while a large acyclic structure of new objects is built: the
+// collections that its hundreds of thousands of lists would trigger find nothing to free and cost
+// more than building it. The previous state is restored however the building ends.
+class GcPause {
+public:
+    GcPause() : was_enabled_(PyGC_Disable() == 1) {}
+    ~GcPause() {
+        if (was_enabled_) PyGC_Enable();
+    }
+    GcPause(const GcPause&) = delete;
+    GcPause& operator=(const GcPause&) = delete;
+
+private:
+    bool was_enabled_;
+};
+
 }  // namespace
 
 PyObject* mps_instance_data_to_dict(const MpsInstanceData& d) {
     if (!ensure_numpy()) return nullptr;
+    GcPause pause;
     Ref dict(PyDict_New());
     if (!dict) return nullptr;
     PyObject* o = dict.get();
