@@ -14,6 +14,8 @@ test process ended or stopped it). Routes:
   /short/ANNOUNCED/SENT      announces ANNOUNCED bytes, sends SENT zero bytes, closes
   /gzip/NAME                 NAME gzip-encoded (Content-Encoding), Content-Length of the encoded bytes
   /stall                     announces 100000 bytes, sends 10, then waits without sending more
+  /chunked/VALUE/NAME        NAME's bytes in chunks, with the header "Content-Length: VALUE" as well
+  /endless                   announces 100 bytes, then sends chunks without end
 """
 import gzip
 import http.server
@@ -40,6 +42,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
         self.wfile.flush()
+        self.close_connection = True
+
+    def send_chunked(self, length, pieces):
+        self.send_response_only(200)
+        self.send_header("Content-Length", length)
+        self.send_header("Transfer-Encoding", "chunked")
+        self.send_header("Connection", "close")
+        self.end_headers()
+        try:
+            for piece in pieces:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+            self.wfile.write(b"0\r\n\r\n")
+            self.wfile.flush()
+        except OSError:  # the client stopped reading
+            pass
         self.close_connection = True
 
     def read(self, name):
@@ -84,6 +101,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(20)
             self.close_connection = True
+        elif kind == "chunked":
+            self.send_chunked(rest[0], [self.read(rest[1])])
+        elif kind == "endless":
+            self.send_chunked("100", iter(lambda: bytes(65536), None))
         else:
             self.send(404, [("Content-Length", "0")])
 

@@ -98,6 +98,7 @@ def test_missing_content_length(server, archive_name):
     "length/18446744073709551615/{name}",      # the largest length: only shown, never compared
     "length/{more}/{name}",                    # the connection closes before the announced length
     "gzip/{name}",                             # decoded by the client
+    "chunked/{size}/{name}",                   # chunked, exactly as long as announced
 ])
 def test_accepted_responses(server, archive_name, path):
     serve(server, Miplib, path.format(size=len(ARCHIVE), more=len(ARCHIVE) + 50, name=archive_name), ARCHIVE)
@@ -112,6 +113,16 @@ def test_accepted_responses(server, archive_name, path):
 def test_bodies_that_fail_the_digest(server, archive_name, path, isolated_data_dir):
     path = path.format(shorter=len(ARCHIVE) - 1, name=archive_name)
     assert setup_error(server, path) == PREFIX + MISMATCH
+    assert not (isolated_data_dir / "miplib").exists()
+
+
+@pytest.mark.parametrize("path", [
+    "chunked/{shorter}/{name}",  # a chunked body runs past its Content-Length
+    "endless",                   # and one that would never end
+])
+def test_bodies_longer_than_announced_are_refused(server, archive_name, path, isolated_data_dir):
+    path = path.format(shorter=len(ARCHIVE) - 1, name=archive_name)
+    assert setup_error(server, path) == PREFIX + "HTTP Response body is longer than its Content-Length header"
     assert not (isolated_data_dir / "miplib").exists()
 
 

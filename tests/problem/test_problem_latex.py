@@ -137,3 +137,60 @@ def test_problem_deep_trees_raise_recursion_error():
         with pytest.raises(RecursionError):
             f()
     assert len(p.constraints) == 1
+
+
+def _deep(start):
+    e = start
+    for k in range(20_000):
+        e = e * 2 + 1 if k % 2 else e * start
+    return e
+
+
+def _deep_forall_condition():
+    N = ql.Placeholder("N")
+    i = ql.Element("i", belong_to=N)
+    j = ql.Element("j", belong_to=N)
+    x = ql.BinaryVar("x", shape=[N, N])
+    return ql.Constraint("c", x[i, j] <= 1, forall=[i, (j, j != _deep(i))])
+
+
+def _deep_forall_set():
+    k = ql.Element("k", belong_to=(0, _deep(ql.Placeholder("U"))))
+    return ql.CustomPenaltyTerm("t", ql.BinaryVar("w", shape=[10])[k], forall=k)
+
+
+def _deep_bound():
+    p = ql.Problem("p")
+    p += ql.IntegerVar("z", lower_bound=0, upper_bound=_deep(ql.Placeholder("U")))
+    return p
+
+
+def _deep_subscript_bound():
+    p = ql.Problem("p")
+    U = ql.Placeholder("U", ndim=2)
+    p += ql.IntegerVar("z", shape=[3], lower_bound=0, upper_bound=U[_deep(ql.Placeholder("V"))])[0]
+    return p
+
+
+# A tree too deep to print anywhere in a text (forall condition, forall set, a variable's bound) is a
+# RecursionError, never a shortened text.
+@pytest.mark.parametrize(
+    "make, texts",
+    [
+        (_deep_forall_condition, [str, repr, lambda c: c._repr_latex_()]),
+        (_deep_forall_set, [lambda t: t._repr_latex_()]),
+        (_deep_bound, [lambda p: p._repr_latex_()]),
+        (_deep_subscript_bound, [lambda p: p._repr_latex_()]),
+    ],
+    ids=["forall condition", "forall set", "bound", "subscripted bound"],
+)
+def test_problem_texts_with_deep_parts_raise_recursion_error(make, texts):
+    obj = make()
+    for text in texts:
+        with pytest.raises(RecursionError):
+            text(obj)
+    if isinstance(obj, ql.Constraint):
+        p = ql.Problem("p")
+        p += obj
+        with pytest.raises(RecursionError):
+            p._repr_latex_()

@@ -48,6 +48,7 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
 // State shared by the client's callbacks for one transfer.
 struct Transfer {
     const DownloadRequest* request = nullptr;
+    CURL* handle = nullptr;
     std::vector<std::string> headers;  // header lines of the latest response
     bool body_started = false;
     DownloadProgress progress;
@@ -92,6 +93,17 @@ struct Transfer {
         return false;
     }
 
+    // The body as sent (before the client decodes it) may not outrun its Content-Length: with a chunked
+    // transfer the client itself ignores the header and would read on without end.
+    bool within_length() {
+        if (failure) return false;
+        curl_off_t sent = 0;
+        if (!body_started || curl_easy_getinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &sent) != CURLE_OK) return true;
+        if (static_cast<std::uint64_t>(sent) <= progress.total) return true;
+        failure = DownloadError::of(DownloadError::Kind::BodyTooLong);
+        return false;
+    }
+
     // One read of at most kReadSize bytes; false stops the transfer.
     bool take(const std::uint8_t* data, std::size_t n) {
         if (!check_interrupt()) return false;
@@ -128,7 +140,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     auto* t = static_cast<Transfer*>(user);
     return guarded(t, std::size_t{CURL_WRITEFUNC_ERROR}, [&] {
         std::size_t n = size * count;
-        if (!t->start_body()) return std::size_t{CURL_WRITEFUNC_ERROR};
+        if (!t->start_body() || !t->within_length()) return std::size_t{CURL_WRITEFUNC_ERROR};
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
         for (std::size_t at = 0; at < n; at += kReadSize)
             if (!t->take(bytes + at, std::min(kReadSize, n - at))) return std::size_t{CURL_WRITEFUNC_ERROR};
@@ -140,7 +152,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 // transfer too.
 int on_tick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
-    return guarded(t, 1, [&] { return t->check_interrupt() ? 0 : 1; });
+    return guarded(t, 1, [&] { return t->check_interrupt() && t->within_length() ? 0 : 1; });
 }
 
 const char* kind_text(CURLcode code) {
@@ -197,6 +209,7 @@ Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const Downlo
     CURL* h = easy.h;
     Transfer t;
     t.request = &request;
+    t.handle = h;
     char error_buffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -246,7 +259,7 @@ Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const Downlo
         return DownloadError::http_error(std::move(e));
     }
     // A response without body bytes still has to announce its length.
-    if (!t.start_body()) return std::move(*t.failure);
+    if (!t.start_body() || !t.within_length()) return std::move(*t.failure);
     if (body_read_failed) return std::move(t.body);
     // The final read, of zero bytes: the interrupt check and the progress line once more.
     if (!t.check_interrupt()) return std::move(*t.failure);

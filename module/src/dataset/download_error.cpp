@@ -34,6 +34,7 @@ std::string DownloadError::text() const {
     case Kind::Interrupted: return interruption;
     case Kind::DigestUnknown:
         return "No SHA256 digest of the archive is recorded, so a download cannot be verified";
+    case Kind::BodyTooLong: return "HTTP Response body is longer than its Content-Length header";
     }
     return {};
 }

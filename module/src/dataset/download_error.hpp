@@ -37,6 +37,7 @@ struct DownloadError {
         Io,
         Interrupted,
         DigestUnknown,
+        BodyTooLong,
     };
     explicit DownloadError(Kind k) : kind(k) {}
 

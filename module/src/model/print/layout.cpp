@@ -5,61 +5,69 @@
 
 namespace quenlith::model {
 
-std::string bound_to_latex(const DecisionVarBound& b) {
+Result<std::string> bound_to_latex(const DecisionVarBound& b) {
     switch (b.index()) {
-    case kBoundExpression: return to_latex_expression(std::get<kBoundExpression>(b));
+    case kBoundExpression: return try_to_latex_expression(std::get<kBoundExpression>(b));
     case kBoundPlaceholder: return to_latex_placeholder(std::get<kBoundPlaceholder>(b));
-    default: return to_latex_subscript(*std::get<kBoundSubscript>(b));
+    default: return try_to_latex_subscript(*std::get<kBoundSubscript>(b));
     }
 }
 
-void fmt_forall_item(std::string& out, const Element& element, const std::optional<ConditionalExpr>& condition) {
+Status fmt_forall_item(std::string& out, const Element& element, const std::optional<ConditionalExpr>& condition) {
     if (!condition) {
         out += to_str_element(element);
-        return;
+        return ok_status();
     }
+    QL_TRY_ASSIGN(std::string text, try_print_condition_entry(*condition, PrintMode::Plain));
     out += '(';
     out += element.name;
     out += ", ";
-    out += to_str_condition(*condition);
+    out += text;
     out += ')';
+    return ok_status();
 }
 
-void print_forall_item(std::string& out, const Element& element, const std::optional<ConditionalExpr>& condition) {
-    const std::string e = to_latex_element(element);
-    std::string set;
-    const BelongTo& b = element.belong_to;
+namespace {
+
+// The LaTeX of the set an element ranges over; a range is written "{start,...,end - 1}".
+Result<std::string> set_latex(const BelongTo& b) {
     switch (b.index()) {
     case kBelongToRange: {
         const Range& r = std::get<kBelongToRange>(b);
-        set = "\\left\\{";
-        set += to_latex_expression(r.start);
-        set += ",\\ldots,";
-        set += to_latex_expression(subtract(r.end, integer_lit(1)));
-        set += "\\right\\}";
-        break;
+        QL_TRY_ASSIGN(std::string start, try_to_latex_expression(r.start));
+        QL_TRY_ASSIGN(std::string last, try_to_latex_expression(subtract(r.end, integer_lit(1))));
+        return "\\left\\{" + start + ",\\ldots," + last + "\\right\\}";
     }
-    case kBelongToPlaceholder: set = to_latex_placeholder(std::get<kBelongToPlaceholder>(b)); break;
-    case kBelongToElement: set = to_latex_element(*std::get<kBelongToElement>(b)); break;
-    default: set = to_latex_subscript(*std::get<kBelongToSubscript>(b)); break;
+    case kBelongToPlaceholder: return to_latex_placeholder(std::get<kBelongToPlaceholder>(b));
+    case kBelongToElement: return to_latex_element(*std::get<kBelongToElement>(b));
+    default: return try_to_latex_subscript(*std::get<kBelongToSubscript>(b));
     }
+}
+
+}  // namespace
+
+Status print_forall_item(std::string& out, const Element& element, const std::optional<ConditionalExpr>& condition) {
+    const std::string e = to_latex_element(element);
+    QL_TRY_ASSIGN(std::string set, set_latex(element.belong_to));
     out += "\\forall ";
     out += e;
     if (!condition) {
         out += " \\in ";
         out += set;
-        return;
+        return ok_status();
     }
+    QL_TRY_ASSIGN(std::string text, try_print_condition_entry(*condition, PrintMode::Latex));
     out += " \\in \\left\\{";
     out += e;
     out += " \\in ";
     out += set;
     out += " \\mid ";
-    out += to_latex_condition(*condition);
+    out += text;
     out += " \\right\\}";
+    return ok_status();
 }
 
-std::string print_decision_var_declaration(const DecisionVar& v) {
+Result<std::string> print_decision_var_declaration(const DecisionVar& v) {
     static const char* const kWords[] = {"binary", "integer", "continuous", "semi-integer", "semi-continuous"};
     const auto k = static_cast<std::size_t>(v.kind);
     std::string out = "& ";
@@ -75,10 +83,12 @@ std::string print_decision_var_declaration(const DecisionVar& v) {
         out += '}';
     }
     if (v.kind != DecisionVarKind::Binary) {
+        QL_TRY_ASSIGN(std::string lower, bound_to_latex(v.lower_bound));
+        QL_TRY_ASSIGN(std::string upper, bound_to_latex(v.upper_bound));
         out += "\\\\ & & \\text{lower bound: }";
-        out += bound_to_latex(v.lower_bound);
+        out += lower;
         out += " & \\\\ & & \\text{upper bound: }";
-        out += bound_to_latex(v.upper_bound);
+        out += upper;
         out += " & ";
     }
     out += "\\\\";

@@ -766,19 +766,17 @@ Result<std::string> try_to_latex_expression(const Expression& e) {
     return finish(w);
 }
 
-std::string to_str_condition(const ConditionalExpr& c) { return print_condition_entry(c, PrintMode::Plain); }
-std::string to_latex_condition(const ConditionalExpr& c) { return print_condition_entry(c, PrintMode::Latex); }
 
 std::string to_str_element(const Element& e) { return e.name; }
 std::string to_latex_element(const Element& e) { return e.latex ? *e.latex : e.name; }
 std::string to_latex_placeholder(const Placeholder& p) { return p.latex ? *p.latex : p.name; }
 
-std::string to_latex_subscript(const Subscript& s) {
+Result<std::string> try_to_latex_subscript(const Subscript& s) {
     if (s.latex) return *s.latex;
-    return render(PrintMode::Latex, [&](Writer& w) {
-        w.push(PrecedencePair{Expression::Subscript, 0});
-        w.subscript(s);
-    });
+    Writer w(PrintMode::Latex);
+    w.push(PrecedencePair{Expression::Subscript, 0});
+    w.subscript(s);
+    return finish(w);
 }
 
 void fmt_subscript(std::string& out, const Subscript& s) {

@@ -53,15 +53,13 @@ void fmt_expression_list(std::string& out, const std::vector<Expression>& items)
 // The user LaTeX text of the node when set, else the printer's LaTeX text (root compared with itself).
 std::string to_latex_expression(const Expression& e);
 Result<std::string> try_to_latex_expression(const Expression& e);
-std::string to_str_condition(const ConditionalExpr& c);
-// The condition's user LaTeX text when set, else its printed LaTeX.
-std::string to_latex_condition(const ConditionalExpr& c);
 
 // Per-operand texts, used by the layout of problems, constraints and forall lists.
 std::string to_str_element(const Element& e);
 std::string to_latex_element(const Element& e);
 std::string to_latex_placeholder(const Placeholder& p);
-std::string to_latex_subscript(const Subscript& s);
+// A subscript's user LaTeX text when set, else its printed LaTeX; a recursion error when too deep.
+Result<std::string> try_to_latex_subscript(const Subscript& s);
 // A subscript in messages: the variable's name (or the text of a nested subscript), then the
 // subscripts' plain texts in "[...]".
 void fmt_subscript(std::string& out, const Subscript& s);

@@ -9,8 +9,8 @@ namespace quenlith::model {
 namespace {
 
 // Name, formula and forall list: the parts that constraints and penalty terms share.
-std::string text_form(const char* class_name, const std::string& name, const std::string& formula,
-                      const ForallList& forall) {
+Result<std::string> text_form(const char* class_name, const std::string& name, const std::string& formula,
+                              const ForallList& forall) {
     std::string out = class_name;
     out += "(name=\"";
     out += name;
@@ -18,19 +18,20 @@ std::string text_form(const char* class_name, const std::string& name, const std
     out += formula;
     if (!forall.empty()) {
         out += ", forall=";
-        fmt_forall_list(out, forall);
+        QL_TRY(fmt_forall_list(out, forall));
     }
     out += ')';
     return out;
 }
 
-std::string latex_row(const std::string& name, const std::string& formula, const ForallList& forall) {
+Result<std::string> latex_row(const std::string& name, const std::string& formula, const ForallList& forall) {
     std::string out = " & \\text{";
     out += escape_latex(name);
     out += "} & \\displaystyle ";
     out += formula;
     out += " & ";
-    out += print_forall_list(forall);
+    QL_TRY_ASSIGN(std::string quantifiers, print_forall_list(forall));
+    out += quantifiers;
     out += " \\\\";
     return out;
 }
@@ -105,7 +106,10 @@ Result<std::string> problem_latex(const Problem& p) {
     for (const auto& [key, t] : p.custom_penalty_terms) collect_decision_vars(vars, t.expression);
     if (!vars.empty()) out += "\\text{{where}} & & & \\\\";
     for (const auto& set : vars.by_kind)
-        for (const auto& [key, v] : set) out += print_decision_var_declaration(v);
+        for (const auto& [key, v] : set) {
+            QL_TRY_ASSIGN(std::string row, print_decision_var_declaration(v));
+            out += row;
+        }
     out += "\\end{array}$$";
     return out;
 }
