@@ -102,13 +102,15 @@ QL_TEST(operator_collector_bound_is_not_scoped) {
     Expression y_i = Expression::make(new_subscript(decision_var_to_subscripted_variable(y).value(), {ex(i)}).value());
 
     ElementCollector first = new_element_collector();
-    collect_elements(first, add_of({sum_over(i, y_i), x_of(i)}));
+    const Expression bound_first = add_of({sum_over(i, y_i), x_of(i)});
+    collect_elements(first, bound_first);
     QL_CHECK(holds(first.bound, i));
     QL_CHECK(first.free.empty());
     QL_CHECK(!first.entering_index);
 
     ElementCollector second = new_element_collector();
-    collect_elements(second, add_of({x_of(i), sum_over(i, y_i)}));
+    const Expression used_first = add_of({x_of(i), sum_over(i, y_i)});
+    collect_elements(second, used_first);
     QL_CHECK(holds(second.bound, i));
     QL_CHECK(holds(second.free, i));
 }
@@ -118,7 +120,8 @@ QL_TEST(operator_collector_index_set_is_a_use) {
     Element i = element_over("i", BelongTo(E), 1);
     Element j = element_over("j", BelongTo(Box<Element>(i)), 0);
     ElementCollector c = new_element_collector();
-    collect_elements(c, sum_over(j, x_of(j)));
+    const Expression walked = sum_over(j, x_of(j));
+    collect_elements(c, walked);
     QL_CHECK(holds(c.bound, j));
     QL_CHECK(!holds(c.free, j));
     QL_CHECK(holds(c.free, i));
@@ -130,14 +133,16 @@ QL_TEST(operator_collector_decision_var_bounds_and_shape) {
     DecisionVar z{"z", {}, zero_bound(), DecisionVarBound(Box<Subscript>(subscript_of(u, {ex(i)}))), std::nullopt,
                   std::nullopt, DecisionVarKind::Integer};
     ElementCollector c = new_element_collector();
-    collect_elements(c, Expression::make(z));
+    const Expression z_expr = Expression::make(z);
+    collect_elements(c, z_expr);
     QL_CHECK(holds(c.free, i));
     QL_CHECK(c.free.size() == 1);
 
     // A shape entry is walked too.
     DecisionVar w = binary_var("w", {ex(k)});
     ElementCollector d = new_element_collector();
-    collect_elements(d, Expression::make(w));
+    const Expression w_expr = Expression::make(w);
+    collect_elements(d, w_expr);
     QL_CHECK(holds(d.free, k));
 }
 
@@ -145,8 +150,9 @@ QL_TEST(operator_collector_array_length_targets) {
     Placeholder a = placeholder("a", 2);
     Element e = element_over("e", BelongTo(a), 1);
     ElementCollector c = new_element_collector();
-    collect_elements(c, add_of({Expression::make(ArrayLength{Box<Element>(e), std::nullopt, std::nullopt, 0}),
-                                Expression::make(ArrayLength{a, std::nullopt, std::nullopt, 1})}));
+    const Expression lengths = add_of({Expression::make(ArrayLength{Box<Element>(e), std::nullopt, std::nullopt, 0}),
+                                       Expression::make(ArrayLength{a, std::nullopt, std::nullopt, 1})});
+    collect_elements(c, lengths);
     QL_CHECK(holds(c.free, e));
     QL_CHECK(c.free.size() == 1);
     QL_CHECK(c.bound.empty());
@@ -157,9 +163,11 @@ QL_TEST(operator_collector_condition_walk) {
     Placeholder a = placeholder("a", 2);
     // k <= sum(k, a[i, k]): the left k is met before the reduction binds it.
     Expression inner = sum_over(k, Expression::make(subscript_of(a, {ex(i), ex(k)})));
-    ConditionElements before = collect_condition_elements(new_less_than_equal_condition(ex(k), inner));
+    const ConditionalExpr k_first = new_less_than_equal_condition(ex(k), inner);
+    ConditionElements before = collect_condition_elements(k_first);
     QL_CHECK(holds(before.free, k) && holds(before.free, i) && holds(before.bound, k));
-    ConditionElements after = collect_condition_elements(new_greater_than_equal_condition(inner, ex(k)));
+    const ConditionalExpr k_last = new_greater_than_equal_condition(inner, ex(k));
+    ConditionElements after = collect_condition_elements(k_last);
     QL_CHECK(!holds(after.free, k) && holds(after.free, i) && holds(after.bound, k));
 }
 
@@ -277,7 +285,8 @@ QL_TEST(operator_forall_elements_compare_structurally) {
 QL_TEST(operator_collector_distinguishes_sets) {
     Element i = range_element("i", 10), i5 = range_element("i", 5);
     ElementCollector c = new_element_collector();
-    collect_elements(c, add_of({sum_over(i, x_of(i)), x_of(i5)}));
+    const Expression walked = add_of({sum_over(i, x_of(i)), x_of(i5)});
+    collect_elements(c, walked);
     QL_CHECK(holds(c.bound, i) && !holds(c.bound, i5));
     QL_CHECK(holds(c.free, i5) && !holds(c.free, i));
 }

@@ -205,7 +205,8 @@ QL_TEST(problem_forall_scope_same_name_different_sets) {
     Element i4 = range_element("i", 4);
     DecisionVar y = var("y", 1);
     ElementCollector c = new_element_collector();
-    collect_elements(c, at(y, {at(i3)}));
+    const Expression walked = at(y, {at(i3)});
+    collect_elements(c, walked);
     auto e = check_forall_scope(forall_of({i4}), c.bound, c.free);
     QL_CHECK(e && e->kind == ForallScopeError::ScopeMismatch);
     if (e) {

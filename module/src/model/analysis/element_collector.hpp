@@ -46,6 +46,11 @@ void collect_elements(ElementCollector& collector, const Expression& e);
 void collect_elements_in_condition(ElementCollector& collector, const ConditionalExpr& c);
 void collect_elements_in_subscript(ElementCollector& collector, const Subscript& s);
 void collect_elements_in_element(ElementCollector& collector, const Element& e);
+// The sets point into what was walked: walking a temporary would leave them dangling.
+void collect_elements(ElementCollector& collector, Expression&& e) = delete;
+void collect_elements_in_condition(ElementCollector& collector, ConditionalExpr&& c) = delete;
+void collect_elements_in_subscript(ElementCollector& collector, Subscript&& s) = delete;
+void collect_elements_in_element(ElementCollector& collector, Element&& e) = delete;
 
 // The bound and free sets of a fresh collector filled over one condition.
 struct ConditionElements {
@@ -53,5 +58,6 @@ struct ConditionElements {
     ElementSet free;
 };
 ConditionElements collect_condition_elements(const ConditionalExpr& c);
+ConditionElements collect_condition_elements(ConditionalExpr&& c) = delete;
 
 }  // namespace quenlith::model

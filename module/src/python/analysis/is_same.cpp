@@ -67,7 +67,7 @@ Outcome compare_same_kind(PyObject* src, PyObject* dst) {
 }
 
 PyObject* type_error(const std::string& text) {
-    PyErr_SetString(PyExc_TypeError, text.c_str());
+    set_error(PyExc_TypeError, text);
     return nullptr;
 }
 

@@ -39,7 +39,7 @@ bool extract_analysis_target(PyObject* obj, AnalysisTarget& out) {
     if (pending_is_fatal()) return false;
     PyErr_Clear();
     std::string text = std::string("the type of obj (= ") + Py_TYPE(obj)->tp_name + ") is unsupported";
-    PyErr_SetString(PyExc_TypeError, text.c_str());
+    set_error(PyExc_TypeError, text);
     return false;
 }
 

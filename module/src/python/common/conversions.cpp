@@ -144,7 +144,7 @@ Result<Expression> extract_expression(PyObject* obj) {
         // Beyond 64 bits: the nearest double, or nothing when even a double cannot hold it.
         double d = PyLong_AsDouble(obj);
         if (d == -1.0 && PyErr_Occurred()) {
-            PyErr_Clear();
+            if (!drop_pending_error()) return pending_exception();
             return failed_to_convert();
         }
         return float_lit(d);
@@ -161,13 +161,13 @@ Result<Expression> extract_expression(PyObject* obj) {
         int overflow = 0;
         long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
         if (!(v == -1 && PyErr_Occurred()) && overflow == 0) return integer_lit(v);
-        PyErr_Clear();
+        if (PyErr_Occurred() && !drop_pending_error()) return pending_exception();
     }
     // Float: float subclasses, __float__, then __index__ again (an int beyond 64 bits).
     if (PyFloat_Check(obj) || (nb && (nb->nb_float || nb->nb_index))) {
         double d = PyFloat_AsDouble(obj);
         if (!(d == -1.0 && PyErr_Occurred())) return float_lit(d);
-        PyErr_Clear();
+        if (!drop_pending_error()) return pending_exception();
     }
     // A dummy-indexed variable must be summed or multiplied first.
     if (is_instance(obj, ClassId::DummyIndexedVar)) {

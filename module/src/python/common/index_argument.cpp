@@ -149,7 +149,7 @@ bool extract_index(PyObject* obj, const char* name, Index& out) {
     }
     std::string text = std::string("argument '") + name + "': " +
                        enum_error("Index", "Single", single_reason, "Sequence", sequence_reason);
-    PyErr_SetString(PyExc_TypeError, text.c_str());
+    set_error(PyExc_TypeError, text);
     return false;
 }
 

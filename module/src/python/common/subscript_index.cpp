@@ -29,6 +29,7 @@ bool extract_subscripts(PyObject* index, SubscriptList& out, std::uint64_t keep)
         out.subscripts.push_back(std::move(one).value());
         out.count = 1;
     } else {
+        if (is_pending_exception(one.error())) return false;
         // Not one expression: the index must be a sequence of expressions.
         if (!check_list_argument(index)) return false;
         Ref it(PyObject_GetIter(index));

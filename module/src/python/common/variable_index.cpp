@@ -27,7 +27,9 @@ bool extract_sequence(PyObject* obj, std::vector<Item>& out) {
     // __float__) that changes a list given as the index, and the walk must not read from that list.
     Ref elems(PySequence_Tuple(obj));
     if (!elems) {
-        PyErr_Clear();
+        // A MemoryError here is the snapshot's own (a lazy sequence of absurd length): the index is
+        // then refused like any other that fits no reading. An interrupt still reaches the caller.
+        if (PyErr_ExceptionMatches(PyExc_Exception)) PyErr_Clear();
         return false;
     }
     Py_ssize_t n = PyTuple_GET_SIZE(elems.get());
@@ -47,12 +49,15 @@ bool extract_item(PyObject* index, std::vector<Item>& out) {
         out.emplace_back(std::in_place_type<model::Expression>, std::move(e).value());
         return true;
     }
+    if (is_pending_exception(e.error())) return false;
     if (Py_TYPE(index) == &PySlice_Type) {
         out.emplace_back(std::in_place_type<Ref>, Ref::borrow(index));
         return true;
     }
     if (extract_sequence(index, out)) return true;
     out.clear();
+    // A failed reading leaves no exception pending unless it must reach the caller.
+    if (PyErr_Occurred()) return false;
     // The reasons of the failed readings are dropped; the message quotes the whole index.
     Ref text(PyObject_Str(index));
     if (!text) return false;

@@ -22,7 +22,7 @@ PyObject* load_mps_tuple(const std::string& path) {
         MpsReadResult read = parse_mps_file(path);
         if (auto* e = std::get_if<MpsParseError>(&read)) {
             const std::string text = display(*e);
-            PyErr_SetString(PyExc_ValueError, text.c_str());
+            set_error(PyExc_ValueError, text);
             return nullptr;
         }
         data = build_mps_instance_data(std::get<MpsInstance>(read));

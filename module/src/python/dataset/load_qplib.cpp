@@ -43,7 +43,7 @@ bool extract_bool(PyObject* obj, bool& out) {
 }
 
 PyObject* raise_parse_error(const QplibParseError& e) {
-    PyErr_SetString(PyExc_ValueError, e.message().c_str());
+    set_error(PyExc_ValueError, e.message());
     return nullptr;
 }
 

@@ -41,7 +41,7 @@ bool fail_union(PyObject* value) {
     std::string message = "failed to extract enum ArrayUnion ('NdArray | List')";
     message += "\n- variant NdArray (NdArray): " + variant_failure(value, "ArrayUnion::NdArray", "PyArray<T, D>");
     message += "\n- variant List (List): " + variant_failure(value, "ArrayUnion::List", "PyList");
-    PyErr_SetString(PyExc_TypeError, message.c_str());
+    set_error(PyExc_TypeError, message);
     return false;
 }
 

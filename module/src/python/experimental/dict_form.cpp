@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "python/experimental/depth_guard.hpp"
+#include "python/runtime/errors.hpp"
 
 namespace quenlith::py::exp {
 
@@ -62,7 +63,7 @@ bool describe(PyObject* v, m::Found& f) {
 }  // namespace
 
 bool fail_reading(const std::string& message) {
-    PyErr_SetString(PyExc_RuntimeError, message.c_str());
+    set_error(PyExc_RuntimeError, message);
     return false;
 }
 

@@ -272,6 +272,7 @@ Result<DecisionVarBound> extract_decision_var_bound(PyObject* obj, const char*) 
     // Every reading's own failure is dropped: a bound that fits none of them gets the one message.
     auto e = extract_expression(obj);
     if (e.ok()) return expression_to_bound(std::move(e).value());
+    if (is_pending_exception(e.error())) return std::move(e).error();
     if (is_instance(obj, ClassId::Placeholder)) {
         if (auto* p = expr_of(obj).get_if<Placeholder>()) {
             auto b = placeholder_to_bound(*p);

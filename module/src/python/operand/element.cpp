@@ -19,17 +19,20 @@ Result<BelongTo> extract_belong_to(PyObject* obj) {
         int overflow = 0;
         long long n = PyLong_AsLongLongAndOverflow(obj, &overflow);
         if (!(n == -1 && PyErr_Occurred()) && overflow == 0) return new_range(integer_lit(0), integer_lit(n));
-        PyErr_Clear();
+        if (PyErr_Occurred() && !drop_pending_error()) return pending_exception();
     }
     if (PyTuple_Check(obj) && PyTuple_GET_SIZE(obj) == 2) {
         auto start = extract_expression(PyTuple_GET_ITEM(obj, 0));
+        if (!start.ok() && is_pending_exception(start.error())) return std::move(start).error();
         if (start.ok()) {
             auto end = extract_expression(PyTuple_GET_ITEM(obj, 1));
             if (end.ok()) return new_range(std::move(start).value(), std::move(end).value());
+            if (is_pending_exception(end.error())) return std::move(end).error();
         }
     }
     auto e = extract_expression(obj);
     if (e.ok()) return expression_to_belong_to(std::move(e).value());
+    if (is_pending_exception(e.error())) return std::move(e).error();
     if (is_instance(obj, ClassId::Placeholder)) return placeholder_to_belong_to(expr_of(obj).get<Placeholder>());
     if (is_instance(obj, ClassId::Element)) return element_to_belong_to(expr_of(obj).get<Element>());
     if (is_instance(obj, ClassId::Subscript)) return subscript_to_belong_to(expr_of(obj).get<Subscript>());

@@ -62,6 +62,7 @@ bool extract_numeric_value(PyObject* obj, NumericValue& out) {
         out = NumericValue::integer(i);
         return true;
     }
+    if (pending_is_fatal()) return false;
     std::string integer_error = take_error_text();
     if (PyFloat_CheckExact(obj)) {
         out = NumericValue::floating(PyFloat_AS_DOUBLE(obj));
@@ -72,10 +73,11 @@ bool extract_numeric_value(PyObject* obj, NumericValue& out) {
         out = NumericValue::floating(d);
         return true;
     }
+    if (pending_is_fatal()) return false;
     std::string float_error = take_error_text();
     std::string message = "failed to convert into NumericValue (Integer | Float)\n- Integer: " + integer_error +
                           "\n- Float: " + float_error;
-    PyErr_SetString(PyExc_TypeError, message.c_str());
+    set_error(PyExc_TypeError, message);
     return false;
 }
 

@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint64_t kMaxShapeEntries = std::uint64_t{1} << 16;
 
 PyObject* raise_as(PyObject* type, const Error& e) {
-    PyErr_SetString(type, error_to_string(e).c_str());
+    set_error(type, error_to_string(e));
     return nullptr;
 }
 
@@ -44,7 +44,7 @@ PyObject* subscript_variable(Result<SubscriptedVariable> variable, PyObject* ind
 }
 
 PyObject* len_at_method(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
-                        Result<ArrayLength> (*len_at)(const Expression&, std::uint64_t), const Expression& self) {
+                        Result<ArrayLength> (*len_at)(const Expression&, std::uint64_t), Expression self) {
     PyObject* a[3];
     if (!parse_fastcall("len_at", {req("axis"), kw_opt("latex"), kw_opt("description")}, args, nargs, kwnames, a))
         return nullptr;
@@ -62,7 +62,7 @@ PyObject* len_at_method(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnam
 }
 
 PyObject* array_lengths_tuple(std::uint64_t ndim, Result<ArrayLength> (*len_at)(const Expression&, std::uint64_t),
-                              const Expression& self) {
+                              Expression self) {
     if (ndim > kMaxShapeEntries) {
         PyErr_Format(PyExc_MemoryError, "the shape of an array with %llu dimensions is too large to build",
                      static_cast<unsigned long long>(ndim));

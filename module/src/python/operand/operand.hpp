@@ -17,13 +17,15 @@ PyObject* subscript_variable(model::Result<model::SubscriptedVariable> variable,
 // `len_at` and sets the two texts on it.
 PyObject* len_at_method(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
                         model::Result<model::ArrayLength> (*len_at)(const model::Expression&, std::uint64_t),
-                        const model::Expression& self);
+                        model::Expression self);
 
 // A tuple of `ndim` ArrayLength objects, one per axis, built by `len_at` (which cannot fail for an
-// axis below ndim). An ndim far beyond any real array is refused instead of allocated.
+// axis below ndim). An ndim far beyond any real array is refused instead of allocated. Both take
+// `self` by value: the handle keeps the node alive while the arguments' conversions and the
+// allocations run user code (which may call set_latex on the object and replace its root).
 PyObject* array_lengths_tuple(std::uint64_t ndim,
                               model::Result<model::ArrayLength> (*len_at)(const model::Expression&, std::uint64_t),
-                              const model::Expression& self);
+                              model::Expression self);
 
 // The docstring of len_at: the signature block only.
 inline constexpr const char* kLenAtDoc = "len_at($self, axis, *, latex=None, description=None)\n--\n\n";

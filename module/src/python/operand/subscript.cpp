@@ -21,7 +21,10 @@ PyObject* get_variable(PyObject* self, void*) {
     }
 }
 
-PyObject* get_subscripts(PyObject* self, void*) { return expressions_into_py_list(record(self).subscripts); }
+PyObject* get_subscripts(PyObject* self, void*) {
+    const Expression root = expr_of(self);  // kept alive whatever the allocations below run
+    return expressions_into_py_list(root.get<Subscript>().subscripts);
+}
 PyObject* get_ndim(PyObject* self, void*) { return PyLong_FromUnsignedLongLong(record(self).ndim); }
 
 Result<ArrayLength> len_at_of(const Expression& e, std::uint64_t axis) {
@@ -29,8 +32,9 @@ Result<ArrayLength> len_at_of(const Expression& e, std::uint64_t axis) {
 }
 
 PyObject* get_shape(PyObject* self, void*) {
-    const Subscript& s = record(self);
-    if (s.variable.index() != kSubscriptedDecisionVar) return array_lengths_tuple(s.ndim, &len_at_of, expr_of(self));
+    const Expression root = expr_of(self);  // kept alive whatever the allocations below run
+    const Subscript& s = root.get<Subscript>();
+    if (s.variable.index() != kSubscriptedDecisionVar) return array_lengths_tuple(s.ndim, &len_at_of, root);
     // A subscripted decision variable: the expressions given at its creation for the axes left.
     const DecisionVar& v = *std::get<kSubscriptedDecisionVar>(s.variable);
     std::size_t first = s.subscripts.size();

@@ -13,7 +13,8 @@ namespace {
 using namespace quenlith::model;
 
 PyObject* commutative_terms(PyObject* self, void*) {
-    return terms_into_py_list(expr_of(self).get<CommutativeOp>().terms);
+    const Expression root = expr_of(self);  // kept alive whatever the allocations below run
+    return terms_into_py_list(root.get<CommutativeOp>().terms);
 }
 
 ClassDef commutative_op_class(const char* name, const char* doc) {

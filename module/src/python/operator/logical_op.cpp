@@ -9,7 +9,10 @@ namespace {
 using namespace quenlith::model;
 
 PyObject* logical_terms(PyObject* self, void*) {
-    const auto& terms = cond_of(self).get<LogicalOp>().terms;
+    // Allocating the objects may run finalisers that call set_latex on this object and replace its
+    // root: this handle keeps the node read here alive.
+    const ConditionalExpr root = cond_of(self);
+    const auto& terms = root.get<LogicalOp>().terms;
     Ref list(PyList_New(static_cast<Py_ssize_t>(terms.size())));
     if (!list) return nullptr;
     for (std::size_t k = 0; k < terms.size(); ++k) {

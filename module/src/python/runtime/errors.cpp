@@ -51,15 +51,22 @@ PyObject* internal_failure_type() {
     return cell;
 }
 
+PyObject* set_error(PyObject* type, std::string_view message) {
+    Ref text(PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));
+    if (!text) return nullptr;  // MemoryError is pending instead
+    PyErr_SetObject(type, text.get());
+    return nullptr;
+}
+
 PyObject* raise_internal(const std::string& message) {
     PyObject* t = internal_failure_type();
-    PyErr_SetString(t ? t : PyExc_SystemError, message.c_str());
+    set_error(t ? t : PyExc_SystemError, message);
     return nullptr;
 }
 
 PyObject* raise_modeling(const std::string& message) {
     PyObject* t = modeling_error_type();
-    if (t) PyErr_SetString(t, message.c_str());
+    if (t) set_error(t, message);
     return nullptr;
 }
 
@@ -67,21 +74,23 @@ PyObject* raise_error(const model::Error& e) {
     using model::ErrorKind;
     switch (e.kind) {
     case ErrorKind::Modeling: return raise_modeling(e.message);
-    case ErrorKind::Type: PyErr_SetString(PyExc_TypeError, e.message.c_str()); return nullptr;
-    case ErrorKind::Value: PyErr_SetString(PyExc_ValueError, e.message.c_str()); return nullptr;
-    case ErrorKind::ZeroDivision: PyErr_SetString(PyExc_ZeroDivisionError, e.message.c_str()); return nullptr;
-    case ErrorKind::Index: PyErr_SetString(PyExc_IndexError, e.message.c_str()); return nullptr;
-    case ErrorKind::Overflow: PyErr_SetString(PyExc_OverflowError, e.message.c_str()); return nullptr;
-    case ErrorKind::Recursion: PyErr_SetString(PyExc_RecursionError, e.message.c_str()); return nullptr;
-    case ErrorKind::Runtime: PyErr_SetString(PyExc_RuntimeError, e.message.c_str()); return nullptr;
+    case ErrorKind::Type: set_error(PyExc_TypeError, e.message); return nullptr;
+    case ErrorKind::Value: set_error(PyExc_ValueError, e.message); return nullptr;
+    case ErrorKind::ZeroDivision: set_error(PyExc_ZeroDivisionError, e.message); return nullptr;
+    case ErrorKind::Index: set_error(PyExc_IndexError, e.message); return nullptr;
+    case ErrorKind::Overflow: set_error(PyExc_OverflowError, e.message); return nullptr;
+    case ErrorKind::Recursion: set_error(PyExc_RecursionError, e.message); return nullptr;
+    case ErrorKind::Runtime: set_error(PyExc_RuntimeError, e.message); return nullptr;
     case ErrorKind::Internal: return raise_internal(e.message);
     case ErrorKind::ProtobufDeserialization: {
         PyObject* t = protobuf_deserialization_error_type();
-        if (t) PyErr_SetString(t, e.message.c_str());
+        if (t) set_error(t, e.message);
         return nullptr;
     }
-    // The caller that kept the exception raises it; reaching here is a broken assumption.
-    case ErrorKind::Host: return raise_internal(e.message);
+    // An exception left pending by a conversion or by user code a walk called: it is raised as it is.
+    case ErrorKind::Host:
+        if (PyErr_Occurred()) return nullptr;
+        return raise_internal(e.message);
     }
     return raise_internal(e.message);
 }
@@ -128,6 +137,16 @@ bool pending_is_fatal() {
     return PyErr_ExceptionMatches(PyExc_MemoryError) || !PyErr_ExceptionMatches(PyExc_Exception);
 }
 
+bool drop_pending_error() {
+    if (pending_is_fatal()) return false;
+    PyErr_Clear();
+    return true;
+}
+
+model::Error pending_exception() {
+    return model::Error{model::ErrorKind::Host, "an exception raised while converting a value"};
+}
+
 std::string take_error_text() {
     PyObject *type, *value, *tb;
     PyErr_Fetch(&type, &value, &tb);
@@ -137,7 +156,8 @@ std::string take_error_text() {
     text += ": ";
     if (value) {
         if (PyObject* s = PyObject_Str(value)) {
-            if (const char* c = PyUnicode_AsUTF8(s)) text += c;
+            Py_ssize_t n = 0;
+            if (const char* c = PyUnicode_AsUTF8AndSize(s, &n)) text.append(c, static_cast<std::size_t>(n));
             Py_DECREF(s);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "model/expression/result.hpp"
 #include "python/runtime/ref.hpp"
@@ -12,6 +13,10 @@ PyObject* protobuf_serialization_error_type();
 PyObject* protobuf_deserialization_error_type();
 // The internal-failure exception: derived from BaseException, carrying the failure's text.
 PyObject* internal_failure_type();
+
+// Sets an exception of the given type whose text is the whole message, NUL bytes included (invalid
+// UTF-8 is replaced, never refused). Always returns nullptr.
+PyObject* set_error(PyObject* type, std::string_view message);
 
 // Sets the Python exception that corresponds to a model error. Always returns nullptr.
 PyObject* raise_error(const model::Error& e);
@@ -31,6 +36,14 @@ void prefix_argument_error_keeping_cause(const char* name);
 // dropped: memory exhaustion, or anything that is not an ordinary error (KeyboardInterrupt, SystemExit,
 // the internal failure).
 bool pending_is_fatal();
+
+// One rule wherever the error of a failed conversion attempt is dropped: drops the pending exception
+// and returns true, unless it is fatal (see pending_is_fatal), which stays pending and returns false.
+bool drop_pending_error();
+// The model error that stands for an exception left pending for the caller: raise_error keeps that
+// exception as it is.
+model::Error pending_exception();
+inline bool is_pending_exception(const model::Error& e) { return e.kind == model::ErrorKind::Host; }
 
 // "Name: message" of the pending exception (our own types by their bare class name), which is
 // cleared. Used where the reasons of failed conversion attempts are reported together.
