@@ -1,9 +1,16 @@
+import hashlib
 import io
+import os
+import subprocess
+import sys
 import zipfile
+import zlib
 
 import pytest
 
 from dataset_support import CLASSES, serve
+import zstandard
+
 from zipbuild import Entry, build
 
 Qplib = CLASSES["qplib"]
@@ -128,11 +135,65 @@ def test_zip64_without_its_end_record(server):
     assert install(server, bytes(archive)) == PREFIX + "invalid Zip archive: Could not find ZIP64 central directory end"
 
 
-def test_declared_size_bounds_the_content(server):
-    archive = bytearray(build([Entry("x.qplib", TEXT, 8)]))
-    central = archive.rfind(b"PK\x01\x02")
-    archive[central + 24:central + 28] = (10).to_bytes(4, "little")  # uncompressed size: 10 bytes
-    assert install(server, bytes(archive)) == PREFIX + "entry content is longer than its declared size"
+def declaring(size):
+    """A ZIP64 archive whose one entry declares `size` bytes of content (it holds TEXT)."""
+    archive = bytearray(build([Entry("x.qplib", TEXT, 8)], zip64=True))
+    extra = archive.rfind(b"\x01\x00\x18\x00")  # the ZIP64 extra field of the central header
+    archive[extra + 4:extra + 12] = size.to_bytes(8, "little")
+    return bytes(archive)
+
+
+@pytest.mark.parametrize("size, expected", [
+    (10, "entry content is longer than its declared size"),
+    (len(TEXT) + 1, "entry content is shorter than its declared size"),
+    # More than any file system here holds: refused before anything is decompressed.
+    (1 << 60, "No space left on device (os error 28)"),
+])
+def test_declared_size_bounds_the_content(server, isolated_data_dir, size, expected):
+    assert install(server, declaring(size)) == PREFIX + expected
+    assert [p.name for p in isolated_data_dir.iterdir()] == []
+
+
+@pytest.mark.parametrize("method", [0, 8, 12, 93])
+def test_large_entries_pass_in_pieces(server, isolated_data_dir, method):
+    data = b"".join(hashlib.sha256(b"%d" % i).digest() for i in range(20_000))  # 640 kB
+    assert install(server, build([Entry("big.qplib", data, method), Entry("x.qplib", TEXT, method)])) is None
+    assert files(isolated_data_dir / "qplib") == {"big.qplib": data, "x.qplib": TEXT}
+
+
+# A child process whose address space is capped well below the content of the entry it extracts.
+BOMB_CHILD = r"""
+import os, resource, sys
+sys.path.insert(0, {python!r})
+from quenlith import _quenlith
+
+os.environ["XDG_DATA_HOME"] = {data!r}
+Q = _quenlith.dataset.Qplib
+Q._set_archive_source({url!r}, {digest!r}, {ca!r})
+with open("/proc/self/status") as f:
+    used = next(int(line.split()[1]) * 1024 for line in f if line.startswith("VmSize:"))
+resource.setrlimit(resource.RLIMIT_AS, (used + (128 << 20), resource.RLIM_INFINITY))
+Q(verbose=False)
+print(os.path.getsize(os.path.join({data!r}, "quenlith", "dataset", "qplib", "bomb.qplib")))
+"""
+
+
+def test_an_entry_far_larger_than_memory_allowed_extracts(server, tmp_path):
+    size = 384 << 20
+    packer, crc, zeros = zstandard.ZstdCompressor().compressobj(), 0, bytes(1 << 20)
+    pieces = []
+    for _ in range(size >> 20):
+        pieces.append(packer.compress(zeros))
+        crc = zlib.crc32(zeros, crc)
+    packed = b"".join(pieces) + packer.flush()
+    archive = build([Entry("bomb.qplib", method=93, crc=crc, packed=packed, size=size)])
+    name = server.put(archive)
+    python = os.path.join(os.path.dirname(__file__), "..", "..", "python")
+    code = BOMB_CHILD.format(python=os.path.abspath(python), data=str(tmp_path / "child"),
+                             url=server.url("file/" + name), digest=hashlib.sha256(archive).hexdigest(),
+                             ca=server.ca_file)
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=120)
+    assert (done.returncode, done.stderr.decode(), done.stdout.strip()) == (0, "", str(size).encode())
 
 
 def test_many_entries_of_every_method(server, isolated_data_dir):

@@ -16,6 +16,8 @@ class Entry:
     flags: int = 0
     crc: int | None = None   # None: the data's own CRC-32
     local_signature: int = 0x04034B50
+    packed: bytes | None = None  # already compressed content, standing for `size` bytes
+    size: int | None = None
 
 
 def compress(method, data):
@@ -35,18 +37,19 @@ def build(entries, zip64=False, comment=b""):
     for e in entries:
         name = e.name.encode("utf-8") if isinstance(e.name, str) else e.name
         flags = e.flags | (0x0800 if isinstance(e.name, str) and not name.isascii() else 0)
-        packed = compress(e.method, e.data)
+        packed = compress(e.method, e.data) if e.packed is None else e.packed
+        size = len(e.data) if e.size is None else e.size
         crc = zlib.crc32(e.data) if e.crc is None else e.crc
         offset = len(out)
         out += struct.pack("<IHHHHHIIIHH", e.local_signature, 20, flags, e.method, 0, 0, crc,
-                           len(packed), len(e.data), len(name), 0)
+                           len(packed), size, len(name), 0)
         out += name + packed
         if zip64:
-            extra = struct.pack("<HHQQQ", 1, 24, len(e.data), len(packed), offset)
+            extra = struct.pack("<HHQQQ", 1, 24, size, len(packed), offset)
             sizes = (0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF)
         else:
             extra = b""
-            sizes = (len(packed), len(e.data), offset)
+            sizes = (len(packed), size, offset)
         central += struct.pack("<IHHHHHHIIIHHHHHII", 0x02014B50, 45, 45, flags, e.method, 0, 0, crc,
                                sizes[0], sizes[1], len(name), len(extra), 0, 0, 0, 0, sizes[2])
         central += name + extra

@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import quenlith as ql
-from conftest import make_set
+from sample_set_support import make_set
 
 pd = pytest.importorskip("pandas")
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <ftw.h>
 #include <unistd.h>
 
@@ -19,26 +20,36 @@ namespace quenlith::dataset {
 
 namespace {
 
-std::optional<IoError> write_file(const std::string& path, const std::vector<std::uint8_t>& content) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return IoError::from_errno(errno);
+std::optional<IoError> write_all(int fd, std::span<const std::uint8_t> data) {
     std::size_t done = 0;
-    while (done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            ::close(fd);
-            return IoError::from_errno(err);
-        }
-        if (n == 0) {
-            ::close(fd);
-            return IoError::own("failed to write whole buffer");
-        }
+        if (n < 0) return IoError::from_errno(errno);
+        if (n == 0) return IoError::own("failed to write whole buffer");
         done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) return IoError::from_errno(errno);
     return std::nullopt;
+}
+
+// Writes one entry's content to `path` as it is decompressed. An entry that declares more than the
+// file system has room for is refused before anything is written: a small archive may claim terabytes.
+std::optional<IoError> write_entry(const OpenedZipEntry& entry, const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return IoError::from_errno(errno);
+    std::optional<IoError> failure;
+    struct statvfs fs;
+    if (::fstatvfs(fd, &fs) == 0 && fs.f_frsize > 0 && entry.entry->uncompressed_size / fs.f_frsize > fs.f_bavail)
+        failure = IoError::from_errno(ENOSPC);
+    try {
+        if (!failure)
+            failure = ZipArchive::read(entry, [fd](std::span<const std::uint8_t> piece) { return write_all(fd, piece); });
+    } catch (...) {  // out of memory in a decompressor
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0 && !failure) failure = IoError::from_errno(errno);
+    return failure;
 }
 
 int remove_one(const char* path, const struct stat*, int, struct FTW*) {
@@ -66,9 +77,7 @@ std::optional<DownloadError> extract_into(std::span<const std::uint8_t> bytes, c
         // The name must be one a later load can open, and nothing else.
         if (auto reason = unsafe_name_reason(file_name))
             return DownloadError::zip_error(ZipError::invalid("Invalid file name in archive: " + *reason));
-        auto content = ZipArchive::read(entry.value());
-        if (!content.ok()) return DownloadError::io_error(std::move(content).error());
-        if (auto e = write_file(join_path(folder, file_name), content.value())) return DownloadError::io_error(*e);
+        if (auto e = write_entry(entry.value(), join_path(folder, file_name))) return DownloadError::io_error(*e);
     }
     return std::nullopt;
 }

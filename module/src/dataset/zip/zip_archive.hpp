@@ -1,7 +1,10 @@
 #pragma once
 // A ZIP archive read directly from bytes in memory: the central directory (ZIP64 included), and each
-// entry's content through stored, DEFLATE, bzip2 or Zstandard decompression with its CRC-32 check.
+// entry's content streamed through stored, DEFLATE, bzip2 or Zstandard decompression with its CRC-32
+// check.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +30,9 @@ struct OpenedZipEntry {
     std::span<const std::uint8_t> compressed;
 };
 
+// Takes an entry's decompressed content piece by piece; an error stops the reading.
+using ContentSink = std::function<std::optional<IoError>(std::span<const std::uint8_t>)>;
+
 class ZipArchive {
 public:
     // Reads the end-of-central-directory record (and the ZIP64 records when present) and every central
@@ -39,9 +45,10 @@ public:
     // Checks the entry's local header, refuses encrypted entries and unknown compression methods.
     Expected<OpenedZipEntry, ZipError> open_entry(std::size_t i) const;
 
-    // The whole decompressed content; a damaged stream, a size other than the declared one or a
-    // CRC-32 mismatch is an I/O failure.
-    static Expected<std::vector<std::uint8_t>, IoError> read(const OpenedZipEntry& e);
+    // Hands the decompressed content to `sink` in pieces, as it is produced; a damaged stream, a size
+    // other than the declared one, a CRC-32 mismatch or the sink's own error is an I/O failure. A
+    // failure may come after pieces were handed on: the caller discards them.
+    static std::optional<IoError> read(const OpenedZipEntry& e, const ContentSink& sink);
 
 private:
     std::span<const std::uint8_t> bytes_;

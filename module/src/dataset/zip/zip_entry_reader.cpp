@@ -1,5 +1,5 @@
 // Decompression of one ZIP entry: stored, DEFLATE (zlib), bzip2 (libbz2) and Zstandard (libzstd), each
-// bounded by the entry's declared size and followed by the CRC-32 check.
+// streamed in pieces, bounded by the entry's declared size and followed by the CRC-32 check.
 #include <bzlib.h>
 #include <zlib.h>
 #include <zstd.h>
@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <optional>
 
 #include "dataset/zip/zip_archive.hpp"
 
@@ -15,21 +16,43 @@ namespace quenlith::dataset {
 namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
-// Reserve no more than this up front: a declared size is a claim of the archive, not a fact.
-constexpr std::uint64_t kMaxReserve = std::uint64_t{1} << 26;
 
 IoError corrupt(const char* what) { return IoError::own(std::string("corrupt ") + what + " stream"); }
 IoError too_long() { return IoError::own("entry content is longer than its declared size"); }
 
-// Appends `n` produced bytes, refusing output beyond the declared size.
-bool append(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::size_t n, std::uint64_t limit) {
-    if (n > limit - out.size()) return false;
-    out.insert(out.end(), data, data + n);
-    return true;
+// Where decompressed content goes, piece by piece: counted against the declared size, checksummed, and
+// handed on. Nothing is held here, so an entry needs no more memory than one piece, whatever it claims.
+class ContentOutput {
+public:
+    ContentOutput(std::uint64_t limit, const ContentSink& sink) : limit_(limit), sink_(sink) {}
+
+    std::optional<IoError> put(const std::uint8_t* data, std::size_t n) {
+        if (n == 0) return std::nullopt;
+        if (n > limit_ - produced_) return too_long();
+        for (std::size_t at = 0; at < n; at += UINT_MAX)
+            crc_ = static_cast<std::uint32_t>(
+                crc32(crc_, data + at, static_cast<uInt>(std::min<std::size_t>(n - at, UINT_MAX))));
+        produced_ += n;
+        return sink_(std::span<const std::uint8_t>(data, n));
+    }
+
+    std::uint64_t produced() const { return produced_; }
+    std::uint32_t crc() const { return crc_; }
+
+private:
+    std::uint64_t limit_;
+    const ContentSink& sink_;
+    std::uint64_t produced_ = 0;
+    std::uint32_t crc_ = 0;
+};
+
+std::optional<IoError> copy_stored(std::span<const std::uint8_t> in, ContentOutput& out) {
+    for (std::size_t at = 0; at < in.size(); at += kChunk)
+        if (auto e = out.put(in.data() + at, std::min(kChunk, in.size() - at))) return e;
+    return std::nullopt;
 }
 
-Expected<Done, IoError> inflate_into(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out,
-                                     std::uint64_t limit) {
+std::optional<IoError> inflate_into(std::span<const std::uint8_t> in, ContentOutput& out) {
     z_stream z{};
     if (inflateInit2(&z, -MAX_WBITS) != Z_OK) throw std::bad_alloc();
     std::vector<std::uint8_t> buffer(kChunk);
@@ -55,17 +78,16 @@ Expected<Done, IoError> inflate_into(std::span<const std::uint8_t> in, std::vect
             inflateEnd(&z);
             return corrupt("deflate");
         }
-        if (!append(out, buffer.data(), produced, limit)) {
+        if (auto e = out.put(buffer.data(), produced)) {
             inflateEnd(&z);
-            return too_long();
+            return e;
         }
     }
     inflateEnd(&z);
-    return Done{};
+    return std::nullopt;
 }
 
-Expected<Done, IoError> bunzip_into(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out,
-                                    std::uint64_t limit) {
+std::optional<IoError> bunzip_into(std::span<const std::uint8_t> in, ContentOutput& out) {
     bz_stream s{};
     if (BZ2_bzDecompressInit(&s, 0, 0) != BZ_OK) throw std::bad_alloc();
     std::vector<std::uint8_t> buffer(kChunk);
@@ -91,17 +113,16 @@ Expected<Done, IoError> bunzip_into(std::span<const std::uint8_t> in, std::vecto
             BZ2_bzDecompressEnd(&s);
             return corrupt("bzip2");
         }
-        if (!append(out, buffer.data(), produced, limit)) {
+        if (auto e = out.put(buffer.data(), produced)) {
             BZ2_bzDecompressEnd(&s);
-            return too_long();
+            return e;
         }
     }
     BZ2_bzDecompressEnd(&s);
-    return Done{};
+    return std::nullopt;
 }
 
-Expected<Done, IoError> unzstd_into(std::span<const std::uint8_t> in, std::vector<std::uint8_t>& out,
-                                    std::uint64_t limit) {
+std::optional<IoError> unzstd_into(std::span<const std::uint8_t> in, ContentOutput& out) {
     ZSTD_DStream* d = ZSTD_createDStream();
     if (!d) throw std::bad_alloc();
     std::vector<std::uint8_t> buffer(kChunk);
@@ -115,40 +136,32 @@ Expected<Done, IoError> unzstd_into(std::span<const std::uint8_t> in, std::vecto
             ZSTD_freeDStream(d);
             return corrupt("zstd");
         }
-        if (!append(out, buffer.data(), output.pos, limit)) {
+        if (auto e = out.put(buffer.data(), output.pos)) {
             ZSTD_freeDStream(d);
-            return too_long();
+            return e;
         }
     }
     ZSTD_freeDStream(d);
-    return Done{};
+    return std::nullopt;
 }
 
 }  // namespace
 
-Expected<std::vector<std::uint8_t>, IoError> ZipArchive::read(const OpenedZipEntry& opened) {
+std::optional<IoError> ZipArchive::read(const OpenedZipEntry& opened, const ContentSink& sink) {
     const ZipEntry& e = *opened.entry;
-    std::uint64_t limit = std::min<std::uint64_t>(e.uncompressed_size, SIZE_MAX / 2);
-    std::vector<std::uint8_t> out;
-    out.reserve(static_cast<std::size_t>(std::min(limit, kMaxReserve)));
-    Expected<Done, IoError> status = Done{};
+    ContentOutput out(e.uncompressed_size, sink);
+    std::optional<IoError> failure;
     switch (e.method) {
-    case 0:
-        if (!append(out, opened.compressed.data(), opened.compressed.size(), limit)) return too_long();
-        break;
-    case 8: status = inflate_into(opened.compressed, out, limit); break;
-    case 12: status = bunzip_into(opened.compressed, out, limit); break;
-    case 93: status = unzstd_into(opened.compressed, out, limit); break;
+    case 0: failure = copy_stored(opened.compressed, out); break;
+    case 8: failure = inflate_into(opened.compressed, out); break;
+    case 12: failure = bunzip_into(opened.compressed, out); break;
+    case 93: failure = unzstd_into(opened.compressed, out); break;
     default: return IoError::own("Compression method not supported");
     }
-    if (!status.ok()) return std::move(status).error();
-    if (out.size() != e.uncompressed_size) return IoError::own("entry content is shorter than its declared size");
-    std::uint32_t crc = 0;
-    for (std::size_t at = 0; at < out.size(); at += UINT_MAX)
-        crc = static_cast<std::uint32_t>(
-            crc32(crc, out.data() + at, static_cast<uInt>(std::min<std::size_t>(out.size() - at, UINT_MAX))));
-    if (crc != e.crc32) return IoError::own("Invalid checksum");
-    return out;
+    if (failure) return failure;
+    if (out.produced() != e.uncompressed_size) return IoError::own("entry content is shorter than its declared size");
+    if (out.crc() != e.crc32) return IoError::own("Invalid checksum");
+    return std::nullopt;
 }
 
 }  // namespace quenlith::dataset
