@@ -296,3 +296,36 @@ def test_problem_reentrant_iadd_during_conversion(m):
     assert seen == ["Already mutably borrowed", "Already borrowed", "TypeError"]
     assert p.objective.value == 7
     assert p.sense == ql.ProblemSense.MINIMIZE
+
+
+def _raising(method, exc):
+    return type("Operand", (), {method: lambda self: (_ for _ in ()).throw(exc)})()
+
+
+# An operand whose number protocol raises: an ordinary error only means "not a number" (the kinds after
+# it are tried and the `+=` is refused as unsupported), while an interrupt, an exit or memory exhaustion
+# reaches the caller unchanged. Either way the problem stays as it was.
+@pytest.mark.parametrize(
+    "method, exc, expected",
+    [
+        ("__index__", ValueError("no"), TypeError),
+        ("__float__", ArithmeticError("no"), TypeError),
+        ("__index__", KeyboardInterrupt(), KeyboardInterrupt),
+        ("__float__", KeyboardInterrupt(), KeyboardInterrupt),
+        ("__index__", SystemExit(3), SystemExit),
+        ("__index__", MemoryError(), MemoryError),
+    ],
+)
+def test_problem_iadd_operand_raising_in_conversion(m, method, exc, expected):
+    p = ql.Problem("p")
+    p += m.x[0]
+    before = snapshot(p)
+    with pytest.raises(expected) as info:
+        p += _raising(method, exc)
+    if expected is TypeError:
+        assert str(info.value) == "unsupported operand type(s) for +="
+    else:
+        assert info.value is exc
+    assert snapshot(p) == before
+    p += 1
+    assert p.objective.value == 1

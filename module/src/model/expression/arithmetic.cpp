@@ -75,6 +75,22 @@ Expression merge_products(const CommutativeOp& l, const CommutativeOp& r) {
     return Expression::make(std::move(lhs));
 }
 
+// new_add_op({l, r}) and new_mul_op({l, r}) for two operands that are not both literals and hold no
+// literal the operator would fold away (zero for a sum; zero or one for a product), built without a
+// vector: a sum's literal goes last, a product's first.
+Expression two_term_op(CommutativeOpKind kind, Expression l, Expression r) {
+    const bool literal_last = kind == CommutativeOpKind::Add;
+    if (literal_last ? l.is_number() : r.is_number()) std::swap(l, r);
+    // Filled in the node itself: no record is built aside and moved in.
+    auto* node = new ExprNode(std::in_place_type<CommutativeOp>);
+    Expression e{CountedPtr<const ExprNode>(node)};
+    CommutativeOp& op = std::get<CommutativeOp>(node->v);
+    op.kind = kind;
+    op.terms.push_back(std::move(l));
+    op.terms.push_back(std::move(r));
+    return e;
+}
+
 Expression pushed(const CommutativeOp& sum, Expression term) {
     CommutativeOp op = sum;
     push_term(op, std::move(term));
@@ -221,7 +237,7 @@ Expression add(Expression lhs, Expression rhs) {
         // A node that carries a text is never merged into and never taken apart.
         if (ls && !lt && rt) return pushed(*ls, std::move(rhs));
         if (rs && !rt && lt) return pushed(*rs, std::move(lhs));
-        return Expression::make(new_add_op({std::move(lhs), std::move(rhs)}));
+        return two_term_op(CommutativeOpKind::Add, std::move(lhs), std::move(rhs));
     }
     if (ln && rs) {
         CommutativeOp op = *rs;
@@ -236,7 +252,7 @@ Expression add(Expression lhs, Expression rhs) {
     if (ls && rs) return merge_sums(*ls, *rs);
     if (ls) return pushed(*ls, std::move(rhs));
     if (rs) return pushed(*rs, std::move(lhs));
-    return Expression::make(new_add_op({std::move(lhs), std::move(rhs)}));
+    return two_term_op(CommutativeOpKind::Add, std::move(lhs), std::move(rhs));
 }
 
 Expression multiply(Expression lhs, Expression rhs) {
@@ -257,7 +273,7 @@ Expression multiply(Expression lhs, Expression rhs) {
     if (lt || rt) {
         if (lp && !lt && rt) return appended(*lp, std::move(rhs));
         if (rp && !rt && lt) return appended(*rp, std::move(lhs));
-        return Expression::make(new_mul_op({std::move(lhs), std::move(rhs)}));
+        return two_term_op(CommutativeOpKind::Mul, std::move(lhs), std::move(rhs));
     }
     if (ln && rp) {
         CommutativeOp op = *rp;
@@ -276,7 +292,7 @@ Expression multiply(Expression lhs, Expression rhs) {
     if (lp && rp) return merge_products(*lp, *rp);
     if (lp) return appended(*lp, std::move(rhs));
     if (rp) return appended(*rp, std::move(lhs));
-    return Expression::make(new_mul_op({std::move(lhs), std::move(rhs)}));
+    return two_term_op(CommutativeOpKind::Mul, std::move(lhs), std::move(rhs));
 }
 
 Expression negate(Expression operand) {

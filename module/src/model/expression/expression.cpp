@@ -28,10 +28,6 @@ void take(Expression& e, Pending& p) {
     if (!e.empty() && e.ptr().use_count() == 1) p.exprs.push_back(std::move(e));
 }
 
-void take_vec(std::vector<Expression>& v, Pending& p) {
-    for (auto& e : v) take(e, p);
-}
-
 void take_cond(std::optional<ConditionalExpr>& c, Pending& p) {
     if (c && !c->empty()) p.conds.push_back(std::move(*c));
 }
@@ -60,45 +56,62 @@ void drain(Pending& p, F&& release_self) {
     p.draining = false;
 }
 
-// The bounds of an element's range; boxed sets queue themselves (Box's destructor).
-void take_element(Element& e, Pending& p) {
-    if (auto* r = std::get_if<Range>(&e.belong_to)) {
-        take(r->start, p);
-        take(r->end, p);
-    }
-}
-
-void take_bound(DecisionVarBound& b, Pending& p) {
-    if (auto* e = std::get_if<Expression>(&b)) take(*e, p);
-}
-
-void release_children(ExprVariant& v, Pending& p) {
+// Calls the visitor on every child a record owns directly: expressions, an optional condition, and
+// a term list. Boxed records (element sets, subscripted variables) release themselves (Box).
+template <class Visitor>
+void each_child(ExprVariant& v, Visitor& vis) {
+    auto element = [&](Element& e) {
+        if (auto* r = std::get_if<Range>(&e.belong_to)) {
+            vis.expr(r->start);
+            vis.expr(r->end);
+        }
+    };
+    auto bound = [&](DecisionVarBound& b) {
+        if (auto* e = std::get_if<Expression>(&b)) vis.expr(*e);
+    };
     std::visit(
         [&](auto& r) {
             using T = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<T, Element>) {
-                take_element(r, p);
+                element(r);
             } else if constexpr (std::is_same_v<T, UnaryOp>) {
-                take(r.operand, p);
+                vis.expr(r.operand);
             } else if constexpr (std::is_same_v<T, BinaryOp>) {
-                take(r.left, p);
-                take(r.right, p);
+                vis.expr(r.left);
+                vis.expr(r.right);
             } else if constexpr (std::is_same_v<T, CommutativeOp>) {
-                r.terms.release_into(p.exprs);
+                vis.terms(r.terms);
             } else if constexpr (std::is_same_v<T, ReductionOp>) {
-                take_element(r.index, p);
-                take(r.operand, p);
-                take_cond(r.condition, p);
+                element(r.index);
+                vis.expr(r.operand);
+                vis.cond(r.condition);
             } else if constexpr (std::is_same_v<T, Subscript>) {
-                take_vec(r.subscripts, p);
+                for (auto& e : r.subscripts) vis.expr(e);
             } else if constexpr (std::is_same_v<T, DecisionVar>) {
-                take_vec(r.shape, p);
-                take_bound(r.lower_bound, p);
-                take_bound(r.upper_bound, p);
+                for (auto& e : r.shape) vis.expr(e);
+                bound(r.lower_bound);
+                bound(r.upper_bound);
             }
         },
         v);
 }
+
+// Hands the children that this node owns alone to the queue.
+struct Queue {
+    Pending& p;
+    void expr(Expression& e) { take(e, p); }
+    void cond(std::optional<ConditionalExpr>& c) { take_cond(c, p); }
+    void terms(TermList& t) { t.release_into(p.exprs); }
+};
+
+// Whether releasing the node releases any child: when not (the usual case of a new sum over
+// operands that live on), the node goes without touching the per-thread queue.
+struct ReleasesAny {
+    bool found = false;
+    void expr(const Expression& e) { found = found || (!e.empty() && e.ptr().use_count() == 1); }
+    void cond(const std::optional<ConditionalExpr>& c) { found = found || (c && !c->empty()); }
+    void terms(const TermList& t) { found = found || t.owns_a_term_alone(); }
+};
 
 }  // namespace
 
@@ -108,8 +121,24 @@ void detail::release_shared(std::shared_ptr<const void> b) {
 }
 
 ExprNode::~ExprNode() {
+    ReleasesAny any;
+    each_child(v, any);
+    if (!any.found) return;
     Pending& p = pending();
-    drain(p, [&] { release_children(v, p); });
+    Queue queue{p};
+    drain(p, [&] { each_child(v, queue); });
+}
+
+Expression integer_lit(std::int64_t v) {
+    // Made once and never released: they may be used until the very end of the process.
+    constexpr std::int64_t kLow = -16, kHigh = 256;
+    static const Expression* const shared = [] {
+        auto* table = new Expression[kHigh - kLow + 1];
+        for (std::int64_t k = kLow; k <= kHigh; ++k) table[k - kLow] = Expression::make(NumericValue::integer(k));
+        return table;
+    }();
+    if (v >= kLow && v <= kHigh) return shared[v - kLow];
+    return Expression::make(NumericValue::integer(v));
 }
 
 CondNode::~CondNode() {

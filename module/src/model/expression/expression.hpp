@@ -3,7 +3,6 @@
 // copy, indistinguishable from a deep copy because nothing ever mutates a node once it is built.
 // To change a node, copy its record out (cheap: children are pointers), change the copy and build a
 // new node from it.
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -83,6 +82,44 @@ enum class LogicalOpKind : std::uint8_t { And = 0, Or = 1, Xor = 2 };
 struct ExprNode;
 struct CondNode;
 
+// An owning pointer to an object that counts its owners itself (a `refs` member starting at one): one
+// allocation per object, no control block. The count is a plain integer: the model's objects are
+// made, shared and released only by the thread that holds the interpreter lock (the model never
+// starts threads of its own). The last owner releases the object with T::destroy.
+template <class T>
+class CountedPtr {
+public:
+    CountedPtr() = default;
+    explicit CountedPtr(T* adopted) : p_(adopted) {}  // a new object, whose count starts at one
+    CountedPtr(const CountedPtr& o) : p_(o.p_) {
+        if (p_) ++p_->refs;
+    }
+    CountedPtr(CountedPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    CountedPtr& operator=(const CountedPtr& o) {
+        CountedPtr(o).swap(*this);
+        return *this;
+    }
+    CountedPtr& operator=(CountedPtr&& o) noexcept {
+        CountedPtr(std::move(o)).swap(*this);
+        return *this;
+    }
+    ~CountedPtr() { reset(); }
+    void reset() {
+        if (p_ && --p_->refs == 0) std::remove_const_t<T>::destroy(p_);
+        p_ = nullptr;
+    }
+    void swap(CountedPtr& o) noexcept { std::swap(p_, o.p_); }
+    T* get() const { return p_; }
+    T& operator*() const { return *p_; }
+    T* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    long use_count() const { return p_ ? static_cast<long>(p_->refs) : 0; }
+    bool unique() const { return p_->refs == 1; }
+
+private:
+    T* p_ = nullptr;
+};
+
 // A handle to an immutable expression node. Never null once constructed from a record.
 class Expression {
 public:
@@ -93,12 +130,12 @@ public:
     };
 
     Expression() = default;  // empty handle; only as a placeholder before assignment
-    explicit Expression(std::shared_ptr<const ExprNode> n) : node_(std::move(n)) {}
+    explicit Expression(CountedPtr<const ExprNode> n) : node_(std::move(n)) {}
     template <class Record>
     static Expression make(Record r);
 
     const ExprNode& node() const { return *node_; }
-    const std::shared_ptr<const ExprNode>& ptr() const { return node_; }
+    const CountedPtr<const ExprNode>& ptr() const { return node_; }
     bool empty() const { return !node_; }
     Variant variant() const;
     template <class Record>
@@ -110,7 +147,7 @@ public:
     std::uint64_t hash() const;
 
 private:
-    std::shared_ptr<const ExprNode> node_;
+    CountedPtr<const ExprNode> node_;
 };
 
 // A handle to an immutable condition node (comparison or logical).
@@ -118,7 +155,7 @@ class ConditionalExpr {
 public:
     enum Variant : std::uint8_t { Comparison = 0, Logical = 1 };
     ConditionalExpr() = default;
-    explicit ConditionalExpr(std::shared_ptr<const CondNode> n) : node_(std::move(n)) {}
+    explicit ConditionalExpr(CountedPtr<const CondNode> n) : node_(std::move(n)) {}
     template <class Record>
     static ConditionalExpr make(Record r);
 
@@ -132,50 +169,18 @@ public:
     std::uint64_t hash() const;
 
 private:
-    std::shared_ptr<const CondNode> node_;
+    CountedPtr<const CondNode> node_;
 };
 
 namespace detail {
 
-// A reference count shared by the pieces of a term list. Atomic, like the nodes' own counts.
+// The count of owners of a piece of a term list; a plain integer, like the nodes' own counts.
 struct TermShared {
-    mutable std::atomic<std::uint32_t> refs{1};
+    mutable std::uint32_t refs = 1;
 };
 
-// An intrusive pointer to a TermChunk or a TermRope (one allocation per piece, no control block).
 template <class T>
-class TermRef {
-public:
-    TermRef() = default;
-    explicit TermRef(T* adopted) : p_(adopted) {}  // takes over the count of one a new piece starts with
-    TermRef(const TermRef& o) : p_(o.p_) { retain(); }
-    TermRef(TermRef&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    TermRef& operator=(const TermRef& o) {
-        TermRef(o).swap(*this);
-        return *this;
-    }
-    TermRef& operator=(TermRef&& o) noexcept {
-        TermRef(std::move(o)).swap(*this);
-        return *this;
-    }
-    ~TermRef() { reset(); }
-    void reset() {
-        if (p_ && p_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) T::destroy(p_);
-        p_ = nullptr;
-    }
-    void swap(TermRef& o) noexcept { std::swap(p_, o.p_); }
-    T* get() const { return p_; }
-    T* operator->() const { return p_; }
-    T& operator*() const { return *p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-    bool unique() const { return p_->refs.load(std::memory_order_acquire) == 1; }
-
-private:
-    void retain() {
-        if (p_) p_->refs.fetch_add(1, std::memory_order_relaxed);
-    }
-    T* p_ = nullptr;
-};
+using TermRef = CountedPtr<T>;
 
 // An append-only block of terms with a fixed capacity, shared by the lists and tree leaves that see
 // a prefix of it. Items [0, size) never change once written and never move (the block never grows),
@@ -232,7 +237,14 @@ public:
     // The number of terms that are number literals.
     std::size_t literal_count() const { return literals_; }
 
-    void push_back(Expression e);
+    void push_back(Expression e) {
+        if (slots_ < 2) {
+            literals_ += !e.empty() && e.is_number() ? 1 : 0;
+            slot_[slots_++] = std::move(e);
+        } else {
+            push_back_past_slots(std::move(e));
+        }
+    }
     void insert(std::size_t pos, Expression e);
     void erase(std::size_t pos);
     void set(std::size_t pos, Expression e);
@@ -272,11 +284,14 @@ public:
 
     // Moves the children out when this list is their last owner (used by iterative destruction).
     void release_into(std::vector<Expression>& out);
+    // Whether releasing this list would release any term (some piece or term has no other owner).
+    bool owns_a_term_alone() const;
 
 private:
     std::size_t root_size() const { return root_ ? root_->size : 0; }
     // The run of contiguous terms holding position i: base[i - lo] for i in [lo, hi).
     void locate(std::size_t i, const Expression*& base, std::size_t& lo, std::size_t& hi) const;
+    void push_back_past_slots(Expression e);
     void append_to_chunk(Expression e);  // in place when this list's prefix ends the chunk
     void settle();  // moves the chunk prefix and the slots into the tree, for edits inside the list
 
@@ -448,11 +463,18 @@ struct ExprNode {
     // Whether the subtree holds a decision variable: 0 not known yet, 1 no, 2 yes. Cached because
     // powers and modulo ask it of their operands, which would make building a deep tree quadratic.
     mutable std::uint8_t decision_var_state = 0;
+    mutable std::uint32_t refs = 1;  // owners (CountedPtr)
 
     explicit ExprNode(ExprVariant x) : v(std::move(x)) {}
+    template <class Record>
+    ExprNode(std::in_place_type_t<Record> t, Record&& r) : v(t, std::move(r)) {}
+    // A node whose record starts empty, for a builder that fills it before sharing the node.
+    template <class Record>
+    explicit ExprNode(std::in_place_type_t<Record> t) : v(t) {}
     ExprNode(const ExprNode&) = delete;
     ExprNode& operator=(const ExprNode&) = delete;
     ~ExprNode();  // releases deep subtrees iteratively, never by deep recursion
+    static void destroy(const ExprNode* n) { delete n; }
 };
 
 struct CondNode {
@@ -460,16 +482,18 @@ struct CondNode {
     mutable std::uint64_t cached_hash = 0;
     mutable bool hashed = false;
     mutable bool holds_nan = false;  // known once hashed
+    mutable std::uint32_t refs = 1;  // owners (CountedPtr)
 
     explicit CondNode(CondVariant x) : v(std::move(x)) {}
     CondNode(const CondNode&) = delete;
     CondNode& operator=(const CondNode&) = delete;
     ~CondNode();
+    static void destroy(const CondNode* n) { delete n; }
 };
 
 template <class Record>
 Expression Expression::make(Record r) {
-    return Expression(std::make_shared<const ExprNode>(ExprVariant(std::in_place_type<Record>, std::move(r))));
+    return Expression(CountedPtr<const ExprNode>(new ExprNode(std::in_place_type<Record>, std::move(r))));
 }
 inline Expression::Variant Expression::variant() const { return static_cast<Variant>(node_->v.index()); }
 template <class Record>
@@ -479,7 +503,7 @@ const Record& Expression::get() const { return std::get<Record>(node_->v); }
 
 template <class Record>
 ConditionalExpr ConditionalExpr::make(Record r) {
-    return ConditionalExpr(std::make_shared<const CondNode>(CondVariant(std::in_place_type<Record>, std::move(r))));
+    return ConditionalExpr(CountedPtr<const CondNode>(new CondNode(CondVariant(std::in_place_type<Record>, std::move(r)))));
 }
 inline ConditionalExpr::Variant ConditionalExpr::variant() const { return static_cast<Variant>(node_->v.index()); }
 template <class Record>
@@ -488,8 +512,9 @@ template <class Record>
 const Record& ConditionalExpr::get() const { return std::get<Record>(node_->v); }
 
 // Convenience constructors.
-inline Expression number_lit(NumericValue v) { return Expression::make(v); }
-inline Expression integer_lit(std::int64_t v) { return Expression::make(NumericValue::integer(v)); }
+// Small integer literals are shared nodes made once: `x + 1` and `2 * x` allocate no literal.
+Expression integer_lit(std::int64_t v);
+inline Expression number_lit(NumericValue v) { return v.is_integer() ? integer_lit(v.i) : Expression::make(v); }
 inline Expression float_lit(double v) { return Expression::make(NumericValue::floating(v)); }
 
 // The record's user LaTeX text (none for number literals; subscripts do carry one).

@@ -263,12 +263,8 @@ void TermList::settle() {
     }
 }
 
-void TermList::push_back(Expression e) {
+void TermList::push_back_past_slots(Expression e) {
     literals_ += literal_flag(e);
-    if (slots_ < 2) {
-        slot_[slots_++] = std::move(e);
-        return;
-    }
     // The new term goes into a slot and the oldest slot's term into the chunk: the terms appended
     // last are the ones most likely to be replaced, taken out or inserted before next.
     append_to_chunk(std::move(slot_[0]));
@@ -377,6 +373,14 @@ void TermList::append(const TermList& other) {
     slot_[1] = std::move(tail.slot_[1]);
     slots_ = tail.slots_;
     literals_ += tail.literals_;
+}
+
+bool TermList::owns_a_term_alone() const {
+    if ((root_ && root_.unique()) || (chunk_ && chunk_.unique())) return true;
+    for (std::uint8_t k = 0; k < slots_; ++k) {
+        if (slot_[k].ptr().use_count() == 1) return true;
+    }
+    return false;
 }
 
 void TermList::release_into(std::vector<Expression>& out) {

@@ -94,11 +94,16 @@ PyObject* get_custom_penalty_terms(PyObject* self, void*) {
 }
 
 // What `other` adds: an expression (a new objective), else a Constraint, else a CustomPenaltyTerm;
-// the reasons a kind did not fit are dropped. Nothing else: a bare comparison is no constraint.
+// the reasons a kind did not fit are dropped. Nothing else: a bare comparison is no constraint. An
+// exception that must reach the caller (an interrupt inside the operand's __index__) ends the search
+// and stays pending.
 std::optional<ProblemItem> extract_item(PyObject* other) {
-    if (auto e = extract_expression(other); e.ok()) return ProblemItem(std::move(e).value());
+    auto e = extract_expression(other);
+    if (e.ok()) return ProblemItem(std::move(e).value());
+    if (is_pending_exception(e.error())) return std::nullopt;
     if (auto c = extract_constraint(other); c.ok()) return ProblemItem(std::move(c).value());
     if (auto t = extract_custom_penalty_term(other); t.ok()) return ProblemItem(std::move(t).value());
+    PyErr_SetString(PyExc_TypeError, "unsupported operand type(s) for +=");
     return std::nullopt;
 }
 
@@ -115,10 +120,7 @@ PyObject* inplace_add(PyObject* self, PyObject* other) {
         } exclusive(c.borrow);
         item = extract_item(other);
     }
-    if (!item) {
-        PyErr_SetString(PyExc_TypeError, "unsupported operand type(s) for +=");
-        return nullptr;
-    }
+    if (!item) return nullptr;
     Status s = add_to_problem(c.problem, std::move(*item), &c.names);
     if (!s.ok()) return raise_error(s.error());
     Py_INCREF(self);
