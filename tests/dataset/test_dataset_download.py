@@ -133,6 +133,14 @@ def test_digest_mismatch_leaves_no_folder_and_retries(server, archive_name, isol
     assert Miplib(verbose=False).available_names == ["pg"]
 
 
+def test_data_directory_that_is_a_file_fails_when_extracting(server, archive_name, isolated_data_dir):
+    # A plain file at the data directory's path counts as present; only making the folder below it fails.
+    isolated_data_dir.parent.mkdir(parents=True)
+    isolated_data_dir.write_text("")
+    assert setup_error(server, f"file/{archive_name}") == PREFIX + "Not a directory (os error 20)"
+    assert [p.name for p in isolated_data_dir.parent.iterdir()] == ["dataset"]
+
+
 def test_one_byte_changed_fails_the_digest(server):
     changed = bytearray(ARCHIVE)
     changed[-1] ^= 1
