@@ -15,11 +15,11 @@
 
 #include "model/expression/depth_guard.hpp"
 #include "model/expression/numeric_value.hpp"
+#include "model/expression/opt_text.hpp"
 #include "model/expression/result.hpp"
 
 namespace quenlith::model {
 
-using OptText = std::optional<std::string>;
 
 namespace detail {
 // Releases the last reference to a boxed record without recursing: chains of boxes (an element over
