@@ -1,7 +1,8 @@
 """Memory per operand: resident-set growth per `c[k]`, per `x[k]` and per term of a sum, n = 10^5.
 
 Each figure is the growth of the process's resident set while n objects are made and kept, divided by
-n, Python objects included (goals: at most 250 bytes per `c[k]` and per `x[k]`, at most 120 per term).
+n, Python objects included (goals: at most 250 bytes per `c[k]` and per `x[k]`, at most 120 per term
+of `s = s + c[k] * x[k]`, the product included).
 """
 
 import gc
@@ -39,7 +40,13 @@ def build():
 
 
 total, per_term = grown(build)
-print(f"{'operand':<22}{'bytes':>8}{'goal':>8}")
-for name, value, goal in (("c[k]", per_c, 250), ("x[k]", per_x, 250), ("c[k] * x[k]", per_product, None),
-                          ("one term of the sum", per_term, 120)):
-    print(f"{name:<22}{value:>8.0f}{(goal or ''):>8}")
+print(f"{'operand':<34}{'bytes':>8}{'goal':>8}")
+rows = (
+    ("c[k]", per_c, 250),
+    ("x[k]", per_x, 250),
+    ("c[k] * x[k] (the product node)", per_product, None),
+    ("its place in the sum", per_term, None),
+    ("one term of the sum (both)", per_product + per_term, 120),
+)
+for name, value, goal in rows:
+    print(f"{name:<34}{value:>8.0f}{(goal or ''):>8}")
