@@ -1,6 +1,10 @@
 // The dataset layer's small texts and rules, which the Python tests reach only through a download:
 // byte sizes, the progress text, Content-Length parsing, entry paths, names and error texts.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -171,4 +175,16 @@ QL_TEST(dataset_embedded_tables_read) {
     QL_CHECK(miplib.ok() && qplib.ok());
     if (miplib.ok()) QL_CHECK_EQ(miplib->size(), std::size_t{240});
     if (qplib.ok()) QL_CHECK_EQ(qplib->size(), std::size_t{453});
+}
+
+QL_TEST(dataset_extraction_makes_missing_parents) {
+    char base[] = "/tmp/quenlith-extract-XXXXXX";
+    QL_CHECK(mkdtemp(base) != nullptr);
+    // An archive with no entries: only its end record.
+    const std::vector<std::uint8_t> empty = {0x50, 0x4b, 0x05, 0x06, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::string target = std::string(base) + "/a/b/qplib";
+    QL_CHECK(!extract_archive(empty, target, ".qplib").has_value());
+    struct stat st;
+    QL_CHECK(::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    for (const char* path : {"/a/b/qplib", "/a/b", "/a", ""}) ::rmdir((std::string(base) + path).c_str());
 }

@@ -1,6 +1,7 @@
 // The MPS reader's record on small hand-written files: number parsing, the RANGES and BOUNDS tables,
 // the insertion orders with their swap-removes, binary promotion, lines across buffer ends, and the
 // instance data built from the record. (The error texts and input forms are tested through load_mps.)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -195,6 +196,50 @@ QL_TEST(mps_repeated_pairs_and_rows) {
         QL_CHECK_EQ(row_text(in, "r"), std::string("y=7"));
         QL_CHECK_EQ(row_text(in, "s"), std::string("y=3 x=2"));
     }
+}
+
+QL_TEST(mps_repeated_pairs_against_a_plain_model) {
+    // Columns that come back, rows declared again, repeated pairs: the reader's rows against a plain
+    // list model (first position, last value; a declared row starts empty), over many pseudo-random lines.
+    const int nrows = 7, ncols = 60;
+    std::vector<std::vector<std::pair<std::string, int>>> model(nrows);
+    std::string text = "ROWS\n N obj\n";
+    for (int r = 0; r < nrows; ++r) text += " L r" + std::to_string(r) + "\n";
+    text += "COLUMNS\n";
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 6000; ++step) {
+        const int r = static_cast<int>(next(nrows));
+        if (next(40) == 0) {
+            text += "ROWS\n L r" + std::to_string(r) + "\nCOLUMNS\n";
+            model[r].clear();
+            continue;
+        }
+        const std::string col = "c" + std::to_string(next(ncols));
+        const int value = step;
+        text += " " + col + " r" + std::to_string(r) + " " + std::to_string(value) + "\n";
+        auto& row = model[r];
+        auto it = std::find_if(row.begin(), row.end(), [&](const auto& e) { return e.first == col; });
+        if (it != row.end()) it->second = value;
+        else row.emplace_back(col, value);
+    }
+    const auto& in = ok(read_text(text));
+    for (int r = 0; r < nrows; ++r) {
+        std::string expected;
+        for (const auto& [col, value] : model[r]) expected += (expected.empty() ? "" : " ") + col + "=" + std::to_string(value);
+        const std::string name = "r" + std::to_string(r);
+        QL_CHECK_EQ(row_text(in, name.c_str()), expected);
+    }
+}
+
+QL_TEST(mps_range_names_take_the_first_free_name) {
+    // r_ is free, r__ is declared, r___ is free; then r____ is declared after two ranges.
+    const auto& in = ok(read_text("ROWS\n N obj\n E r\n L r__\nRANGES\n a r 1\n a r 1\nROWS\n L r____\n"
+                                  "RANGES\n a r 1\n a r 1\n"));
+    QL_CHECK_EQ(names(in, in.rows), std::string("obj r r__ r_ r___ r____ r_____ r______"));
 }
 
 QL_TEST(mps_ranges_table) {

@@ -59,6 +59,13 @@ def test_redirect_refusals(server, archive_name, path, fragments, isolated_data_
     assert not (isolated_data_dir / "miplib").exists()
 
 
+def test_headers_without_end_fail_the_request(server, isolated_data_dir):
+    # The client gives up on them: a failed request, not a response without Content-Length.
+    message = setup_error(server, "endless-headers")
+    assert message.startswith(PREFIX + server.url("endless-headers") + ": ")
+    assert not (isolated_data_dir / "miplib").exists()
+
+
 def test_redirects_to_https_are_followed(server, archive_name):
     serve(server, Miplib, f"redirect/3/file/{archive_name}", ARCHIVE)
     assert Miplib(verbose=False).available_names == ["pg"]
@@ -131,6 +138,14 @@ def test_digest_mismatch_leaves_no_folder_and_retries(server, archive_name, isol
     assert not (isolated_data_dir / "miplib").exists()
     serve(server, Miplib, f"file/{archive_name}", ARCHIVE)
     assert Miplib(verbose=False).available_names == ["pg"]
+
+
+def test_data_directory_that_is_a_file_fails_when_extracting(server, archive_name, isolated_data_dir):
+    # A plain file at the data directory's path counts as present; only making the folder below it fails.
+    isolated_data_dir.parent.mkdir(parents=True)
+    isolated_data_dir.write_text("")
+    assert setup_error(server, f"file/{archive_name}") == PREFIX + "Not a directory (os error 20)"
+    assert [p.name for p in isolated_data_dir.parent.iterdir()] == ["dataset"]
 
 
 def test_one_byte_changed_fails_the_digest(server):

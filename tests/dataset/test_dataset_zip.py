@@ -135,11 +135,14 @@ def test_zip64_without_its_end_record(server):
     assert install(server, bytes(archive)) == PREFIX + "invalid Zip archive: Could not find ZIP64 central directory end"
 
 
-def declaring(size):
-    """A ZIP64 archive whose one entry declares `size` bytes of content (it holds TEXT)."""
-    archive = bytearray(build([Entry("x.qplib", TEXT, 8)], zip64=True))
-    extra = archive.rfind(b"\x01\x00\x18\x00")  # the ZIP64 extra field of the central header
-    archive[extra + 4:extra + 12] = size.to_bytes(8, "little")
+def declaring(size, count=1):
+    """A ZIP64 archive of `count` entries, each declaring `size` bytes of content (each holds TEXT)."""
+    archive = bytearray(build([Entry(f"p{i}.qplib", TEXT, 8) for i in range(count)], zip64=True))
+    at = archive.find(b"PK\x01\x02")
+    for _ in range(count):
+        extra = at + 46 + int.from_bytes(archive[at + 28:at + 30], "little")  # the entry's ZIP64 field
+        archive[extra + 4:extra + 12] = size.to_bytes(8, "little")
+        at = archive.find(b"PK\x01\x02", at + 1)
     return bytes(archive)
 
 
@@ -151,6 +154,13 @@ def declaring(size):
 ])
 def test_declared_size_bounds_the_content(server, isolated_data_dir, size, expected):
     assert install(server, declaring(size)) == PREFIX + expected
+    assert [p.name for p in isolated_data_dir.iterdir()] == []
+
+
+def test_entries_that_together_outgrow_the_disk_are_refused_before_writing(server, isolated_data_dir, tmp_path):
+    # Each entry alone would fit in the free space; all of them would not.
+    free = os.statvfs(tmp_path).f_bavail * os.statvfs(tmp_path).f_frsize
+    assert install(server, declaring(free // 1000 + 1, count=1001)) == PREFIX + "No space left on device (os error 28)"
     assert [p.name for p in isolated_data_dir.iterdir()] == []
 
 

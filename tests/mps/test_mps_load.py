@@ -163,6 +163,41 @@ def test_damaged_input_never_loads_partially(tmp_path, label, data, message):
     assert str(info.value).startswith(message)
 
 
+LINE_LIMIT = 1 << 26
+
+
+def _ranged_beyond_the_file():
+    # One row with 20000 coefficients, ranged 1000 times: each range copies the whole row.
+    return ("ROWS\n N obj\n L r\nCOLUMNS\n" + "".join(f" x{k} r 1\n" for k in range(20000))
+            + "RANGES\n" + " rng r 1\n" * 1000).encode()
+
+
+@pytest.mark.parametrize(
+    "make, message",
+    [
+        (lambda: b"NAME x\n" + b"y" * (LINE_LIMIT + 1), f"line 2 is longer than {LINE_LIMIT} bytes"),
+        (lambda: b"y" * (2 * LINE_LIMIT), f"line 1 is longer than {LINE_LIMIT} bytes"),
+        (_ranged_beyond_the_file, "RANGES rows copy more than the file's size allows"),
+    ],
+    ids=["endless line", "endless line without feed", "ranges beyond the file"],
+)
+def test_oversized_input_fails_in_order(tmp_path, make, message):
+    # Small compressed files that would make the reader hold far more than they contain.
+    path = tmp_path / "big.mps.gz"
+    path.write_bytes(gzip.compress(make(), compresslevel=1))
+    with pytest.raises(ValueError) as info:
+        ql.load_mps(str(path))
+    assert str(info.value) == message
+
+
+def test_a_row_ranged_many_times(write_mps):
+    # Every range makes a new row, named with one more underscore than the last free name.
+    text = "ROWS\n N obj\n L r\n L r__\nCOLUMNS\n x r 1 r__ 2\nRHS\n rhs r 1\nRANGES\n" + " rng r 1\n" * 300
+    _, d = ql.load_mps(write_mps(text))
+    assert len(d["b"]) == 303 and d["b"][3:] == [0.0] * 300
+    assert d["er"][3:] == [[1.0]] * 300 and d["gte_idx"] == list(range(3, 303))
+
+
 def test_only_the_first_gzip_member_is_read(tmp_path):
     path = tmp_path / "two.mps.gz"
     path.write_bytes(gzip.compress(SMALL.encode()) + gzip.compress(b"NAME second\n"))

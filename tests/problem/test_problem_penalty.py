@@ -80,6 +80,10 @@ def test_problem_penalty_errors(m, what, name, expr, forall, exc, message):
         ql.CustomPenaltyTerm(name, expr(m), **kwargs)
     assert type(info.value) is exc
     assert str(info.value) == message
+    if message.startswith("argument '"):
+        # The conversion's own error is the cause of the argument's error.
+        assert type(info.value.__cause__) is TypeError
+        assert str(info.value.__cause__) == message.split("': ", 1)[1]
 
 
 def test_problem_penalty_scope_then_variable(m):

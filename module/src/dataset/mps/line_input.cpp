@@ -13,6 +13,9 @@ namespace quenlith::dataset::mps {
 
 namespace {
 constexpr std::size_t kChunk = 1 << 18;
+// MPS lines hold a few fields; a line longer than this (a decompressed stream or a device that never
+// sends a line feed) is refused rather than held in memory without end.
+constexpr std::size_t kLineLimit = std::size_t{1} << 26;
 }  // namespace
 
 std::string os_error_text(int err) { return IoError::from_errno(err).text(); }
@@ -185,6 +188,9 @@ bool LineInput::next(std::string_view& line) {
             break;
         }
         scan_ = end_;
+        if (end_ - start_ > kLineLimit)
+            return fail(MpsErrorKind::TooLarge,
+                        "line " + std::to_string(line_no_ + 1) + " is longer than " + std::to_string(kLineLimit) + " bytes");
         if (!fill()) {
             if (error_ || start_ == end_) return false;
             // The last line, without a line feed.

@@ -2,7 +2,8 @@
 // The lines of an MPS file, streamed: gzip-compressed files (one member; what follows it is not read)
 // and plain text files alike, told apart by the gzip magic bytes. Lines end at line feeds; the feed and
 // one carriage return before it are removed. Damaged input is reported, never silently truncated:
-// corrupt or truncated gzip data, a failing read and a line that is not UTF-8 are errors.
+// corrupt or truncated gzip data, a failing read and a line that is not UTF-8 are errors, and so is a
+// line too long to be an MPS line.
 #include <cstddef>
 #include <optional>
 #include <string>

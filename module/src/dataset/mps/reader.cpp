@@ -28,6 +28,7 @@ std::string display(const MpsParseError& e) {
     case MpsErrorKind::ZeroRange: return "RANGES with 0.0 is not supported";
     case MpsErrorKind::MalformedLine: return e.value;
     case MpsErrorKind::CorruptInput: return e.value;
+    case MpsErrorKind::TooLarge: return e.value;
     }
     return e.value;
 }
@@ -209,10 +210,15 @@ const char* section_name(Section s) {
 
 // ---- the reader -----------------------------------------------------------------------------------
 
+// What RANGES rows may copy beyond the size of the file (see Reader::ranges_copied_): far more than a
+// real file's RANGES rows, which copy each row once at most, and little memory for any machine.
+constexpr std::uint64_t kRangesAllowance = std::uint64_t{1} << 24;
+
 class Reader {
 public:
     // Returns false at the end of the read (error_ set on a failure).
     bool line(std::string_view raw);
+    std::uint64_t input_bytes = 0;  // decoded bytes read so far
     MpsInstance take() { return std::move(inst_); }
     std::optional<MpsParseError> error_;
     void finish();
@@ -259,14 +265,25 @@ private:
     NameId current_column_ = kNoName;
     std::string current_column_text_;
     bool pair_index_ = false;
-    std::vector<std::uint32_t> map_version_;   // by row position: a redeclared row gets a fresh map
-    std::uint32_t next_version_ = 0;
-    std::vector<std::uint64_t> pair_keys_;     // open addressing: (version << 32 | column) -> slot
+    std::vector<std::uint64_t> pair_keys_;     // open addressing, linear probing: (row position << 32 | column) -> slot
     std::vector<std::uint32_t> pair_pos_;
     std::size_t pair_count_ = 0;
     // The slot of the key and whether it was added now.
     std::pair<std::uint32_t*, bool> pair_slot(std::uint64_t key);
+    // Removes the key (a redeclared row's old pairs), so that the index holds only live pairs.
+    void pair_erase(std::uint64_t key);
+
+    // RANGES names: for each ranged row, the number of underscores of the last name made for it. Rows
+    // are never removed, so the first free name of a row only moves on, and the search starts there.
+    std::vector<std::uint32_t> range_suffix_;  // by name id of the ranged row
+    // What RANGES rows have copied (coefficients and name bytes). Every other part of the record grows
+    // with the lines that describe it, but a RANGES line copies a whole row and a name one character
+    // longer than the last: a small file could ask for more memory than any machine holds.
+    std::uint64_t ranges_copied_ = 0;
 };
+
+std::uint64_t pair_key(std::uint32_t row_pos, NameId column) { return std::uint64_t{row_pos} << 32 | column; }
+std::size_t pair_home(std::uint64_t key, std::size_t mask) { return ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask; }
 
 constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};
 
@@ -277,7 +294,7 @@ std::pair<std::uint32_t*, bool> Reader::pair_slot(std::uint64_t key) {
         const std::size_t mask = keys.size() - 1;
         for (std::size_t i = 0; i < pair_keys_.size(); ++i) {
             if (pair_keys_[i] == kEmptyKey) continue;
-            std::size_t j = ((pair_keys_[i] * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+            std::size_t j = pair_home(pair_keys_[i], mask);
             while (keys[j] != kEmptyKey) j = (j + 1) & mask;
             keys[j] = pair_keys_[i];
             pos[j] = pair_pos_[i];
@@ -286,7 +303,7 @@ std::pair<std::uint32_t*, bool> Reader::pair_slot(std::uint64_t key) {
         pair_pos_ = std::move(pos);
     }
     const std::size_t mask = pair_keys_.size() - 1;
-    for (std::size_t j = ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;; j = (j + 1) & mask) {
+    for (std::size_t j = pair_home(key, mask);; j = (j + 1) & mask) {
         if (pair_keys_[j] == key) return {&pair_pos_[j], false};
         if (pair_keys_[j] == kEmptyKey) {
             pair_keys_[j] = key;
@@ -296,10 +313,30 @@ std::pair<std::uint32_t*, bool> Reader::pair_slot(std::uint64_t key) {
     }
 }
 
+void Reader::pair_erase(std::uint64_t key) {
+    if (pair_keys_.empty()) return;
+    const std::size_t mask = pair_keys_.size() - 1;
+    std::size_t hole = pair_home(key, mask);
+    while (pair_keys_[hole] != key) {
+        if (pair_keys_[hole] == kEmptyKey) return;
+        hole = (hole + 1) & mask;
+    }
+    // Backward shift: a later entry of the probe run moves into the hole when the hole lies between
+    // its home slot and its slot.
+    for (std::size_t j = (hole + 1) & mask; pair_keys_[j] != kEmptyKey; j = (j + 1) & mask) {
+        if (((j - pair_home(pair_keys_[j], mask)) & mask) >= ((j - hole) & mask)) {
+            pair_keys_[hole] = pair_keys_[j];
+            pair_pos_[hole] = pair_pos_[j];
+            hole = j;
+        }
+    }
+    pair_keys_[hole] = kEmptyKey;
+    --pair_count_;
+}
+
 void Reader::copy_pairs_index(std::uint32_t row_pos) {
     const auto& coefs = inst_.rows.at(row_pos).second;
-    const std::uint64_t version = map_version_[row_pos];
-    for (std::uint32_t k = 0; k < coefs.size(); ++k) *pair_slot(version << 32 | coefs[k].first).first = k;
+    for (std::uint32_t k = 0; k < coefs.size(); ++k) *pair_slot(pair_key(row_pos, coefs[k].first)).first = k;
 }
 
 void Reader::enable_pair_index() {
@@ -310,21 +347,22 @@ void Reader::enable_pair_index() {
 void Reader::declare_row(NameId id) {
     const std::uint32_t p = inst_.rows.position(id);
     if (p != kAbsent) {
-        inst_.rows.at(p).second.clear();
+        auto& coefs = inst_.rows.at(p).second;
+        if (pair_index_)
+            for (const auto& [column, value] : coefs) pair_erase(pair_key(p, column));
+        coefs.clear();
         last_column_of_row_[p] = kNoName;
-        map_version_[p] = next_version_++;
         return;
     }
     inst_.rows.insert_or_assign(id, RowCoefficients{});
     last_column_of_row_.push_back(kNoName);
-    map_version_.push_back(next_version_++);
 }
 
 void Reader::set_coefficient(NameId row, NameId column, double v) {
     const std::uint32_t p = inst_.rows.position(row);
     auto& coefs = inst_.rows.at(p).second;
     if (pair_index_) {
-        auto [slot, added] = pair_slot(std::uint64_t{map_version_[p]} << 32 | column);
+        auto [slot, added] = pair_slot(pair_key(p, column));
         if (!added) {
             coefs[*slot].second = v;
             return;
@@ -464,17 +502,26 @@ bool Reader::ranges(std::string_view raw) {
         if (!value(fl_.f[k + 1], r)) return false;
         if (r == 0.0) return fail(MpsErrorKind::ZeroRange);
         const std::string_view row_text = fl_.f[k];
+        const NameId row = inst_.names.find(row_text);
+        if (row == kNoName || !inst_.rows.contains(row)) return fail(MpsErrorKind::UnknownRowName, row_text);
+        // The new row's name: the row's name and the fewest underscores (at least one) that no row has.
+        if (row >= range_suffix_.size()) range_suffix_.resize(std::max<std::size_t>(row + 1, range_suffix_.size() * 2), 0);
+        std::uint32_t underscores = range_suffix_[row] + 1;
         std::string new_name(row_text);
-        new_name += '_';
+        new_name.append(underscores, '_');
         for (;;) {
             const NameId existing = inst_.names.find(new_name);
             if (existing == kNoName || !inst_.rows.contains(existing)) break;
             new_name += '_';
+            ++underscores;
         }
-        const NameId row = inst_.names.find(row_text);
-        if (row == kNoName || !inst_.rows.contains(row)) return fail(MpsErrorKind::UnknownRowName, row_text);
+        const RowCoefficients& ranged = *inst_.rows.find(row);
+        ranges_copied_ += ranged.size() + new_name.size();
+        if (ranges_copied_ > kRangesAllowance + input_bytes)
+            return fail(MpsErrorKind::TooLarge, "RANGES rows copy more than the file's size allows");
+        range_suffix_[row] = underscores;
         const NameId new_row = inst_.names.intern(new_name);
-        RowCoefficients copy = *inst_.rows.find(row);
+        RowCoefficients copy = ranged;
         declare_row(new_row);
         const std::uint32_t np = inst_.rows.position(new_row);
         inst_.rows.at(np).second = std::move(copy);
@@ -572,6 +619,7 @@ MpsReadResult parse_mps(LineInput& input) {
     Reader reader;
     std::string_view raw;
     while (input.next(raw)) {
+        reader.input_bytes = input.bytes();
         if (!reader.line(raw)) break;
     }
     if (reader.error_) return *reader.error_;

@@ -202,8 +202,7 @@ bool extract_forall_argument(PyObject* obj, std::optional<ForallList>& out) {
     }
     ForallList list;
     if (!extract_forall_list(obj, list)) {
-        if (PyErr_ExceptionMatches(PyExc_TypeError))
-            PyErr_SetString(PyExc_TypeError, "argument 'forall': failed to create a forall list object");
+        prefix_argument_error("forall");
         return false;
     }
     out = std::move(list);
