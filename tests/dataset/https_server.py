@@ -16,6 +16,7 @@ test process ended or stopped it). Routes:
   /stall                     announces 100000 bytes, sends 10, then waits without sending more
   /chunked/VALUE/NAME        NAME's bytes in chunks, with the header "Content-Length: VALUE" as well
   /endless                   announces 100 bytes, then sends chunks without end
+  /endless-headers           a status line, then header lines without end
 """
 import gzip
 import http.server
@@ -103,6 +104,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         elif kind == "chunked":
             self.send_chunked(rest[0], [self.read(rest[1])])
+        elif kind == "endless-headers":
+            try:
+                self.wfile.write(b"HTTP/1.1 200 OK\r\n")
+                while True:
+                    self.wfile.write(b"X-Filler: " + b"a" * 100 + b"\r\n")
+            except OSError:  # the client stopped reading
+                pass
+            self.close_connection = True
         elif kind == "endless":
             self.send_chunked("100", iter(lambda: bytes(65536), None))
         else:

@@ -59,6 +59,13 @@ def test_redirect_refusals(server, archive_name, path, fragments, isolated_data_
     assert not (isolated_data_dir / "miplib").exists()
 
 
+def test_headers_without_end_fail_the_request(server, isolated_data_dir):
+    # The client gives up on them: a failed request, not a response without Content-Length.
+    message = setup_error(server, "endless-headers")
+    assert message.startswith(PREFIX + server.url("endless-headers") + ": ")
+    assert not (isolated_data_dir / "miplib").exists()
+
+
 def test_redirects_to_https_are_followed(server, archive_name):
     serve(server, Miplib, f"redirect/3/file/{archive_name}", ARCHIVE)
     assert Miplib(verbose=False).available_names == ["pg"]

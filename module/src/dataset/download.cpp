@@ -50,6 +50,7 @@ struct Transfer {
     const DownloadRequest* request = nullptr;
     CURL* handle = nullptr;
     std::vector<std::string> headers;  // header lines of the latest response
+    bool headers_complete = false;      // its blank line, which ends them, has arrived
     bool body_started = false;
     DownloadProgress progress;
     std::vector<std::uint8_t> body;
@@ -130,7 +131,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     auto* t = static_cast<Transfer*>(user);
     return guarded(t, std::size_t{0}, [&] {
         std::string line(data, size * count);
-        if (line.rfind("HTTP/", 0) == 0) t->headers.clear();  // a new response (after a redirect)
+        if (line.rfind("HTTP/", 0) == 0) {  // a new response (after a redirect)
+            t->headers.clear();
+            t->headers_complete = false;
+        }
+        if (line == "\r\n" || line == "\n") t->headers_complete = true;
         t->headers.push_back(std::move(line));
         return size * count;
     });
@@ -240,7 +245,8 @@ Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const Downlo
     if (t.escaped) std::rethrow_exception(t.escaped);
     if (t.failure) return std::move(*t.failure);
 
-    bool body_read_failed = code != CURLE_OK && is_read_failure(code) && (t.body_started || !t.headers.empty());
+    // A failure before the headers are complete is the request's failure, not a short body.
+    bool body_read_failed = code != CURLE_OK && is_read_failure(code) && (t.body_started || t.headers_complete);
     if (code != CURLE_OK && !body_read_failed) {
         HttpError e;
         long redirects = 0;

@@ -31,14 +31,7 @@ bool extract_subscripts(PyObject* index, SubscriptList& out, std::uint64_t keep)
     } else {
         if (is_pending_exception(one.error())) return false;
         // Not one expression: the index must be a sequence of expressions.
-        if (PyUnicode_Check(index)) {
-            PyErr_SetString(PyExc_TypeError, "Can't extract `str` to `Vec`");
-            return false;
-        }
-        if (!PySequence_Check(index)) {
-            raise_downcast(index, "Sequence");
-            return false;
-        }
+        if (!check_list_argument(index)) return false;
         Ref it(PyObject_GetIter(index));
         if (!it) return false;
         try {

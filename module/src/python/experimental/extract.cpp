@@ -39,14 +39,7 @@ bool extract_f64(PyObject* obj, double& out) {
 }
 
 bool extract_sequence(PyObject* obj, const std::function<bool(PyObject* item)>& each) {
-    if (PyUnicode_Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "Can't extract `str` to `Vec`");
-        return false;
-    }
-    if (!PySequence_Check(obj)) {
-        raise_downcast(obj, "Sequence");
-        return false;
-    }
+    if (!check_list_argument(obj)) return false;
     Ref it(PyObject_GetIter(obj));
     if (!it) return false;
     while (Ref item{PyIter_Next(it.get())}) {

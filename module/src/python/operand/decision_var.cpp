@@ -42,14 +42,7 @@ KindText kind_text(DecisionVarKind kind) {
 bool extract_shape(PyObject* obj, std::vector<Expression>& out) {
     out.clear();
     if (!obj || obj == Py_None) return true;
-    if (PyUnicode_Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "Can't extract `str` to `Vec`");
-        return false;
-    }
-    if (!PySequence_Check(obj)) {
-        raise_downcast(obj, "Sequence");
-        return false;
-    }
+    if (!check_list_argument(obj)) return false;
     // The interpreter materialises the sequence (and refuses an absurd length with MemoryError)
     // before any entry is converted; nothing here allocates from the length it reports. A tuple is a
     // snapshot of its own: converting an entry may run user code (__index__, __float__) that changes
@@ -168,7 +161,7 @@ PyObject* var_getitem(PyObject* self, PyObject* index) {
     std::vector<Expression> subscripts;
     subscripts.reserve(items.size());
     for (auto& it : items) subscripts.push_back(std::move(std::get<Expression>(it)));
-    auto var = decision_var_to_subscripted_variable(var_of(self));
+    auto var = decision_var_to_subscripted_variable(expr_of(self));
     if (!var.ok()) return raise_error(var.error());
     auto checked = validate_subscripts(std::move(subscripts));
     if (!checked.ok()) return raise_error(checked.error());

@@ -114,6 +114,18 @@ PyObject* raise_downcast(PyObject* obj, const char* target) {
     return nullptr;
 }
 
+bool check_list_argument(PyObject* obj) {
+    if (PyUnicode_Check(obj)) {
+        PyErr_SetString(PyExc_TypeError, "Can't extract `str` to `Vec`");
+        return false;
+    }
+    if (!PySequence_Check(obj)) {
+        raise_downcast(obj, "Sequence");
+        return false;
+    }
+    return true;
+}
+
 bool extract_string(PyObject* obj, std::string& out) {
     if (!PyUnicode_Check(obj)) {
         raise_downcast(obj, "PyString");
@@ -134,6 +146,13 @@ bool extract_optional_string(PyObject* obj, std::optional<std::string>& out) {
     std::string s;
     if (!extract_string(obj, s)) return false;
     out = std::move(s);
+    return true;
+}
+
+bool extract_optional_string(PyObject* obj, model::OptText& out) {
+    std::optional<std::string> text;
+    if (!extract_optional_string(obj, text)) return false;
+    out = std::move(text);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "model/expression/opt_text.hpp"
 #include "python/runtime/errors.hpp"
 #include "python/runtime/ref.hpp"
 
@@ -34,10 +35,14 @@ bool parse_tuple_dict(const char* fname, std::initializer_list<Param> params, Py
 
 // "'" + type name + "' object cannot be converted to '" + target + "'"
 PyObject* raise_downcast(PyObject* obj, const char* target);
+// An argument that becomes a list: any sequence but a str. Sets TypeError "Can't extract `str` to
+// `Vec`" for a str and the downcast error naming "Sequence" for what is no sequence.
+bool check_list_argument(PyObject* obj);
 // A str argument (target "PyString").
 bool extract_string(PyObject* obj, std::string& out);
 // A str or None.
 bool extract_optional_string(PyObject* obj, std::optional<std::string>& out);
+bool extract_optional_string(PyObject* obj, model::OptText& out);
 // A non-negative int that fits 64 bits (the interpreter's own TypeError / OverflowError otherwise).
 bool extract_u64(PyObject* obj, std::uint64_t& out);
 // Runs a conversion for a named argument: on failure a TypeError gets the "argument '<name>': " prefix.
@@ -53,5 +58,6 @@ inline PyObject* new_str(const std::string& s) {
     return PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
 }
 inline PyObject* new_optional_str(const std::optional<std::string>& s) { return s ? new_str(*s) : none(); }
+inline PyObject* new_optional_str(const model::OptText& s) { return s ? new_str(*s) : none(); }
 
 }  // namespace quenlith::py
