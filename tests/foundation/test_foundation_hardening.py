@@ -2,11 +2,11 @@
 messages, interrupts inside conversions."""
 
 import gc
-import threading
 
 import pytest
 
 import quenlith as ql
+from stack_support import run_in_small_stack
 
 # ---- getters keep what they read alive ------------------------------------------------------------
 
@@ -102,25 +102,6 @@ DEEP = [
 ]
 
 
-def run_with_stack(size, work):
-    errors = []
-
-    def target():
-        try:
-            work()
-        except BaseException as e:  # reported below
-            errors.append(e)
-
-    old = threading.stack_size(size)
-    try:
-        t = threading.Thread(target=target)
-        t.start()
-        t.join()
-    finally:
-        threading.stack_size(old)
-    assert not errors, errors
-
-
 @pytest.mark.parametrize("name, make", DEEP, ids=[d[0] for d in DEEP])
 def test_printing_a_deep_tree_in_a_small_thread_stack(name, make):
     node = make()
@@ -132,7 +113,7 @@ def test_printing_a_deep_tree_in_a_small_thread_stack(name, make):
             except RecursionError:
                 pass
 
-    run_with_stack(256 * 1024, work)
+    run_in_small_stack(work, 256 * 1024)
 
 
 # ---- whole messages ------------------------------------------------------------------------------------
