@@ -8,18 +8,9 @@ makes one Python object per distinct variable, which printing does not). is_same
 independently built sums is timed at 10^4 and 10^5 terms: a linear comparison keeps its time per term.
 """
 
-import time
 
 import quenlith as ql
-
-
-def best(fn, runs=3):
-    t = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - start)
-    return t
+from timing import best
 
 
 def subscripted_sum(n):

@@ -5,20 +5,11 @@ getter, against numpy.copy of the same array; Record.to_sparse of one 1%-dense 1
 numpy.nonzero of the same data. Goal: within 2x of the peer.
 """
 
-import time
 
 import numpy as np
 
 import quenlith as ql
-
-
-def best(fn, runs=5):
-    t = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - start)
-    return t
+from timing import best
 
 
 rng = np.random.default_rng(0)

@@ -6,21 +6,12 @@ to_pandas hands out new arrays (the set's values are never shared), so a second 
 frame from fresh copies of the arrays: that is the work to_pandas cannot avoid.
 """
 
-import time
 
 import numpy as np
 import pandas as pd
 
 import quenlith as ql
-
-
-def best(fn, runs=3):
-    t = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - start)
-    return t
+from timing import best
 
 
 n, m = 10_000, 1_000

@@ -5,23 +5,14 @@ Sample.to_dense expands it again; the peer is plain NumPy doing the same copies:
 in, and a new dense array per sample handed back out.
 """
 
-import time
 
 import numpy as np
 
 from quenlith import experimental as xp
+from timing import best
 
 N_SAMPLES = 100_000
 N_VALUES = 100
-
-
-def best(fn, runs=3):
-    t = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - start)
-    return t
 
 
 rng = np.random.default_rng(1)

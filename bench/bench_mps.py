@@ -13,6 +13,7 @@ import tempfile
 import time
 
 import quenlith as ql
+from timing import best
 
 try:
     import highspy
@@ -64,15 +65,6 @@ def generate(path, columns=100_000, rows=100_000, per_column=10):
         f.write("\n".join(out) + "\n")
 
 
-def best(fn, runs=RUNS):
-    t = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - start)
-    return t
-
-
 def highs_read(path, get_lp):
     h = highspy.Highs()
     h.setOptionValue("output_flag", False)
@@ -110,12 +102,12 @@ def main():
         print(f"{'file':>22} {'nnz':>9} {'MB text':>8} {'C++ ms':>8} {'MB/s':>7} {'highs ms':>9} {'(a) ratio':>9} "
               f"{'load_mps ms':>11} {'highs+lp ms':>11} {'(b) ratio':>9}")
         for path in paths:
-            ours_total = best(lambda: ql.load_mps(str(path)))
+            ours_total = best(lambda: ql.load_mps(str(path)), RUNS)
             seconds, size, nnz = cpp.get(str(path), (float("nan"), 0, 0))
             mbs = size / 1e6 / seconds if seconds == seconds else float("nan")
             if highspy is not None:
-                theirs_read = best(lambda: highs_read(path, False))
-                theirs_total = best(lambda: highs_read(path, True))
+                theirs_read = best(lambda: highs_read(path, False), RUNS)
+                theirs_total = best(lambda: highs_read(path, True), RUNS)
             else:
                 theirs_read = theirs_total = float("nan")
             print(f"{path.name:>22} {nnz:>9} {size / 1e6:>8.1f} {seconds * 1e3:>8.1f} {mbs:>7.0f} "

@@ -5,9 +5,9 @@ Each term is a few nodes spread over the heap; once they no longer fit in the CP
 flat for larger sums. A quadratic printer would instead grow tenfold per step.
 """
 
-import time
 
 import quenlith as ql
+from timing import best
 
 
 def build_sum(n):
@@ -17,15 +17,6 @@ def build_sum(n):
     for k, x in enumerate(xs):
         s = s + (k + 1) * x if k % 2 == 0 else s - (k + 1) * x
     return s + 1
-
-
-def best(fn, runs):
-    t = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - start)
-    return t
 
 
 print(f"{'n':>8} {'str ns/term':>12} {'repr ns/term':>13} {'latex ns/term':>14}")

@@ -8,6 +8,7 @@ its cost grows with the size of the problem; the table shows by how much.
 import time
 
 import quenlith as ql
+from timing import best
 
 TERMS = 100
 
@@ -31,15 +32,6 @@ def build(n, constraints):
     for c in constraints[:n]:
         p += c
     return p, time.perf_counter() - start
-
-
-def best(fn, runs):
-    t = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - start)
-    return t
 
 
 constraints = [family(k) for k in range(1_000)]

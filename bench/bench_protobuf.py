@@ -11,9 +11,9 @@ import importlib
 import pathlib
 import sys
 import tempfile
-import time
 
 import quenlith as ql
+from timing import best
 
 SCHEMA = pathlib.Path(__file__).resolve().parents[1] / "proto" / "quenlith.proto"
 
@@ -45,15 +45,6 @@ def build_model(n):
     for r in range(100):
         p += ql.Constraint(f"row{r}", ql.sum(i, w[r, i] * x[i]) + y[r] <= N, forall=[])
     return p
-
-
-def best(fn, runs=5):
-    t = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - start)
-    return t
 
 
 model = build_model(100_000)

@@ -5,9 +5,9 @@ import os
 import pathlib
 import subprocess
 import tempfile
-import time
 
 import quenlith as ql
+from timing import best
 
 TERMS = 1_000_000
 N = 1415  # the upper triangle of 1415 variables holds just over 10^6 pairs
@@ -24,15 +24,6 @@ def generate(path):
             count += 1
     lines += ["1.0", "0", "0", "1e30", "-10", "0", "10", "0", "0", "0", "0", "0", "0", "0"]
     pathlib.Path(path).write_text("\n".join(lines) + "\n")
-
-
-def best(fn, runs=3):
-    t = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        t = min(t, time.perf_counter() - start)
-    return t
 
 
 def main():

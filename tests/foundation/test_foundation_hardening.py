@@ -204,3 +204,17 @@ CONVERSIONS = [
 def test_interrupts_and_memory_errors_propagate(name, convert, kind, exc):
     with pytest.raises(exc):
         convert(kind(exc()))
+
+
+# ---- a fixed run of the expression fuzzer ---------------------------------------------------------------
+
+def test_expression_fuzzer_fixed_run():
+    import importlib.util
+    import os
+
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "fuzz", "fuzz_expressions.py")
+    spec = importlib.util.spec_from_file_location("fuzz_expressions", path)
+    fuzz = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(fuzz)
+    for n in range(400):
+        fuzz.run_case(2024, n)

@@ -1,10 +1,27 @@
 #include "dataset/mps/name_table.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
-#include <functional>
+#include <random>
 #include <stdexcept>
 
 namespace quenlith::dataset::mps {
+
+std::uint64_t hash_seed() {
+    static const std::uint64_t seed = [] {
+        std::uint64_t s = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        s ^= static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&s));
+        try {
+            std::random_device device;
+            s ^= std::uint64_t{device()} << 32 | device();
+        } catch (...) {
+            // No entropy source: the clock and the stack address still differ from run to run.
+        }
+        return mix64(s);
+    }();
+    return seed;
+}
 
 namespace {
 
@@ -14,22 +31,24 @@ std::uint64_t prefix_of(std::string_view s) {
     return p;
 }
 
-// A cheap hash of the prefix and length mixed with the rest of the text (multiplicative mixing).
-std::uint64_t hash_text(std::string_view s, std::uint64_t prefix) {
-    std::uint64_t h = (prefix ^ (s.size() * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
-    if (s.size() > 8) h ^= std::hash<std::string_view>{}(s.substr(8));
-    h ^= h >> 31;
-    h *= 0x94D049BB133111EBull;
-    return h ^ (h >> 29);
+// The prefix and length mixed with the seed, then every further eight bytes mixed in turn.
+std::uint64_t hash_text(std::string_view s, std::uint64_t prefix, std::uint64_t seed) {
+    std::uint64_t h = mix64(prefix ^ seed ^ (s.size() * 0x9E3779B97F4A7C15ull));
+    for (std::size_t i = 8; i < s.size(); i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, s.data() + i, std::min<std::size_t>(8, s.size() - i));
+        h = mix64(h ^ w);
+    }
+    return h;
 }
 
 }  // namespace
 
-NameTable::NameTable() : slots_(1024, Slot{0, kNoName, kNoName}), mask_(1023) {}
+NameTable::NameTable() : seed_(hash_seed()), slots_(1024, Slot{0, kNoName, kNoName}), mask_(1023) {}
 
 NameId NameTable::find(std::string_view name) const {
     const std::uint64_t prefix = prefix_of(name);
-    const std::uint64_t h = hash_text(name, prefix);
+    const std::uint64_t h = hash_text(name, prefix, seed_);
     const auto length = static_cast<std::uint32_t>(name.size());
     for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
         const Slot& slot = slots_[i];
@@ -41,7 +60,7 @@ NameId NameTable::find(std::string_view name) const {
 
 NameId NameTable::intern(std::string_view name) {
     const std::uint64_t prefix = prefix_of(name);
-    const std::uint64_t h = hash_text(name, prefix);
+    const std::uint64_t h = hash_text(name, prefix, seed_);
     const auto length = static_cast<std::uint32_t>(name.size());
     std::size_t i = h & mask_;
     for (;; i = (i + 1) & mask_) {

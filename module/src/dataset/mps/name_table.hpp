@@ -12,6 +12,19 @@ namespace quenlith::dataset::mps {
 using NameId = std::uint32_t;
 inline constexpr NameId kNoName = 0xFFFFFFFFu;
 
+// A bijection of 64-bit words that spreads every input bit over the whole word (splitmix64's finalizer).
+inline std::uint64_t mix64(std::uint64_t h) {
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
+// A random value drawn once per process and mixed into the readers' hashes, so that a file cannot
+// choose names or pairs that all fall into one probe run of a table.
+std::uint64_t hash_seed();
+
 class NameTable {
 public:
     NameTable();
@@ -24,6 +37,7 @@ public:
 
 private:
     void grow();
+    std::uint64_t seed_;
     std::vector<std::string> names_;
     std::vector<std::uint64_t> hashes_;
     // Open addressing with linear probing. A slot holds the name's first eight bytes, its length, part

@@ -283,7 +283,7 @@ private:
 };
 
 std::uint64_t pair_key(std::uint32_t row_pos, NameId column) { return std::uint64_t{row_pos} << 32 | column; }
-std::size_t pair_home(std::uint64_t key, std::size_t mask) { return ((key * 0x9E3779B97F4A7C15ull) >> 20) & mask; }
+std::size_t pair_home(std::uint64_t key, std::size_t mask) { return mix64(key ^ hash_seed()) & mask; }
 
 constexpr std::uint64_t kEmptyKey = ~std::uint64_t{0};
 

@@ -4,6 +4,8 @@
 // coefficient first, merge powers of equal bases, and never merge into a node that carries a user
 // LaTeX text; they never fail. `/`, `%` and `**` fold nothing and carry the modelling checks.
 #include <optional>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "model/expression/expression.hpp"
@@ -26,7 +28,17 @@ CommutativeOp new_mul_op(std::vector<Expression> terms);
 // The user LaTeX text of the node's own record (none for a number literal).
 inline const OptText& get_expression_latex(const Expression& e) { return expression_latex(e); }
 // An empty text counts as a text.
-inline bool has_latex(const Expression& e) { return expression_latex(e).has_value(); }
+inline bool has_latex(const Expression& e) {
+    return std::visit(
+        [](const auto& r) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(r)>, NumericValue>) {
+                return false;
+            } else {
+                return r.latex.has_value();
+            }
+        },
+        e.node().v);
+}
 
 // Term-list operations of sums.
 // Takes out the first number literal, moving the last term into its place.

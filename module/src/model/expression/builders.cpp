@@ -65,11 +65,6 @@ bool contains_decision_var(const Expression& root) {
     return r.decision_var_state == kYes;
 }
 
-bool is_zero(const Expression& e) {
-    auto* n = e.get_if<NumericValue>();
-    return n && is_zero_value(*n);
-}
-
 BinaryOp new_binary_op(BinaryOpKind kind, Expression left, Expression right) {
     return BinaryOp{std::move(left), std::move(right), std::nullopt, kind};
 }

@@ -11,7 +11,10 @@ namespace quenlith::model {
 // operand; a subscript only at what it subscripts).
 bool contains_decision_var(const Expression& e);
 // Integer 0, or a Float equal to 0.0 (-0.0 included).
-bool is_zero(const Expression& e);
+inline bool is_zero(const Expression& e) {
+    auto* n = e.get_if<NumericValue>();
+    return n && is_zero_value(*n);
+}
 
 BinaryOp new_binary_op(BinaryOpKind kind, Expression left, Expression right);
 BinaryOp new_pow_op(Expression base, Expression exponent);

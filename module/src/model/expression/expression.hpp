@@ -15,11 +15,11 @@
 
 #include "model/expression/depth_guard.hpp"
 #include "model/expression/numeric_value.hpp"
+#include "model/expression/opt_text.hpp"
 #include "model/expression/result.hpp"
 
 namespace quenlith::model {
 
-using OptText = std::optional<std::string>;
 
 namespace detail {
 // Releases the last reference to a boxed record without recursing: chains of boxes (an element over
@@ -53,6 +53,8 @@ template <class T>
 class Box {
 public:
     Box(T v) : p_(std::make_shared<const T>(std::move(v))) {}
+    // Shows a record that lives elsewhere (inside a node), kept alive by `owner`, instead of a copy.
+    Box(std::shared_ptr<const void> owner, const T* record) : p_(std::move(owner), record) {}
     Box(const Box&) = default;
     Box(Box&&) noexcept = default;
     Box& operator=(const Box&) = default;

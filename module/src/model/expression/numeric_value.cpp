@@ -39,8 +39,6 @@ NumericValue mul_numeric_value(NumericValue a, NumericValue b) {
     return NumericValue::floating(a.as_double() * b.as_double());
 }
 
-bool is_zero_value(NumericValue v) { return v.is_integer() ? v.i == 0 : v.f == 0.0; }
-
 void fmt_numeric_value(std::string& out, NumericValue v) {
     if (v.is_integer()) {
         char buf[24];

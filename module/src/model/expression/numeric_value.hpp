@@ -31,7 +31,7 @@ inline void add_assign_numeric_value(NumericValue& target, NumericValue addend) 
     target = add_numeric_value(target, addend);
 }
 // Zero of either kind (-0.0 included).
-bool is_zero_value(NumericValue v);
+inline bool is_zero_value(NumericValue v) { return v.is_integer() ? v.i == 0 : v.f == 0.0; }
 // Shortest round-trip digits laid out positionally: 1e-7 -> "0.0000001", 2.0 -> "2", -0.0 -> "-0",
 // NaN -> "NaN", infinities -> "inf" / "-inf".
 void fmt_numeric_value(std::string& out, NumericValue v);

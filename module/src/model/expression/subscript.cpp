@@ -60,6 +60,13 @@ Result<SubscriptedVariable> decision_var_to_subscripted_variable(DecisionVar v) 
     return SubscriptedVariable(std::in_place_index<kSubscriptedDecisionVar>, Box<DecisionVar>(std::move(v)));
 }
 
+Result<SubscriptedVariable> decision_var_to_subscripted_variable(const Expression& var) {
+    const DecisionVar& v = var.get<DecisionVar>();
+    if (v.shape.empty()) return not_subscriptable_error(named_record(decision_var_class_name(v.kind), v.name));
+    return SubscriptedVariable(std::in_place_index<kSubscriptedDecisionVar>,
+                               Box<DecisionVar>(std::make_shared<const Expression>(var), &v));
+}
+
 Result<SubscriptedVariable> subscript_to_subscripted_variable(Subscript s) {
     if (s.ndim == 0) return not_subscriptable_error(fmt_subscript(s));
     return SubscriptedVariable(std::in_place_index<kSubscriptedSubscript>, Box<Subscript>(std::move(s)));

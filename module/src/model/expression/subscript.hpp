@@ -15,6 +15,9 @@ Result<std::vector<Expression>> elements_to_subscripts(const std::vector<Element
 Result<SubscriptedVariable> placeholder_to_subscripted_variable(Placeholder p);
 Result<SubscriptedVariable> element_to_subscripted_variable(Element e);
 Result<SubscriptedVariable> decision_var_to_subscripted_variable(DecisionVar v);
+// The same for a decision-variable node: every subscript of the variable shows the node's own record
+// instead of a copy of it (name, shape, bounds and texts).
+Result<SubscriptedVariable> decision_var_to_subscripted_variable(const Expression& var);
 Result<SubscriptedVariable> subscript_to_subscripted_variable(Subscript s);
 
 // The name of a placeholder, element or decision variable, or the text of a nested subscript.

@@ -161,7 +161,7 @@ PyObject* var_getitem(PyObject* self, PyObject* index) {
     std::vector<Expression> subscripts;
     subscripts.reserve(items.size());
     for (auto& it : items) subscripts.push_back(std::move(std::get<Expression>(it)));
-    auto var = decision_var_to_subscripted_variable(var_of(self));
+    auto var = decision_var_to_subscripted_variable(expr_of(self));
     if (!var.ok()) return raise_error(var.error());
     auto checked = validate_subscripts(std::move(subscripts));
     if (!checked.ok()) return raise_error(checked.error());

@@ -149,6 +149,13 @@ bool extract_optional_string(PyObject* obj, std::optional<std::string>& out) {
     return true;
 }
 
+bool extract_optional_string(PyObject* obj, model::OptText& out) {
+    std::optional<std::string> text;
+    if (!extract_optional_string(obj, text)) return false;
+    out = std::move(text);
+    return true;
+}
+
 bool extract_u64(PyObject* obj, std::uint64_t& out) {
     if (!PyLong_Check(obj)) {
         // Objects with __index__ are accepted like ints; floats and others are refused.

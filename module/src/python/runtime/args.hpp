@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "model/expression/opt_text.hpp"
 #include "python/runtime/errors.hpp"
 #include "python/runtime/ref.hpp"
 
@@ -41,6 +42,7 @@ bool check_list_argument(PyObject* obj);
 bool extract_string(PyObject* obj, std::string& out);
 // A str or None.
 bool extract_optional_string(PyObject* obj, std::optional<std::string>& out);
+bool extract_optional_string(PyObject* obj, model::OptText& out);
 // A non-negative int that fits 64 bits (the interpreter's own TypeError / OverflowError otherwise).
 bool extract_u64(PyObject* obj, std::uint64_t& out);
 // Runs a conversion for a named argument: on failure a TypeError gets the "argument '<name>': " prefix.
@@ -56,5 +58,6 @@ inline PyObject* new_str(const std::string& s) {
     return PyUnicode_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
 }
 inline PyObject* new_optional_str(const std::optional<std::string>& s) { return s ? new_str(*s) : none(); }
+inline PyObject* new_optional_str(const model::OptText& s) { return s ? new_str(*s) : none(); }
 
 }  // namespace quenlith::py

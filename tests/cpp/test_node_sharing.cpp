@@ -1,0 +1,89 @@
+// What nodes share instead of copying: small integer literals, the record of a subscripted decision
+// variable, and the two-term sums and products built without the general term-list constructors.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "check.hpp"
+#include "model/expression/arithmetic.hpp"
+#include "model/expression/decision_var.hpp"
+#include "model/expression/equality.hpp"
+#include "model/expression/subscript.hpp"
+
+using namespace quenlith::model;
+
+namespace {
+
+Expression v(const char* name) { return Expression::make(Placeholder{name, std::nullopt, std::nullopt, 0}); }
+
+}  // namespace
+
+QL_TEST(node_sharing_small_integer_literals) {
+    struct {
+        std::int64_t value;
+        bool shared;
+    } cases[] = {{0, true}, {1, true}, {-1, true}, {-16, true}, {256, true}, {-17, false}, {257, false},
+                 {INT64_MIN, false}, {INT64_MAX, false}};
+    for (const auto& c : cases) {
+        Expression a = integer_lit(c.value);
+        Expression b = number_lit(NumericValue::integer(c.value));
+        QL_CHECK_EQ(a.get<NumericValue>().i, c.value);
+        QL_CHECK(a.get<NumericValue>().is_integer());
+        QL_CHECK(eq_expression(a, b));
+        QL_CHECK_EQ(a.ptr().get() == b.ptr().get(), c.shared);
+    }
+    // A float literal is never taken for a shared integer one.
+    QL_CHECK(number_lit(NumericValue::floating(1.0)).get<NumericValue>().is_float());
+}
+
+QL_TEST(node_sharing_decision_var_subscripts_show_the_variable_node) {
+    Expression x = Expression::make(new_binary_var("x", {integer_lit(3)}, std::nullopt, std::nullopt));
+    const DecisionVar* record = &x.get<DecisionVar>();
+    auto var = decision_var_to_subscripted_variable(x);
+    QL_CHECK(var.ok());
+    if (!var.ok()) return;
+    auto s = new_subscript(var.value(), {integer_lit(1)});
+    QL_CHECK(s.ok());
+    if (!s.ok()) return;
+    Expression x1 = Expression::make(std::move(s).value());
+    const auto& shown = std::get<kSubscriptedDecisionVar>(x1.get<Subscript>().variable);
+    QL_CHECK(&shown.get() == record);
+    // The subscript keeps the variable's record alive after every other handle is gone, and equals a
+    // subscript built from a copy of the record.
+    x = Expression();
+    var = Error{ErrorKind::Internal, "released"};
+    QL_CHECK_EQ(shown->name, std::string("x"));
+    Expression copy = Expression::make(
+        new_subscript(decision_var_to_subscripted_variable(DecisionVar(shown.get())).value(), {integer_lit(1)}).value());
+    QL_CHECK(eq_expression(x1, copy));
+    // A scalar variable is refused as before.
+    Expression y = Expression::make(new_binary_var("y", {}, std::nullopt, std::nullopt));
+    QL_CHECK(!decision_var_to_subscripted_variable(y).ok());
+}
+
+QL_TEST(node_sharing_two_term_operators_match_the_constructors) {
+    // add and multiply build two-term nodes directly; the result equals what the general term-list
+    // constructors give for the same two operands.
+    const Expression operands[] = {v("x"), v("y"), integer_lit(2), integer_lit(-3), float_lit(0.5), float_lit(NAN),
+                                   integer_lit(1000)};
+    for (const auto& l : operands) {
+        for (const auto& r : operands) {
+            if (l.is_number() && r.is_number()) continue;
+            Expression sum = add(l, r);
+            Expression expected_sum = Expression::make(new_add_op({l, r}));
+            QL_CHECK(eq_expression(sum, expected_sum) || (sum.get_if<CommutativeOp>() && std::isnan(
+                sum.get<CommutativeOp>().terms.back().get<NumericValue>().f)));
+            Expression product = multiply(l, r);
+            Expression expected_product = Expression::make(new_mul_op({l, r}));
+            QL_CHECK(eq_expression(product, expected_product) || (product.get_if<CommutativeOp>() && std::isnan(
+                product.get<CommutativeOp>().terms.front().get<NumericValue>().f)));
+            const TermList& st = sum.get<CommutativeOp>().terms;
+            const TermList& pt = product.get<CommutativeOp>().terms;
+            QL_CHECK_EQ(st.size(), std::size_t(2));
+            QL_CHECK_EQ(st.literal_count(), std::size_t(l.is_number() || r.is_number()));
+            QL_CHECK_EQ(pt.literal_count(), std::size_t(l.is_number() || r.is_number()));
+            // A sum's literal goes last, a product's first.
+            QL_CHECK(!st[0].is_number() && !pt[1].is_number());
+        }
+    }
+}
