@@ -49,6 +49,17 @@ class Hostile:
         return math.nan
 
 
+def ours(v):
+    """A plain Python number as a literal of ours: a power of two Python ints is the interpreter's own
+    (and may take forever), not ours to test."""
+    if isinstance(v, (int, float)) and not isinstance(v, bool):
+        try:
+            return ql.NumberLit(v)
+        except ALLOWED:
+            return v
+    return v
+
+
 class Case:
     def __init__(self, rng):
         self.rng = rng
@@ -97,7 +108,7 @@ class Case:
         u = lambda: self.expression(depth - 1)  # noqa: E731
         ops = [
             lambda: u() + u(), lambda: u() - u(), lambda: u() * u(), lambda: u() / u(),
-            lambda: u() ** u(), lambda: u() % u(), lambda: -u(), lambda: pow(u(), u(), u()),
+            lambda: ours(u()) ** u(), lambda: u() % u(), lambda: -u(), lambda: pow(ours(u()), u(), u()),
             lambda: ql.abs(u()), lambda: ql.ceil(u()), lambda: ql.floor(u()),
             lambda: ql.ln(u()), lambda: ql.log10(u()), lambda: ql.log2(u()),
             lambda: ql.min(u(), u()), lambda: ql.max(u(), u(), u()),
