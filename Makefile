@@ -2,10 +2,11 @@
 VENV   := .venv
 PY     := $(VENV)/bin/python
 BUILD  := build
+SAN    := build-sanitize
 JOBS   ?= $(shell nproc 2>/dev/null || echo 2)
 export PATH := $(CURDIR)/$(VENV)/bin:$(PATH)
 
-.PHONY: all setup build test demo bench fuzz clean
+.PHONY: all setup build test test-sanitize demo bench fuzz clean
 
 all: build
 
@@ -26,6 +27,21 @@ test: build
 	$(BUILD)/quenlith_cpp_tests
 	cd tests && ../$(PY) -m pytest -q -p no:cacheprovider
 
+# The model, the binding layer and the C++ checks built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the suites run under them (the runtimes preloaded into Python; child
+# processes inherit the environment). Slow: not part of `make test`.
+SAN_PRELOAD = $(shell $(CXX) -print-file-name=libasan.so) $(shell $(CXX) -print-file-name=libubsan.so)
+SAN_ENV = ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+test-sanitize: setup
+	cmake -S . -B $(SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE=$(CURDIR)/$(PY) \
+	  -DQUENLITH_SANITIZE=ON -DQUENLITH_CPP_TESTS=ON -DQUENLITH_TEST_HOOKS=ON \
+	  -DQUENLITH_MODULE_DIR=$(CURDIR)/$(SAN)/package/quenlith >/dev/null
+	cmake --build $(SAN) -j $(JOBS)
+	cp python/quenlith/*.py $(SAN)/package/quenlith/
+	$(SAN_ENV) $(SAN)/quenlith_cpp_tests
+	cd tests && $(SAN_ENV) QUENLITH_PACKAGE_DIR=$(CURDIR)/$(SAN)/package LD_PRELOAD="$(SAN_PRELOAD)" \
+	  ../$(PY) -m pytest -q -p no:cacheprovider $(PYTEST_ARGS)
+
 # The demo shows the example's output only: set-up and build output go to a log, shown on failure.
 demo:
 	@mkdir -p $(BUILD)
@@ -43,8 +59,9 @@ bench: build
 
 # Fuzzers run until stopped (Ctrl-C), or as FUZZ_ARGS say (e.g. FUZZ_ARGS="--runs 100000 --seed 3").
 fuzz: build
+	PYTHONPATH=python $(PY) fuzz/fuzz_expressions.py $(FUZZ_ARGS)
 	PYTHONPATH=python $(PY) fuzz/fuzz_protobuf.py $(FUZZ_ARGS)
 	PYTHONPATH=python $(PY) fuzz/fuzz_mps.py $(FUZZ_ARGS)
 
 clean:
-	rm -rf $(BUILD) python/quenlith/_quenlith*.so
+	rm -rf $(BUILD) $(SAN) python/quenlith/_quenlith*.so

@@ -360,3 +360,41 @@ def test_a_value_that_changes_its_dict_during_conversion_is_refused_cleanly():
     info = {"a": Emptying(), "b": 1}
     with pytest.raises(RuntimeError, match="dictionary changed size during iteration"):
         xp.Sample(run_info=info)
+
+
+class _OutOfMemoryIndex:
+    def __index__(self):
+        raise MemoryError
+
+
+class _OutOfMemoryLength:
+    def __len__(self):
+        raise MemoryError
+
+    def __getitem__(self, i):
+        raise IndexError
+
+
+class _FailingLength(_OutOfMemoryLength):
+    def __len__(self):
+        raise ValueError("no length")
+
+
+@pytest.mark.parametrize(
+    "call",
+    [
+        lambda: xp.VarType.BINARY == _OutOfMemoryIndex(),
+        lambda: xp.VarType.BINARY != _OutOfMemoryIndex(),
+        lambda: xp.SparseVarValues("x", {}, _OutOfMemoryLength()),
+        lambda: xp.SampleSet.from_array(_OutOfMemoryLength()),
+    ],
+)
+def test_memory_exhaustion_in_a_dropped_conversion_attempt_reaches_the_caller(call):
+    with pytest.raises(MemoryError):
+        call()
+
+
+def test_an_ordinary_failure_of_an_optional_query_is_still_dropped():
+    assert (xp.VarType.BINARY == _FailingLength()) is False
+    assert xp.SparseVarValues("x", {}, _FailingLength()).shape == ()
+    assert len(xp.SampleSet.from_array(_FailingLength())) == 0

@@ -2,11 +2,11 @@
 messages, interrupts inside conversions."""
 
 import gc
-import threading
 
 import pytest
 
 import quenlith as ql
+from stack_support import run_in_small_stack
 
 # ---- getters keep what they read alive ------------------------------------------------------------
 
@@ -102,25 +102,6 @@ DEEP = [
 ]
 
 
-def run_with_stack(size, work):
-    errors = []
-
-    def target():
-        try:
-            work()
-        except BaseException as e:  # reported below
-            errors.append(e)
-
-    old = threading.stack_size(size)
-    try:
-        t = threading.Thread(target=target)
-        t.start()
-        t.join()
-    finally:
-        threading.stack_size(old)
-    assert not errors, errors
-
-
 @pytest.mark.parametrize("name, make", DEEP, ids=[d[0] for d in DEEP])
 def test_printing_a_deep_tree_in_a_small_thread_stack(name, make):
     node = make()
@@ -132,7 +113,7 @@ def test_printing_a_deep_tree_in_a_small_thread_stack(name, make):
             except RecursionError:
                 pass
 
-    run_with_stack(256 * 1024, work)
+    run_in_small_stack(work, 256 * 1024)
 
 
 # ---- whole messages ------------------------------------------------------------------------------------
@@ -204,3 +185,17 @@ CONVERSIONS = [
 def test_interrupts_and_memory_errors_propagate(name, convert, kind, exc):
     with pytest.raises(exc):
         convert(kind(exc()))
+
+
+# ---- a fixed run of the expression fuzzer ---------------------------------------------------------------
+
+def test_expression_fuzzer_fixed_run():
+    import importlib.util
+    import os
+
+    path = os.path.join(os.path.dirname(__file__), "..", "..", "fuzz", "fuzz_expressions.py")
+    spec = importlib.util.spec_from_file_location("fuzz_expressions", path)
+    fuzz = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(fuzz)
+    for n in range(400):
+        fuzz.run_case(2024, n)

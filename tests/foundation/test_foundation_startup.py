@@ -1,4 +1,5 @@
 import importlib
+import os
 import subprocess
 import sys
 import textwrap
@@ -80,7 +81,7 @@ def test_sub_interpreter_gets_import_error():
         [sys.executable, "-c", code],
         capture_output=True,
         text=True,
-        env={"PYTHONPATH": ql.__path__[0].rsplit("/", 1)[0]},
+        env={**os.environ, "PYTHONPATH": ql.__path__[0].rsplit("/", 1)[0]},
         timeout=60,
     )
     assert out.returncode == 0, out.stderr

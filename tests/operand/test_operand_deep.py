@@ -1,25 +1,5 @@
-import threading
-
 import quenlith as ql
-
-
-def run_in_small_stack(work):
-    errors = []
-
-    def target():
-        try:
-            work()
-        except BaseException as e:  # pragma: no cover - reported below
-            errors.append(e)
-
-    old = threading.stack_size(512 * 1024)
-    try:
-        t = threading.Thread(target=target)
-        t.start()
-        t.join()
-    finally:
-        threading.stack_size(old)
-    assert not errors, errors
+from stack_support import run_in_small_stack
 
 
 def test_long_chains_of_elements_are_freed_without_recursion():
@@ -42,7 +22,7 @@ def test_long_chains_of_elements_are_freed_without_recursion():
             n = a[ql.Element(f"i{k}", n.len_at(0))]
         del n
 
-    run_in_small_stack(work)
+    run_in_small_stack(work, 512 * 1024)
 
 
 def test_deep_element_repr_is_an_orderly_error_or_text():
@@ -58,4 +38,4 @@ def test_deep_element_repr_is_an_orderly_error_or_text():
             assert text.startswith("Element(name='j99999'")
         assert str(i) == "j99999"
 
-    run_in_small_stack(work)
+    run_in_small_stack(work, 512 * 1024)

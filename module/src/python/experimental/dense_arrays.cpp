@@ -150,7 +150,7 @@ PyObject* sample_set_from_array(PyObject*, PyObject* const* args, Py_ssize_t nar
     if (!convert("samples", [&] {
             Py_ssize_t n = PyUnicode_Check(a[0]) || !PySequence_Check(a[0]) ? -1 : PySequence_Size(a[0]);
             if (n < 0) {
-                PyErr_Clear();
+                if (PyErr_Occurred() && !drop_pending_error()) return false;
             } else {
                 inputs.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kMaxReservation));
             }

@@ -52,7 +52,7 @@ bool extract_u64_list(PyObject* obj, std::vector<std::uint64_t>& out) {
     out.clear();
     Py_ssize_t n = PyUnicode_Check(obj) || !PySequence_Check(obj) ? -1 : PySequence_Size(obj);
     if (n < 0) {
-        PyErr_Clear();
+        if (PyErr_Occurred() && !drop_pending_error()) return false;
     } else {
         // A length the sequence reports is no promise of memory: the reservation is bounded.
         out.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kMaxReservation));

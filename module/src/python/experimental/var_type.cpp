@@ -2,6 +2,7 @@
 // members and with integers, converts to int, and is unhashable.
 #include "python/experimental/extract.hpp"
 #include "python/experimental/objects.hpp"
+#include "python/runtime/errors.hpp"
 #include "python/runtime/registry.hpp"
 
 namespace quenlith::py::exp {
@@ -21,8 +22,9 @@ PyObject* var_type_richcompare(PyObject* self, PyObject* other, int op) {
     Ref index(PyNumber_Index(other));
     if (index) theirs = PyLong_AsLongLong(index.get());
     if (!index || (theirs == -1 && PyErr_Occurred())) {
-        // Not an integer: the conversion error is dropped and another VarType is compared by member.
-        PyErr_Clear();
+        // Not an integer: the conversion error is dropped (unless fatal) and another VarType is compared
+        // by member.
+        if (!drop_pending_error()) return nullptr;
         if (!is_instance(other, ClassId::ExpVarType)) Py_RETURN_NOTIMPLEMENTED;
         theirs = static_cast<long long>(member_of(other));
     }
