@@ -143,6 +143,9 @@ QL_TEST(term_list_versions_never_see_each_other) {
             case Clear: v.list.clear(); v.model.clear(); break;
             }
             if (v.model.size() > 20000) v = Version{};  // keep the check quick
+            // The changed list itself first (what it read on its way must not stay remembered),
+            // then, now and then, every version.
+            QL_CHECK(same(v));
             versions.push_back(std::move(v));
             if (step % 97 == 0) {
                 for (const auto& old : versions) QL_CHECK(same(old));
@@ -222,5 +225,34 @@ QL_TEST(term_list_merging_sums_keeps_order) {
         QL_CHECK_EQ(id(t[1199]), first == 1 ? 1700 : 500);
         QL_CHECK_EQ(id(t.back()), -7);
         QL_CHECK_EQ(t.literal_count(), std::size_t(1));
+    }
+}
+
+QL_TEST(term_list_read_change_read) {
+    // Reading by position, changing the list, reading again: every change is seen at once.
+    enum Op { Set, Insert, Erase, PopBack, PushBack, Append };
+    for (Op op : {Set, Insert, Erase, PopBack, PushBack, Append}) {
+        for (std::size_t pos : {std::size_t(0), std::size_t(5), std::size_t(60), std::size_t(98)}) {
+            std::vector<Expression> terms;
+            std::vector<int> model;
+            for (int k = 1; k <= 100; ++k) {
+                terms.push_back(term(k));
+                model.push_back(k);
+            }
+            Version v{TermList(std::move(terms)), model};
+            QL_CHECK_EQ(id(v.list[pos]), model[pos]);
+            switch (op) {
+            case Set: v.list.set(pos, term(500)); v.model[pos] = 500; break;
+            case Insert:
+                v.list.insert(pos, term(500));
+                v.model.insert(v.model.begin() + static_cast<std::ptrdiff_t>(pos), 500);
+                break;
+            case Erase: v.list.erase(pos); v.model.erase(v.model.begin() + static_cast<std::ptrdiff_t>(pos)); break;
+            case PopBack: v.list.pop_back(); v.model.pop_back(); break;
+            case PushBack: v.list.push_back(term(500)); v.model.push_back(500); break;
+            case Append: v.list.append(TermList{term(500)}); v.model.push_back(500); break;
+            }
+            QL_CHECK(same(v));
+        }
     }
 }

@@ -476,7 +476,7 @@ struct ExprNode {
     ExprNode(const ExprNode&) = delete;
     ExprNode& operator=(const ExprNode&) = delete;
     ~ExprNode();  // releases deep subtrees iteratively, never by deep recursion
-    static void destroy(const ExprNode* n) { delete n; }
+    static void destroy(const ExprNode* n) { delete n; }  // by the last owner
 };
 
 struct CondNode {
@@ -490,7 +490,7 @@ struct CondNode {
     CondNode(const CondNode&) = delete;
     CondNode& operator=(const CondNode&) = delete;
     ~CondNode();
-    static void destroy(const CondNode* n) { delete n; }
+    static void destroy(const CondNode* n) { delete n; }  // by the last owner
 };
 
 template <class Record>
