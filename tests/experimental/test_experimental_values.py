@@ -7,6 +7,7 @@ import numpy as np
 import pytest
 
 from quenlith import experimental as xp
+from stack_support import run_in_small_stack
 
 
 def chain(exc):
@@ -316,6 +317,39 @@ def test_info_values_nested_too_deep_raise_recursion_error(depth):
         nested = {"a": nested}
     with pytest.raises(RecursionError):
         xp.SampleSet(set_info={"k": nested})
+
+
+@pytest.mark.parametrize("kind", ["list", "dict"])
+@pytest.mark.parametrize("depth", [499, 990, 5000])
+def test_info_values_in_a_small_thread_stack_convert_or_raise_recursion_error(kind, depth):
+    def work():
+        value = []
+        for _ in range(depth):
+            value = [value] if kind == "list" else {"a": value}
+        try:
+            s = xp.Sample(run_id="r", run_info={"k": value})
+        except RecursionError:
+            return
+        assert depth < 500  # deeper values are always refused
+        str(s), repr(s)
+        assert xp.Sample.from_dict(s.to_dict()) == s
+
+    run_in_small_stack(work)
+
+
+def test_info_values_built_deep_are_walked_in_a_small_thread_stack():
+    value = []
+    for _ in range(249):  # two levels each: 498 in all, just below the limit
+        value = {"a": [value]}
+    made = [xp.Sample(run_id="r", run_info={"k": value}), xp.SampleSet(set_id="s", set_info={"k": value})]
+
+    def work():
+        for obj in made:
+            str(obj), repr(obj), obj.to_dict()
+            assert obj == obj
+        made.clear()  # the last references go in the small thread
+
+    run_in_small_stack(work)
 
 
 def test_info_values_nested_below_the_limit_round_trip():

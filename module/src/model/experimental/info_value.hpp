@@ -10,8 +10,9 @@
 
 namespace quenlith::model::exp {
 
-// The deepest nesting of lists and maps that the conversions accept.
-inline constexpr int kMaxInfoDepth = 2000;
+// The deepest nesting of lists and maps that the conversions accept: shallow enough that the recursive
+// copy, comparison, text and destruction of such a value fit a thread with a small (256 KiB) stack.
+inline constexpr int kMaxInfoDepth = 500;
 
 struct InfoValue {
     enum class Kind : std::uint8_t { Null, String, Int, Float, List, Map };

@@ -1,8 +1,10 @@
 #pragma once
 // Bounds the nesting that a recursive conversion of Python values follows: the interpreter's own
-// recursion limit, and at most kMaxInfoDepth levels, so that the records built stay within what the
-// recursive copies, comparisons and texts of the model can walk. Too deep raises RecursionError.
+// recursion limit, at most kMaxInfoDepth levels, and the C++ stack the thread has left, so that the
+// records built stay within what the recursive copies, comparisons and texts of the model can walk.
+// Too deep raises RecursionError.
 #include "model/experimental/info_value.hpp"
+#include "model/expression/depth_guard.hpp"
 #include "python/runtime/ref.hpp"
 
 namespace quenlith::py::exp {
@@ -11,7 +13,7 @@ class DepthGuard {
 public:
     explicit DepthGuard(const char* where) {
         if (Py_EnterRecursiveCall(where) != 0) return;
-        if (depth_ >= ::quenlith::model::exp::kMaxInfoDepth) {
+        if (depth_ >= ::quenlith::model::exp::kMaxInfoDepth || ::quenlith::model::stack_exhausted()) {
             Py_LeaveRecursiveCall();
             PyErr_Format(PyExc_RecursionError, "maximum recursion depth exceeded%s", where);
             return;
