@@ -6,9 +6,9 @@ a ratio near 1; the goal is at most 1.5 for each pattern). Copying the whole sum
 that ratio about 100.
 """
 
-import time
 
 import quenlith as ql
+from timing import best
 
 STEPS = 2_000
 PHASE = 32  # the number of terms of one chunk
@@ -67,15 +67,6 @@ def merged(s, xs, ys):
     for a, b in zip(xs, ys):
         s = s + (a - b)
     return s
-
-
-def best(fn, runs, *args):
-    t = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn(*args)
-        t = min(t, time.perf_counter() - start)
-    return t
 
 
 x = ql.BinaryVar("x", shape=[100_000 + PHASE])

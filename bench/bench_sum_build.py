@@ -1,8 +1,8 @@
 """Building a sum term by term in a Python loop must be near-linear: time per term for growing n."""
 
-import time
 
 import quenlith as ql
+from timing import best
 
 
 def operands(n):
@@ -33,15 +33,6 @@ def merged(cs, xs):
     for c, x in zip(cs, xs):
         s = s + (c * x - 1)
     return s
-
-
-def best(fn, runs, *args):
-    t = float("inf")
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn(*args)
-        t = min(t, time.perf_counter() - start)
-    return t
 
 
 cases = [("s + c*x", plain), ("s + c*x + 1", with_constant), ("s + (c*x - 1)", merged)]

@@ -4,6 +4,7 @@ import struct
 import pytest
 
 import quenlith as ql
+from stack_support import run_in_small_stack
 
 INVALID = "failed to decode the input buffer because it did not contain a valid Protobuf message."
 NO_KIND = "failed to decode the input buffer because it did not contain valid Protobuf message"
@@ -420,20 +421,12 @@ def _body(pb, obj, field, inner=None):
 
 
 def test_protobuf_reader_deep_chain_in_small_thread(pb, n):
-    import threading
-
     nodes = [n.ph("a")] + [n.unary(1, k) for k in range(20_000)]
-    outcome = []
 
-    def run():
-        outcome.append(objective_error(pb, nodes, 20_000))
+    def work():
+        assert objective_error(pb, nodes, 20_000) == (
+            ql.ProtobufDeserializationError,
+            "failed to decode the input buffer because its expression nodes are nested too deeply.",
+        )
 
-    previous = threading.stack_size(256 * 1024)
-    try:
-        t = threading.Thread(target=run)
-        t.start()
-        t.join()
-    finally:
-        threading.stack_size(previous)
-    assert outcome == [(ql.ProtobufDeserializationError,
-                        "failed to decode the input buffer because its expression nodes are nested too deeply.")]
+    run_in_small_stack(work)
