@@ -49,36 +49,50 @@ bool info_maps_equal(const InfoMap& a, const InfoMap& b) {
     return name_maps_equal(a, b, [](const InfoValue& x, const InfoValue& y) { return info_values_equal(x, y); });
 }
 
-void append_info_value_text(std::string& out, const InfoValue& v) {
+void append_info_value_text(std::string& out, const InfoValue& root) {
+    // Written with a stack of its own: the text of a deeply nested value must not depend on how much
+    // C++ stack the calling thread has.
     using K = InfoValue::Kind;
-    switch (v.kind) {
-    case K::Null: out += "null"; return;
-    case K::String:
-        out += '"';
-        out += v.text;
-        out += '"';
-        return;
-    case K::Int: out += std::to_string(v.i); return;
-    case K::Float: ::quenlith::model::fmt_plain_double(out, v.f); return;
-    case K::List:
-        out += '[';
-        for (std::size_t i = 0; i < v.list.size(); ++i) {
-            if (i) out += ", ";
-            append_info_value_text(out, v.list[i]);
+    struct Open {
+        const InfoValue* value;
+        std::size_t next = 0;
+    };
+    std::vector<Open> open;
+    auto write = [&](const InfoValue& v) {
+        switch (v.kind) {
+        case K::Null: out += "null"; return;
+        case K::String:
+            out += '"';
+            out += v.text;
+            out += '"';
+            return;
+        case K::Int: out += std::to_string(v.i); return;
+        case K::Float: ::quenlith::model::fmt_plain_double(out, v.f); return;
+        case K::List: out += '['; break;
+        case K::Map: out += '{'; break;
         }
-        out += ']';
-        return;
-    case K::Map:
-        out += '{';
-        for (std::size_t i = 0; i < v.keys.size(); ++i) {
-            if (i) out += ", ";
+        open.push_back(Open{&v});
+    };
+    write(root);
+    while (!open.empty()) {
+        const InfoValue& v = *open.back().value;
+        const bool is_list = v.kind == K::List;
+        const std::size_t count = is_list ? v.list.size() : v.keys.size();
+        const std::size_t i = open.back().next++;
+        if (i == count) {
+            out += is_list ? ']' : '}';
+            open.pop_back();
+            continue;
+        }
+        if (i) out += ", ";
+        if (is_list) {
+            write(v.list[i]);
+        } else {
             out += '"';
             out += v.keys[i];
             out += "\": ";
-            append_info_value_text(out, v.values[i]);
+            write(v.values[i]);
         }
-        out += '}';
-        return;
     }
 }
 
