@@ -6,7 +6,7 @@ prints ns per operation for `x + y`, `x * y`, `x + 1`, `x * 2` on two binary var
 the minimal `+` (goal: at most 2).
 """
 
-import importlib.util
+import importlib
 import pathlib
 import subprocess
 import sys
@@ -97,10 +97,11 @@ def build_minimal(folder):
     cc = (sysconfig.get_config_var("CC") or "cc").split()
     include = sysconfig.get_paths()["include"]
     subprocess.run([*cc, "-O2", "-shared", "-fPIC", f"-I{include}", str(src), "-o", str(out)], check=True)
-    spec = importlib.util.spec_from_file_location("minimal", out)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    sys.path.insert(0, str(folder))
+    try:
+        return importlib.import_module("minimal")
+    finally:
+        sys.path.remove(str(folder))
 
 
 def per_op(stmt, names, number=200_000, repeat=7):

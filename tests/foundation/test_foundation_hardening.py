@@ -6,6 +6,7 @@ import gc
 import pytest
 
 import quenlith as ql
+from fuzz_support import load_fuzzer
 from stack_support import run_in_small_stack
 
 # ---- getters keep what they read alive ------------------------------------------------------------
@@ -190,12 +191,6 @@ def test_interrupts_and_memory_errors_propagate(name, convert, kind, exc):
 # ---- a fixed run of the expression fuzzer ---------------------------------------------------------------
 
 def test_expression_fuzzer_fixed_run():
-    import importlib.util
-    import os
-
-    path = os.path.join(os.path.dirname(__file__), "..", "..", "fuzz", "fuzz_expressions.py")
-    spec = importlib.util.spec_from_file_location("fuzz_expressions", path)
-    fuzz = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(fuzz)
+    fuzz = load_fuzzer("fuzz_expressions")
     for n in range(400):
         fuzz.run_case(2024, n)

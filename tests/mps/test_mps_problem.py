@@ -36,8 +36,8 @@ FAMILIES = [
 ]
 
 
-def placeholder(spec, ndim):
-    name, description, latex = spec
+def placeholder(texts, ndim):
+    name, description, latex = texts
     return ql.Placeholder(name, ndim=ndim, latex=latex, description=description)
 
 
@@ -66,8 +66,8 @@ def row_sum(kind, row):
     return ql.sum(i, e[row, i] * variable(kind)[col[row, i]])
 
 
-def family(idx_spec, kinds):
-    idx = placeholder(idx_spec, 1)
+def family(idx_texts, kinds):
+    idx = placeholder(idx_texts, 1)
     j = ql.Element("j", belong_to=(0, idx.len_at(0)), description="Index for constraints")
     row = idx[j]
     left = 0
@@ -90,9 +90,9 @@ def check_problem(problem, name, sense, objective_kinds, row_kinds):
         assert problem.constraints == {}
         return
     assert list(problem.constraints) == sorted(f[0] for f in FAMILIES)
-    for family_name, family_sense, idx_spec in FAMILIES:
+    for family_name, family_sense, idx_texts in FAMILIES:
         c = problem.constraints[family_name]
-        left, right, j = family(idx_spec, row_kinds)
+        left, right, j = family(idx_texts, row_kinds)
         assert (c.name, c.sense) == (family_name, family_sense)
         assert repr(c.left) == repr(left)
         assert repr(c.right) == repr(right)
