@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -43,36 +46,38 @@ class NodeTable {
 public:
     explicit NodeTable(std::uint32_t field) : field_(field) {}
 
-    // The id of the node message, whose children have the given ids; added when it is new.
-    Id intern(std::string_view message, const Id* children, std::size_t count) {
+    // The id of the node whose message holds `body` as the oneof member `member`; its children have
+    // the given ids. The node is added when it is new.
+    Id intern(std::uint32_t member, std::string_view body, const Id* children, std::size_t count) {
+        std::string_view message = stage(member, body);
         if (count == 0) return intern_hashed(message);
         Id newest = children[0];
         for (std::size_t i = 1; i < count; ++i) newest = std::max(newest, children[i]);
-        Node& under = nodes_[newest];
-        for (Id p = under.parents; p != 0; p = nodes_[p - 1].next)
+        for (std::uint32_t p = nodes_[newest].parents; p != 0; p = nodes_[p - 1].next)
             if (node(p - 1) == message) return p - 1;
-        if (under.filed == kMaxFiled) return intern_hashed(message);
-        Id id = add(message);
-        Node& child = nodes_[newest];  // add() may have moved the nodes
+        if (nodes_[newest].filed == kMaxFiled) return intern_hashed(message);
+        Id id = add();
+        Node& child = nodes_[newest];
         nodes_[id].next = child.parents;
-        child.parents = id + 1;
+        child.parents = static_cast<std::uint32_t>(id + 1);
         ++child.filed;
         return id;
     }
 
-    // The bytes of the node field: one entry per node, in id order.
-    std::string_view entries() const { return entries_; }
+    // The bytes of the node field: one entry per node, in id order. The table is done with.
+    std::string take_entries() { return entries_.take(); }
 
 private:
     struct Node {
-        std::size_t begin = 0, end = 0;  // the message, within entries_
-        Id parents = 0;                  // the newest entry filed under this node, plus one; 0: none
-        Id next = 0;                     // the next older entry filed under the same child, plus one
-        std::uint32_t filed = 0;         // how many entries are filed under this node
+        std::uint64_t begin = 0;     // where the message starts, within entries_
+        std::uint32_t length = 0;    // the message's length
+        std::uint32_t parents = 0;   // the newest entry filed under this node, plus one; 0: none
+        std::uint32_t next = 0;      // the next older entry filed under the same child, plus one
+        std::uint32_t filed = 0;     // how many entries are filed under this node
     };
     struct Slot {
-        std::uint64_t hash = 0;
-        Id id = 0;  // 0: empty, else id + 1
+        std::uint32_t hash = 0;  // the low half of the message's hash
+        std::uint32_t id = 0;    // 0: empty, else id + 1
     };
     // Beyond this many parents filed under one child, further parents are hashed instead: the search
     // among a child's parents stays short whatever the model.
@@ -81,36 +86,56 @@ private:
 
     std::string_view node(Id id) const {
         const Node& n = nodes_[id];
-        return std::string_view(entries_).substr(n.begin, n.end - n.begin);
+        return entries_.view().substr(n.begin, n.length);
     }
 
-    Id add(std::string_view message) {
+    // Writes the entry of the node message after the table's bytes, not yet part of the table, and
+    // gives the message.
+    std::string_view stage(std::uint32_t member, std::string_view body) {
+        std::size_t length = protozero::length_of_varint(field_key(member, WireType::Length)) +
+                             protozero::length_of_varint(body.size()) + body.size();
+        // Ids and lengths are kept in 32 bits: a table past that needs far more memory than exists.
+        if (length > UINT32_MAX || nodes_.size() >= UINT32_MAX - 1) throw std::bad_alloc();
+        char* start = entries_.room(length + kMaxVarintField);
+        char* p = start;
+        p += protozero::add_varint_to_buffer(p, field_key(field_, WireType::Length));
+        p += protozero::add_varint_to_buffer(p, length);
+        char* message = p;
+        p += protozero::add_varint_to_buffer(p, field_key(member, WireType::Length));
+        p += protozero::add_varint_to_buffer(p, body.size());
+        if (!body.empty()) std::memcpy(p, body.data(), body.size());
+        staged_begin_ = entries_.size() + static_cast<std::size_t>(message - start);
+        staged_length_ = length;
+        staged_size_ = static_cast<std::size_t>(message - start) + length;
+        return {message, length};
+    }
+
+    // Adds the staged node.
+    Id add() {
         Id id = nodes_.size();
-        WireWriter w(entries_);
-        w.key(field_, WireType::Length);
-        protozero::add_varint_to_buffer(&entries_, message.size());
         Node& n = nodes_.emplace_back();
-        n.begin = entries_.size();
-        entries_.append(message);
-        n.end = entries_.size();
+        n.begin = staged_begin_;
+        n.length = static_cast<std::uint32_t>(staged_length_);
+        entries_.commit(staged_size_);
         return id;
     }
 
     Id intern_hashed(std::string_view message) {
         std::uint64_t h = hash_bytes(message);
-        Slot& recent = recent_[h % kRecent];
-        if (recent.id != 0 && recent.hash == h && node(recent.id - 1) == message) return recent.id - 1;
+        auto tag = static_cast<std::uint32_t>(h);
+        Slot& recent = recent_[(h >> 32) % kRecent];
+        if (recent.id != 0 && recent.hash == tag && node(recent.id - 1) == message) return recent.id - 1;
         if (2 * (hashed_ + 1) > slots_.size()) grow();
         std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (slot.id == 0) {
-                slot = Slot{h, add(message) + 1};
+                slot = Slot{tag, static_cast<std::uint32_t>(add() + 1)};
                 ++hashed_;
                 recent = slot;
                 return slot.id - 1;
             }
-            if (slot.hash == h && node(slot.id - 1) == message) {
+            if (slot.hash == tag && node(slot.id - 1) == message) {
                 recent = slot;
                 return slot.id - 1;
             }
@@ -130,7 +155,9 @@ private:
     }
 
     std::uint32_t field_;
-    std::string entries_;
+    ByteBuffer entries_;
+    // The staged entry: where its message starts, the message's length, the entry's length.
+    std::size_t staged_begin_ = 0, staged_length_ = 0, staged_size_ = 0;
     std::vector<Node> nodes_;
     std::vector<Slot> slots_;
     std::size_t hashed_ = 0;
@@ -334,9 +361,9 @@ public:
             if (f.alias) {
                 id = results.back();
             } else {
-                node_.clear();
-                finish(f, results.data() + f.base);
-                id = table_.intern(node_, results.data() + f.base, results.size() - f.base);
+                const Id* children = results.data() + f.base;
+                std::uint32_t member = finish(f, children);
+                id = table_.intern(member, body_.view(), children, results.size() - f.base);
             }
             results.resize(f.base);
             results.push_back(id);
@@ -485,8 +512,9 @@ private:
         return std::nullopt;
     }
 
-    // The node message of a finished frame, from its children's ids, into node_.
-    void finish(const Frame& f, const Id* ids) {
+    // The body of a finished frame's node message, from its children's ids, into body_; gives the
+    // member of the node's oneof that holds it.
+    std::uint32_t finish(const Frame& f, const Id* ids) {
         body_.clear();
         WireWriter w(body_);
         std::uint32_t member = 0;
@@ -498,7 +526,7 @@ private:
         case Job::Cond: member = write_condition(w, *static_cast<const CondNode*>(f.ptr), ids); break;
         case Job::Expr: member = write_expression(w, f, ids); break;
         }
-        WireWriter(node_).bytes(member, body_);
+        return member;
     }
 
     static std::uint32_t write_placeholder(WireWriter& w, const Placeholder& p) {
@@ -510,7 +538,7 @@ private:
     std::uint32_t write_element(WireWriter& w, const Element& el, const Id* ids) {
         w.string_if_set(element::name, el.name);
         w.varint_if_set(element::ndim, el.ndim);
-        std::string& inner = scratch_;
+        ByteBuffer& inner = scratch_;
         inner.clear();
         WireWriter iw(inner);
         std::uint32_t field = element::bound;
@@ -527,7 +555,7 @@ private:
             break;
         }
         if (field == element::bound) iw.varint_if_set(bound::bound_id, ids[0]);
-        w.bytes(field, inner);
+        w.bytes(field, inner.view());
         return expr_node::element;
     }
 
@@ -544,7 +572,7 @@ private:
     }
 
     void write_var_bound(WireWriter& w, std::uint32_t field, const DecisionVarBound& b, Id id) {
-        std::string& inner = scratch_;
+        ByteBuffer& inner = scratch_;
         inner.clear();
         WireWriter iw(inner);
         std::uint64_t type = bound::var_expression;
@@ -552,7 +580,7 @@ private:
         if (b.index() == kBoundSubscript) type = bound::var_subscript;
         iw.varint(bound::type, type);
         iw.varint_if_set(bound::bound_id, id);
-        w.bytes(field, inner);
+        w.bytes(field, inner.view());
     }
 
     std::uint32_t write_subscript(WireWriter& w, const Subscript& s, const Id* ids) {
@@ -629,12 +657,12 @@ private:
         case Expression::ReductionOp: {
             const ReductionOp& r = n.get<ReductionOp>();
             w.varint(reduction_op::kind, r.kind == ReductionOpKind::Sum ? reduction_op::sum : reduction_op::prod);
-            std::string& inner = scratch_;
+            ByteBuffer& inner = scratch_;
             inner.clear();
             WireWriter iw(inner);
             iw.varint_if_set(index::element_id, ids[0]);
             if (r.condition) iw.varint(index::condition_id, ids[1]);
-            w.bytes(reduction_op::index, inner);
+            w.bytes(reduction_op::index, inner.view());
             w.varint_if_set(reduction_op::operand_id, ids[r.condition ? 2 : 1]);
             return expr_node::reduction_op;
         }
@@ -647,35 +675,34 @@ private:
     std::vector<Frame> children_;
     // Rewritten term lists, kept for the whole run: the memo refers to their nodes by address.
     std::deque<std::vector<Expression>> rewritten_;
-    std::string node_, body_, scratch_;
+    ByteBuffer body_, scratch_;
 };
 
-Result<std::string> expr_message(Job job, const void* root) {
+Result<EncodedMessage> expr_message(Job job, const void* root) {
     NodeTable table(expr::expr_nodes);
     auto root_id = Encoder(table).encode(job, root);
     if (!root_id.ok()) return root_id.error();
-    std::string out;
-    WireWriter w(out);
+    EncodedMessage out;
+    WireWriter w = out.writer();
     w.string_if_set(expr::id, new_uuid_v4());
     w.varint_if_set(expr::root_id, root_id.value());
-    out.append(table.entries());
+    out.append(table.take_entries());
     return out;
 }
 
 }  // namespace
 
-Result<std::string> build_expr_message(const Expression& e) { return expr_message(Job::Expr, &e.node()); }
+Result<EncodedMessage> build_expr_message(const Expression& e) { return expr_message(Job::Expr, &e.node()); }
 
-Result<std::string> build_condition_expr_message(const ConditionalExpr& c) {
+Result<EncodedMessage> build_condition_expr_message(const ConditionalExpr& c) {
     return expr_message(Job::Cond, &c.node());
 }
 
-Result<std::string> build_forall_message(const ForallList& forall) {
+Result<EncodedMessage> build_forall_message(const ForallList& forall) {
     NodeTable table(forall_list::expr_nodes);
     Encoder encoder(table);
-    std::string indices;
-    WireWriter iw(indices);
-    std::string item;
+    EncodedMessage out;
+    ByteBuffer item;
     for (const IndexItem& entry : forall) {
         auto element_id = encoder.encode(Job::Element, &entry.element);
         if (!element_id.ok()) return element_id.error();
@@ -687,86 +714,84 @@ Result<std::string> build_forall_message(const ForallList& forall) {
             if (!condition_id.ok()) return condition_id.error();
             w.varint(index::condition_id, condition_id.value());  // present even when 0
         }
-        iw.bytes(forall_list::indices, item);
+        out.writer().bytes(forall_list::indices, item.view());
     }
-    indices.append(table.entries());
-    return indices;
+    out.append(table.take_entries());
+    return out;
 }
 
-Result<std::string> build_constraint_message(const Constraint& c) {
+Result<EncodedMessage> build_constraint_message(const Constraint& c) {
     auto left = build_expr_message(c.left);
     if (!left.ok()) return left.error();
     auto right = build_expr_message(c.right);
     if (!right.ok()) return right.error();
     auto forall = build_forall_message(c.forall);
     if (!forall.ok()) return forall.error();
-    std::string out;
-    WireWriter w(out);
+    EncodedMessage out;
+    WireWriter w = out.writer();
     w.string_if_set(constraint::id, new_uuid_v4());
     w.string_if_set(constraint::name, c.name);
     w.varint(constraint::sense, static_cast<std::uint64_t>(c.sense) + constraint::sense_offset);
-    w.bytes(constraint::left, left.value());
-    w.bytes(constraint::right, right.value());
-    w.bytes(constraint::forall_list, forall.value());  // present also when the list is empty
+    out.append_message(constraint::left, std::move(left).value());
+    out.append_message(constraint::right, std::move(right).value());
+    out.append_message(constraint::forall_list, std::move(forall).value());  // present also when the list is empty
     return out;
 }
 
-Result<std::string> build_penalty_message(const CustomPenaltyTerm& t) {
+Result<EncodedMessage> build_penalty_message(const CustomPenaltyTerm& t) {
     auto term = build_expr_message(t.expression);
     if (!term.ok()) return term.error();
     auto forall = build_forall_message(t.forall);
     if (!forall.ok()) return forall.error();
-    std::string out;
-    WireWriter w(out);
+    EncodedMessage out;
+    WireWriter w = out.writer();
     w.string_if_set(custom_penalty_term::id, new_uuid_v4());
     w.string_if_set(custom_penalty_term::name, t.name);
-    w.bytes(custom_penalty_term::term, term.value());
-    w.bytes(custom_penalty_term::forall_list, forall.value());
+    out.append_message(custom_penalty_term::term, std::move(term).value());
+    out.append_message(custom_penalty_term::forall_list, std::move(forall).value());
     return out;
 }
 
 namespace {
 // One map entry: the key (left out when empty) and the value message (never all defaults here: it
 // always carries an id).
-void write_map_entry(WireWriter& w, std::uint32_t field, const std::string& key, const std::string& value) {
-    std::string entry;
-    WireWriter ew(entry);
-    ew.string_if_set(map_entry::key, key);
-    ew.bytes(map_entry::value, value);
-    w.bytes(field, entry);
+void append_map_entry(EncodedMessage& out, std::uint32_t field, const std::string& key, EncodedMessage value) {
+    EncodedMessage entry;
+    entry.writer().string_if_set(map_entry::key, key);
+    entry.append_message(map_entry::value, std::move(value));
+    out.append_message(field, std::move(entry));
 }
 }  // namespace
 
-Result<std::string> build_problem_message(const Problem& p) {
+Result<EncodedMessage> build_problem_message(const Problem& p) {
     auto objective = build_expr_message(p.objective);
     if (!objective.ok()) return objective.error();
-    std::string out;
-    WireWriter w(out);
+    EncodedMessage out;
+    WireWriter w = out.writer();
     w.string_if_set(problem::id, new_uuid_v4());
     w.string_if_set(problem::name, p.name);
     w.varint(problem::sense, p.sense == ProblemSense::Minimize ? problem::sense_minimize : problem::sense_maximize);
-    w.bytes(problem::objective_function, objective.value());
+    out.append_message(problem::objective_function, std::move(objective).value());
     // The maps are ordered by name, so equal problems give equal bytes apart from their ids.
     for (const auto& [name, c] : p.constraints) {
         auto message = build_constraint_message(c);
         if (!message.ok()) return message.error();
-        write_map_entry(w, problem::constraints, name, message.value());
+        append_map_entry(out, problem::constraints, name, std::move(message).value());
     }
     for (const auto& [name, t] : p.custom_penalty_terms) {
         auto message = build_penalty_message(t);
         if (!message.ok()) return message.error();
-        write_map_entry(w, problem::custom_penalty_terms, name, message.value());
+        append_map_entry(out, problem::custom_penalty_terms, name, std::move(message).value());
     }
     return out;
 }
 
-std::string wrap_in_header(std::uint32_t body_field, const std::string& body) {
-    std::string out;
-    out.reserve(body.size() + 64);
-    WireWriter w(out);
+EncodedMessage wrap_in_header(std::uint32_t body_field, EncodedMessage body) {
+    EncodedMessage out;
+    WireWriter w = out.writer();
     w.string_if_set(header::id, new_uuid_v4());
     w.varint(header::version, kSchemaVersion);
-    w.bytes(body_field, body);
+    out.append_message(body_field, std::move(body));
     return out;
 }
 
@@ -775,25 +800,29 @@ std::string wrap_in_header(std::uint32_t body_field, const std::string& body) {
 namespace quenlith::model::protobuf {
 
 namespace {
-Result<std::string> in_header(std::uint32_t field, Result<std::string> body) {
+Result<EncodedMessage> in_header(std::uint32_t field, Result<EncodedMessage> body) {
     if (!body.ok()) return body.error();
-    return wrap_in_header(field, body.value());
+    return wrap_in_header(field, std::move(body).value());
 }
 }  // namespace
 
-Result<std::string> serialize_expression(const Expression& e) { return in_header(header::expr, build_expr_message(e)); }
+Result<EncodedMessage> serialize_expression(const Expression& e) {
+    return in_header(header::expr, build_expr_message(e));
+}
 
-Result<std::string> serialize_condition(const ConditionalExpr& c) {
+Result<EncodedMessage> serialize_condition(const ConditionalExpr& c) {
     return in_header(header::expr, build_condition_expr_message(c));
 }
 
-Result<std::string> serialize_problem(const Problem& p) { return in_header(header::problem, build_problem_message(p)); }
+Result<EncodedMessage> serialize_problem(const Problem& p) {
+    return in_header(header::problem, build_problem_message(p));
+}
 
-Result<std::string> serialize_constraint(const Constraint& c) {
+Result<EncodedMessage> serialize_constraint(const Constraint& c) {
     return in_header(header::constraint, build_constraint_message(c));
 }
 
-Result<std::string> serialize_custom_penalty_term(const CustomPenaltyTerm& t) {
+Result<EncodedMessage> serialize_custom_penalty_term(const CustomPenaltyTerm& t) {
     return in_header(header::custom_penalty_term, build_penalty_message(t));
 }
 

@@ -2,38 +2,86 @@
 // Appends proto3 fields to a byte buffer. The caller decides what is left out: proto3 leaves fields at
 // their default value off the wire, but a present message (even an empty one) and an explicitly
 // present optional field are written.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
-#include <protozero/buffer_string.hpp>
 #include <protozero/varint.hpp>
 
 #include "model/protobuf/schema.hpp"
 
 namespace quenlith::model::protobuf {
 
+// A growable byte buffer written through raw pointers: a field costs one capacity check, not one per
+// byte. The storage is a string kept at its capacity, so the bytes can be handed over without a copy.
+class ByteBuffer {
+public:
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {storage_.data(), size_}; }
+    void clear() { size_ = 0; }
+    // Drops the bytes past the first n.
+    void truncate(std::size_t n) { size_ = n; }
+    // Room for n more bytes at the end; the caller writes there, then commits what it wrote.
+    char* room(std::size_t n) {
+        if (storage_.size() - size_ < n) storage_.resize(std::max(2 * storage_.size(), size_ + n + 64));
+        return storage_.data() + size_;
+    }
+    void commit(std::size_t n) { size_ += n; }
+    void append(std::string_view data) {
+        if (data.empty()) return;
+        std::memcpy(room(data.size()), data.data(), data.size());
+        size_ += data.size();
+    }
+    // The bytes written, as a string; the buffer starts over empty.
+    std::string take() {
+        storage_.resize(size_);
+        std::string out = std::move(storage_);
+        storage_ = std::string();
+        size_ = 0;
+        return out;
+    }
+
+private:
+    std::string storage_;  // its size is the capacity
+    std::size_t size_ = 0;
+};
+
+// The longest varint, and the longest key and varint together.
+inline constexpr std::size_t kMaxVarint = 10, kMaxVarintField = 2 * kMaxVarint;
+
+inline std::uint64_t field_key(std::uint32_t field, WireType type) {
+    return (std::uint64_t{field} << 3) | static_cast<std::uint64_t>(type);
+}
+
 class WireWriter {
 public:
-    explicit WireWriter(std::string& out) : out_(out) {}
+    explicit WireWriter(ByteBuffer& out) : out_(out) {}
 
-    void key(std::uint32_t field, WireType type) {
-        protozero::add_varint_to_buffer(&out_, (std::uint64_t{field} << 3) | static_cast<std::uint64_t>(type));
-    }
     // A varint field, written whatever its value.
     void varint(std::uint32_t field, std::uint64_t value) {
-        key(field, WireType::Varint);
-        protozero::add_varint_to_buffer(&out_, value);
+        char* p = out_.room(kMaxVarintField);
+        int n = protozero::add_varint_to_buffer(p, field_key(field, WireType::Varint));
+        n += protozero::add_varint_to_buffer(p + n, value);
+        out_.commit(static_cast<std::size_t>(n));
     }
     // A varint field, left out when it is 0.
     void varint_if_set(std::uint32_t field, std::uint64_t value) {
         if (value != 0) varint(field, value);
     }
+    // The key and length of a length-delimited field whose bytes the caller appends next.
+    void length_prefix(std::uint32_t field, std::size_t length) {
+        char* p = out_.room(kMaxVarintField);
+        int n = protozero::add_varint_to_buffer(p, field_key(field, WireType::Length));
+        n += protozero::add_varint_to_buffer(p + n, length);
+        out_.commit(static_cast<std::size_t>(n));
+    }
     // A length-delimited field (a string or an encoded message), written whatever its length.
     void bytes(std::uint32_t field, std::string_view data) {
-        key(field, WireType::Length);
-        protozero::add_varint_to_buffer(&out_, data.size());
+        length_prefix(field, data.size());
         out_.append(data);
     }
     // A string field, left out when it is empty.
@@ -45,16 +93,14 @@ public:
         if (count == 0) return;
         std::size_t length = 0;
         for (std::size_t i = 0; i < count; ++i) length += protozero::length_of_varint(values[i]);
-        key(field, WireType::Length);
-        protozero::add_varint_to_buffer(&out_, length);
-        for (std::size_t i = 0; i < count; ++i) protozero::add_varint_to_buffer(&out_, values[i]);
-    }
-    void packed(std::uint32_t field, const std::vector<std::uint64_t>& values) {
-        packed(field, values.data(), values.size());
+        length_prefix(field, length);
+        char* p = out_.room(length);
+        for (std::size_t i = 0; i < count; ++i) p += protozero::add_varint_to_buffer(p, values[i]);
+        out_.commit(length);
     }
 
 private:
-    std::string& out_;
+    ByteBuffer& out_;
 };
 
 }  // namespace quenlith::model::protobuf
