@@ -19,30 +19,30 @@ public:
     // A writer of fields at the end of the message.
     WireWriter writer() { return WireWriter(tail_); }
     // Appends bytes as they are, taking them over.
-    void append(std::string bytes) {
+    void append(ByteBuffer bytes) {
         if (bytes.size() < kSmall) {
-            tail_.append(bytes);
+            tail_.append(bytes.view());
             return;
         }
-        if (tail_.size() != 0) pieces_.push_back(tail_.take());
+        if (tail_.size() != 0) pieces_.push_back(std::move(tail_));
         pieces_.push_back(std::move(bytes));
     }
     // Appends `inner` as the length-delimited field `field`, written also when it is empty.
     void append_message(std::uint32_t field, EncodedMessage inner) {
         writer().length_prefix(field, inner.size());
-        for (std::string& piece : inner.pieces_) append(std::move(piece));
-        append(inner.tail_.take());
+        for (ByteBuffer& piece : inner.pieces_) append(std::move(piece));
+        append(std::move(inner.tail_));
     }
 
     std::size_t size() const {
         std::size_t n = tail_.size();
-        for (const std::string& piece : pieces_) n += piece.size();
+        for (const ByteBuffer& piece : pieces_) n += piece.size();
         return n;
     }
     // Copies the message's size() bytes to `out`.
     void copy_to(char* out) const {
-        for (const std::string& piece : pieces_) {
-            std::memcpy(out, piece.data(), piece.size());
+        for (const ByteBuffer& piece : pieces_) {
+            std::memcpy(out, piece.view().data(), piece.size());
             out += piece.size();
         }
         if (tail_.size() != 0) std::memcpy(out, tail_.view().data(), tail_.size());
@@ -56,7 +56,7 @@ public:
 private:
     // Blocks shorter than this are copied onto the tail rather than kept apart.
     static constexpr std::size_t kSmall = 4096;
-    std::vector<std::string> pieces_;  // in order, before the tail
+    std::vector<ByteBuffer> pieces_;  // in order, before the tail
     ByteBuffer tail_;
 };
 

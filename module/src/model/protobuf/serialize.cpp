@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -64,8 +65,21 @@ public:
         return id;
     }
 
+    // The id of an integer literal's node: looked up by its value when that is small, as model
+    // indices are (a direct index, warm in memory for runs of indices), else by hash. The two never
+    // mix: whether a value is small does not change during a run.
+    Id intern_integer(std::int64_t value, std::uint32_t member, std::string_view body) {
+        if (value < 0 || value >= kDirectIntegers) return intern(member, body, nullptr, 0);
+        std::uint32_t& known = integer_slot(static_cast<std::size_t>(value));
+        if (known != 0) return known - 1;
+        stage(member, body);
+        Id id = add();
+        known = static_cast<std::uint32_t>(id + 1);
+        return id;
+    }
+
     // The bytes of the node field: one entry per node, in id order. The table is done with.
-    std::string take_entries() { return entries_.take(); }
+    ByteBuffer take_entries() { return std::move(entries_); }
 
 private:
     struct Node {
@@ -83,10 +97,22 @@ private:
     // among a child's parents stays short whatever the model.
     static constexpr std::uint32_t kMaxFiled = 8;
     static constexpr std::size_t kRecent = 256;
+    // The direct index covers 0 to 2^20 - 1, in pages made when a value in them first comes, so a lone
+    // big constant costs one page.
+    static constexpr std::int64_t kDirectIntegers = 1 << 20;
+    static constexpr std::size_t kIntegerPage = 1024;
 
     std::string_view node(Id id) const {
         const Node& n = nodes_[id];
         return entries_.view().substr(n.begin, n.length);
+    }
+
+    std::uint32_t& integer_slot(std::size_t value) {
+        std::size_t page = value / kIntegerPage;
+        if (page >= integer_pages_.size()) integer_pages_.resize(page + 1);
+        std::unique_ptr<std::uint32_t[]>& p = integer_pages_[page];
+        if (!p) p = std::make_unique<std::uint32_t[]>(kIntegerPage);
+        return p[value % kIntegerPage];
     }
 
     // Writes the entry of the node message after the table's bytes, not yet part of the table, and
@@ -162,6 +188,8 @@ private:
     std::vector<Slot> slots_;
     std::size_t hashed_ = 0;
     Slot recent_[kRecent];
+    // By value: the id of the integer literal plus one; 0: none yet.
+    std::vector<std::unique_ptr<std::uint32_t[]>> integer_pages_;
 };
 
 // The ids of the records already encoded in this run, by address (and job). Records are immutable and
@@ -209,8 +237,10 @@ private:
 };
 
 // What a frame of the encoder stands for. Records held in boxes (an element's set, a subscript's
-// variable, a bound) are encoded from the record itself.
-enum class Job : std::uint8_t { Expr, Cond, Placeholder, Element, DecisionVar, Subscript };
+// variable, a bound) are encoded from the record itself. A Terms frame hands out the terms of a sum,
+// product, minimum or maximum one at a time, so a list of 10^5 terms does not become 10^5 frames at
+// once.
+enum class Job : std::uint8_t { Expr, Cond, Placeholder, Element, DecisionVar, Subscript, Terms };
 
 struct Frame {
     Job job;
@@ -222,12 +252,21 @@ struct Frame {
     // The rewritten sum or product has one term, which is encoded in the node's place.
     bool alias = false;
     std::size_t base = 0;                             // where the children's ids start in the results
-    const std::vector<Expression>* terms = nullptr;  // a rewritten term list; null: the node's own terms
+    const TermList* terms = nullptr;  // a rewritten term list; null: the node's own terms
+};
+
+// Where a Terms frame is in its list; `ahead` runs kReadAhead terms in front, asking for their nodes.
+struct TermCursor {
+    TermList::const_iterator next, ahead, end;
 };
 
 Error no_wire_form_error() {
     return value_error("an element whose set is a subscripted decision variable cannot be serialized");
 }
+
+// How far ahead the encoder asks for nodes it will read soon. Nodes are scattered in memory, and
+// reading one that is not cached costs a long wait; asked for early, several arrive at once.
+constexpr std::size_t kReadAhead = 8;
 
 // Whether a term counts as carrying a user LaTeX text for the rewrite of sums and products: a number
 // literal and a subscript never do.
@@ -239,8 +278,16 @@ bool term_has_latex(const Expression& e) {
 
 bool needs_rewrite(const CommutativeOp& op) {
     if (op.kind != CommutativeOpKind::Add && op.kind != CommutativeOpKind::Mul) return false;
-    for (const Expression& t : op.terms)
+    // The terms' nodes are read ahead of the check: a long sum's nodes are far apart in memory.
+    auto ahead = op.terms.begin();
+    for (std::size_t i = 0; i < kReadAhead && ahead != op.terms.end(); ++i, ++ahead) __builtin_prefetch(&ahead->node());
+    for (const Expression& t : op.terms) {
+        if (ahead != op.terms.end()) {
+            __builtin_prefetch(&ahead->node());
+            ++ahead;
+        }
         if (term_has_latex(t)) return true;
+    }
     return false;
 }
 
@@ -340,9 +387,26 @@ public:
     Result<Id> encode(Job job, const void* ptr) {
         std::vector<Frame> stack;
         std::vector<Id> results;
+        cursors_.clear();
         stack.push_back(Frame{job, ptr, true});
         while (!stack.empty()) {
             Frame f = stack.back();
+            if (f.job == Job::Terms) {
+                TermCursor& c = cursors_.back();
+                if (c.next == c.end) {
+                    cursors_.pop_back();
+                    stack.pop_back();
+                    continue;
+                }
+                const Expression& t = *c.next;
+                ++c.next;
+                if (c.ahead != c.end) {
+                    __builtin_prefetch(&c.ahead->node());
+                    ++c.ahead;
+                }
+                stack.push_back(Frame{Job::Expr, &t.node(), t.ptr().use_count() > 1});
+                continue;
+            }
             if (!f.expanded) {
                 if (const Id* known = f.shared ? memo_.find(memo_key(f)) : nullptr) {
                     stack.pop_back();
@@ -363,7 +427,13 @@ public:
             } else {
                 const Id* children = results.data() + f.base;
                 std::uint32_t member = finish(f, children);
-                id = table_.intern(member, body_.view(), children, results.size() - f.base);
+                const NumericValue* literal =
+                    f.job == Job::Expr ? static_cast<const ExprNode*>(f.ptr)->get_if<NumericValue>() : nullptr;
+                if (literal && literal->is_integer()) {
+                    id = table_.intern_integer(literal->i, member, body_.view());
+                } else {
+                    id = table_.intern(member, body_.view(), children, results.size() - f.base);
+                }
             }
             results.resize(f.base);
             results.push_back(id);
@@ -388,6 +458,11 @@ private:
         child(job, &box.get(), true);
     }
     void child(const Expression& e) { child(Job::Expr, &e.node(), e.ptr().use_count() > 1); }
+    void child_terms(const TermList& terms) {
+        TermCursor& c = cursors_.emplace_back(TermCursor{terms.begin(), terms.begin(), terms.end()});
+        for (std::size_t i = 0; i < kReadAhead && c.ahead != c.end; ++i, ++c.ahead) __builtin_prefetch(&c.ahead->node());
+        child(Job::Terms, &terms);
+    }
     void child(const ConditionalExpr& c) { child(Job::Cond, &c.node(), true); }
     void child_bound(const DecisionVarBound& b) {
         switch (b.index()) {
@@ -454,6 +529,7 @@ private:
             }
             return std::nullopt;
         }
+        case Job::Terms: return std::nullopt;  // handed out term by term by the loop
         case Job::Expr: break;
         }
         const ExprNode& n = *static_cast<const ExprNode*>(f.ptr);
@@ -487,18 +563,18 @@ private:
         case Expression::CommutativeOp: {
             const CommutativeOp& op = n.get<CommutativeOp>();
             if (!needs_rewrite(op)) {
-                for (const Expression& t : op.terms) child(t);
+                child_terms(op.terms);
                 return std::nullopt;
             }
             auto rewritten = op.kind == CommutativeOpKind::Add ? rewrite_sum(op) : rewrite_product(op);
             if (!rewritten.ok()) return rewritten.error();
-            std::vector<Expression>& terms = rewritten_.emplace_back(rewritten.value().terms.to_vector());
+            const TermList& terms = rewritten_.emplace_back(std::move(rewritten).value().terms);
             if (terms.size() == 1) {
                 f.alias = true;
             } else {
                 f.terms = &terms;
             }
-            for (const Expression& t : terms) child(t);
+            child_terms(terms);
             return std::nullopt;
         }
         case Expression::ReductionOp: {
@@ -525,6 +601,7 @@ private:
         case Job::Subscript: member = write_subscript(w, *static_cast<const Subscript*>(f.ptr), ids); break;
         case Job::Cond: member = write_condition(w, *static_cast<const CondNode*>(f.ptr), ids); break;
         case Job::Expr: member = write_expression(w, f, ids); break;
+        case Job::Terms: break;  // never finished: it has no node of its own
         }
         return member;
     }
@@ -674,7 +751,8 @@ private:
     Memo memo_;
     std::vector<Frame> children_;
     // Rewritten term lists, kept for the whole run: the memo refers to their nodes by address.
-    std::deque<std::vector<Expression>> rewritten_;
+    std::deque<TermList> rewritten_;
+    std::vector<TermCursor> cursors_;  // one per Terms frame on the stack, in the same order
     ByteBuffer body_, scratch_;
 };
 

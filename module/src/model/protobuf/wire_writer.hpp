@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <string>
+#include <new>
 #include <string_view>
 #include <utility>
 
@@ -17,18 +18,34 @@
 namespace quenlith::model::protobuf {
 
 // A growable byte buffer written through raw pointers: a field costs one capacity check, not one per
-// byte. The storage is a string kept at its capacity, so the bytes can be handed over without a copy.
+// byte. Growing reallocates without clearing, so a big buffer's pages are touched only by the bytes
+// written into them.
 class ByteBuffer {
 public:
+    ByteBuffer() = default;
+    ByteBuffer(ByteBuffer&& o) noexcept
+        : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)),
+          capacity_(std::exchange(o.capacity_, 0)) {}
+    ByteBuffer& operator=(ByteBuffer&& o) noexcept {
+        if (this != &o) {
+            std::free(data_);
+            data_ = std::exchange(o.data_, nullptr);
+            size_ = std::exchange(o.size_, 0);
+            capacity_ = std::exchange(o.capacity_, 0);
+        }
+        return *this;
+    }
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+    ~ByteBuffer() { std::free(data_); }
+
     std::size_t size() const { return size_; }
-    std::string_view view() const { return {storage_.data(), size_}; }
+    std::string_view view() const { return {data_, size_}; }
     void clear() { size_ = 0; }
-    // Drops the bytes past the first n.
-    void truncate(std::size_t n) { size_ = n; }
     // Room for n more bytes at the end; the caller writes there, then commits what it wrote.
     char* room(std::size_t n) {
-        if (storage_.size() - size_ < n) storage_.resize(std::max(2 * storage_.size(), size_ + n + 64));
-        return storage_.data() + size_;
+        if (capacity_ - size_ < n) grow(n);
+        return data_ + size_;
     }
     void commit(std::size_t n) { size_ += n; }
     void append(std::string_view data) {
@@ -36,18 +53,20 @@ public:
         std::memcpy(room(data.size()), data.data(), data.size());
         size_ += data.size();
     }
-    // The bytes written, as a string; the buffer starts over empty.
-    std::string take() {
-        storage_.resize(size_);
-        std::string out = std::move(storage_);
-        storage_ = std::string();
-        size_ = 0;
-        return out;
-    }
 
 private:
-    std::string storage_;  // its size is the capacity
+    void grow(std::size_t n) {
+        if (n > SIZE_MAX / 4 - size_) throw std::bad_alloc();
+        std::size_t capacity = std::max(2 * capacity_, size_ + n + 64);
+        void* p = std::realloc(data_, capacity);
+        if (!p) throw std::bad_alloc();
+        data_ = static_cast<char*>(p);
+        capacity_ = capacity;
+    }
+
+    char* data_ = nullptr;
     std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 // The longest varint, and the longest key and varint together.
