@@ -84,7 +84,7 @@ Expression two_term_op(CommutativeOpKind kind, Expression l, Expression r) {
     // Filled in the node itself: no record is built aside and moved in.
     auto* node = new ExprNode(std::in_place_type<CommutativeOp>);
     Expression e{CountedPtr<const ExprNode>(node)};
-    CommutativeOp& op = std::get<CommutativeOp>(node->v);
+    CommutativeOp& op = node->get_mut<CommutativeOp>();
     op.kind = kind;
     op.terms.push_back(std::move(l));
     op.terms.push_back(std::move(r));

@@ -89,7 +89,7 @@ private:
         }
         // Equal values hash alike, so two known hashes that differ settle the question at once.
         if (na.hashed && nb.hashed && na.cached_hash != nb.cached_hash) return false;
-        if (na.v.index() != nb.v.index()) return false;
+        if (na.index() != nb.index()) return false;
         if (a.variant() >= Expression::UnaryOp && (a.ptr().use_count() > 1 || b.ptr().use_count() > 1)) {
             // Shared operator nodes may be reached by many paths (e = e ** e doubles the paths at each
             // step): a pair of them is compared once, which keeps the walk linear in the nodes.
@@ -159,7 +159,7 @@ private:
             if (!na.holds_nan) return true;
         }
         if (na.hashed && nb.hashed && na.cached_hash != nb.cached_hash) return false;
-        if (na.v.index() != nb.v.index()) return false;
+        if (na.index() != nb.index()) return false;
         if (const CompareOp* ca = a.get_if<CompareOp>()) return compare(*ca, b.get<CompareOp>());
         return logical(a.get<LogicalOp>(), b.get<LogicalOp>());
     }

@@ -162,7 +162,7 @@ const OptText kNoLatex;
 
 template <class F>
 decltype(auto) with_record(const Expression& e, F&& f) {
-    return std::visit(std::forward<F>(f), e.node().v);
+    return e.node().visit(std::forward<F>(f));
 }
 }  // namespace
 
@@ -191,13 +191,11 @@ Expression with_latex(const Expression& e, OptText latex) {
 }
 
 ConditionalExpr with_latex(const ConditionalExpr& c, OptText latex) {
-    return std::visit(
-        [&](const auto& r) -> ConditionalExpr {
-            auto copy = r;
-            copy.latex = std::move(latex);
-            return ConditionalExpr::make(std::move(copy));
-        },
-        c.node().v);
+    return c.node().visit([&](const auto& r) -> ConditionalExpr {
+        auto copy = r;
+        copy.latex = std::move(latex);
+        return ConditionalExpr::make(std::move(copy));
+    });
 }
 
 const char* decision_var_kind_name(DecisionVarKind k) {

@@ -454,8 +454,9 @@ static_assert(alternative_index<CondVariant, CompareOp> == ConditionalExpr::Comp
 static_assert(alternative_index<CondVariant, LogicalOp> == ConditionalExpr::Logical);
 static_assert(std::variant_size_v<CondVariant> == ConditionalExpr::Logical + 1);
 
+// A node's record is reached through the accessors (index, get_if, get, visit), never directly: how
+// the record is stored is the node's own business.
 struct ExprNode {
-    ExprVariant v;
     mutable std::uint64_t cached_hash = 0;
     mutable bool hashed = false;
     // Known once hashed: whether the subtree holds a NaN literal. A node without one is structurally
@@ -467,7 +468,6 @@ struct ExprNode {
     mutable std::uint8_t decision_var_state = 0;
     mutable std::uint32_t refs = 1;  // owners (CountedPtr)
 
-    explicit ExprNode(ExprVariant x) : v(std::move(x)) {}
     template <class Record>
     ExprNode(std::in_place_type_t<Record> t, Record&& r) : v(t, std::move(r)) {}
     // A node whose record starts empty, for a builder that fills it before sharing the node.
@@ -477,10 +477,25 @@ struct ExprNode {
     ExprNode& operator=(const ExprNode&) = delete;
     ~ExprNode();  // releases deep subtrees iteratively, never by deep recursion
     static void destroy(const ExprNode* n) { delete n; }  // by the last owner
+
+    // Which record the node holds (the positions of Expression::Variant).
+    Expression::Variant index() const { return static_cast<Expression::Variant>(v.index()); }
+    template <class Record>
+    const Record* get_if() const { return std::get_if<Record>(&v); }
+    template <class Record>
+    const Record& get() const { return std::get<Record>(v); }
+    // The record of a node not shared yet, for the builder that fills it.
+    template <class Record>
+    Record& get_mut() { return *std::get_if<Record>(&v); }
+    // f(record), with the record's own type.
+    template <class F>
+    decltype(auto) visit(F&& f) const { return std::visit(std::forward<F>(f), v); }
+
+private:
+    ExprVariant v;
 };
 
 struct CondNode {
-    CondVariant v;
     mutable std::uint64_t cached_hash = 0;
     mutable bool hashed = false;
     mutable bool holds_nan = false;  // known once hashed
@@ -491,27 +506,38 @@ struct CondNode {
     CondNode& operator=(const CondNode&) = delete;
     ~CondNode();
     static void destroy(const CondNode* n) { delete n; }  // by the last owner
+
+    ConditionalExpr::Variant index() const { return static_cast<ConditionalExpr::Variant>(v.index()); }
+    template <class Record>
+    const Record* get_if() const { return std::get_if<Record>(&v); }
+    template <class Record>
+    const Record& get() const { return std::get<Record>(v); }
+    template <class F>
+    decltype(auto) visit(F&& f) const { return std::visit(std::forward<F>(f), v); }
+
+private:
+    CondVariant v;
 };
 
 template <class Record>
 Expression Expression::make(Record r) {
     return Expression(CountedPtr<const ExprNode>(new ExprNode(std::in_place_type<Record>, std::move(r))));
 }
-inline Expression::Variant Expression::variant() const { return static_cast<Variant>(node_->v.index()); }
+inline Expression::Variant Expression::variant() const { return node_->index(); }
 template <class Record>
-const Record* Expression::get_if() const { return std::get_if<Record>(&node_->v); }
+const Record* Expression::get_if() const { return node_->get_if<Record>(); }
 template <class Record>
-const Record& Expression::get() const { return std::get<Record>(node_->v); }
+const Record& Expression::get() const { return node_->get<Record>(); }
 
 template <class Record>
 ConditionalExpr ConditionalExpr::make(Record r) {
     return ConditionalExpr(CountedPtr<const CondNode>(new CondNode(CondVariant(std::in_place_type<Record>, std::move(r)))));
 }
-inline ConditionalExpr::Variant ConditionalExpr::variant() const { return static_cast<Variant>(node_->v.index()); }
+inline ConditionalExpr::Variant ConditionalExpr::variant() const { return node_->index(); }
 template <class Record>
-const Record* ConditionalExpr::get_if() const { return std::get_if<Record>(&node_->v); }
+const Record* ConditionalExpr::get_if() const { return node_->get_if<Record>(); }
 template <class Record>
-const Record& ConditionalExpr::get() const { return std::get<Record>(node_->v); }
+const Record& ConditionalExpr::get() const { return node_->get<Record>(); }
 
 // Convenience constructors.
 // Small integer literals are shared nodes made once: `x + 1` and `2 * x` allocate no literal.

@@ -358,25 +358,25 @@ private:
         case Job::Subscript: return expand_subscript(*static_cast<const Subscript*>(f.ptr));
         case Job::Cond: {
             const CondNode& n = *static_cast<const CondNode*>(f.ptr);
-            if (const CompareOp* c = std::get_if<CompareOp>(&n.v)) {
+            if (const CompareOp* c = n.get_if<CompareOp>()) {
                 child(c->left);
                 child(c->right);
             } else {
-                for (const ConditionalExpr& t : std::get<LogicalOp>(n.v).terms) child(t);
+                for (const ConditionalExpr& t : n.get<LogicalOp>().terms) child(t);
             }
             return std::nullopt;
         }
         case Job::Expr: break;
         }
         const ExprNode& n = *static_cast<const ExprNode*>(f.ptr);
-        switch (static_cast<Expression::Variant>(n.v.index())) {
+        switch (static_cast<Expression::Variant>(n.index())) {
         case Expression::NumberLit:
         case Expression::Placeholder: return std::nullopt;
-        case Expression::Element: return expand_element(std::get<Element>(n.v));
-        case Expression::DecisionVar: expand_decision_var(std::get<DecisionVar>(n.v)); return std::nullopt;
-        case Expression::Subscript: return expand_subscript(std::get<Subscript>(n.v));
+        case Expression::Element: return expand_element(n.get<Element>());
+        case Expression::DecisionVar: expand_decision_var(n.get<DecisionVar>()); return std::nullopt;
+        case Expression::Subscript: return expand_subscript(n.get<Subscript>());
         case Expression::ArrayLength: {
-            const ArrayLengthTarget& a = std::get<ArrayLength>(n.v).array;
+            const ArrayLengthTarget& a = n.get<ArrayLength>().array;
             switch (a.index()) {
             case kArrayPlaceholder: child(Job::Placeholder, &std::get<kArrayPlaceholder>(a)); break;
             case kArrayElement: child(Job::Element, std::get<kArrayElement>(a)); break;
@@ -389,15 +389,15 @@ private:
             }
             return std::nullopt;
         }
-        case Expression::UnaryOp: child(std::get<UnaryOp>(n.v).operand); return std::nullopt;
+        case Expression::UnaryOp: child(n.get<UnaryOp>().operand); return std::nullopt;
         case Expression::BinaryOp: {
-            const BinaryOp& b = std::get<BinaryOp>(n.v);
+            const BinaryOp& b = n.get<BinaryOp>();
             child(b.left);
             child(b.right);
             return std::nullopt;
         }
         case Expression::CommutativeOp: {
-            const CommutativeOp& op = std::get<CommutativeOp>(n.v);
+            const CommutativeOp& op = n.get<CommutativeOp>();
             if (!needs_rewrite(op)) {
                 for (const Expression& t : op.terms) child(t);
                 return std::nullopt;
@@ -414,7 +414,7 @@ private:
             return std::nullopt;
         }
         case Expression::ReductionOp: {
-            const ReductionOp& r = std::get<ReductionOp>(n.v);
+            const ReductionOp& r = n.get<ReductionOp>();
             child(Job::Element, &r.index);
             if (r.condition) child(*r.condition);
             child(r.operand);
@@ -506,13 +506,13 @@ private:
     }
 
     std::uint32_t write_condition(WireWriter& w, const CondNode& n, const Id* ids) {
-        if (const CompareOp* c = std::get_if<CompareOp>(&n.v)) {
+        if (const CompareOp* c = n.get_if<CompareOp>()) {
             w.varint(binary_op::kind, static_cast<std::uint64_t>(c->kind) + binary_op::comparison_offset);
             w.varint_if_set(binary_op::left_id, ids[0]);
             w.varint_if_set(binary_op::right_id, ids[1]);
             return expr_node::binary_op;
         }
-        const LogicalOp& l = std::get<LogicalOp>(n.v);
+        const LogicalOp& l = n.get<LogicalOp>();
         w.varint(commutative_op::kind, static_cast<std::uint64_t>(l.kind) + commutative_op::logical_offset);
         w.packed(commutative_op::term_ids, ids, l.terms.size());
         return expr_node::commutative_op;
@@ -520,9 +520,9 @@ private:
 
     std::uint32_t write_expression(WireWriter& w, const Frame& f, const Id* ids) {
         const ExprNode& n = *static_cast<const ExprNode*>(f.ptr);
-        switch (static_cast<Expression::Variant>(n.v.index())) {
+        switch (static_cast<Expression::Variant>(n.index())) {
         case Expression::NumberLit: {
-            const NumericValue& v = std::get<NumericValue>(n.v);
+            const NumericValue& v = n.get<NumericValue>();
             if (v.is_integer()) {
                 w.varint(number_lit::type, number_lit::type_integer);
                 w.varint_if_set(number_lit::value, static_cast<std::uint64_t>(v.i));
@@ -532,12 +532,12 @@ private:
             }
             return expr_node::number_lit;
         }
-        case Expression::Placeholder: return write_placeholder(w, std::get<Placeholder>(n.v));
-        case Expression::Element: return write_element(w, std::get<Element>(n.v), ids);
-        case Expression::DecisionVar: return write_decision_var(w, std::get<DecisionVar>(n.v), ids);
-        case Expression::Subscript: return write_subscript(w, std::get<Subscript>(n.v), ids);
+        case Expression::Placeholder: return write_placeholder(w, n.get<Placeholder>());
+        case Expression::Element: return write_element(w, n.get<Element>(), ids);
+        case Expression::DecisionVar: return write_decision_var(w, n.get<DecisionVar>(), ids);
+        case Expression::Subscript: return write_subscript(w, n.get<Subscript>(), ids);
         case Expression::ArrayLength: {
-            const ArrayLength& a = std::get<ArrayLength>(n.v);
+            const ArrayLength& a = n.get<ArrayLength>();
             std::uint64_t type = array_length::type_placeholder;
             if (a.array.index() == kArrayElement) type = array_length::type_element;
             if (a.array.index() == kArraySubscript) type = *subscript_target_type(std::get<kArraySubscript>(a.array).get());
@@ -547,26 +547,26 @@ private:
             return expr_node::array_length;
         }
         case Expression::UnaryOp: {
-            w.varint(unary_op::kind, unary_kind(std::get<UnaryOp>(n.v).kind));
+            w.varint(unary_op::kind, unary_kind(n.get<UnaryOp>().kind));
             w.varint_if_set(unary_op::operand_id, ids[0]);
             return expr_node::unary_op;
         }
         case Expression::BinaryOp: {
-            const BinaryOp& b = std::get<BinaryOp>(n.v);
+            const BinaryOp& b = n.get<BinaryOp>();
             w.varint(binary_op::kind, b.kind == BinaryOpKind::Pow ? binary_op::pow : binary_op::mod);
             w.varint_if_set(binary_op::left_id, ids[0]);
             w.varint_if_set(binary_op::right_id, ids[1]);
             return expr_node::binary_op;
         }
         case Expression::CommutativeOp: {
-            const CommutativeOp& op = std::get<CommutativeOp>(n.v);
+            const CommutativeOp& op = n.get<CommutativeOp>();
             std::size_t count = f.terms ? f.terms->size() : op.terms.size();
             w.varint(commutative_op::kind, commutative_kind(op.kind));
             w.packed(commutative_op::term_ids, ids, count);
             return expr_node::commutative_op;
         }
         case Expression::ReductionOp: {
-            const ReductionOp& r = std::get<ReductionOp>(n.v);
+            const ReductionOp& r = n.get<ReductionOp>();
             w.varint(reduction_op::kind, r.kind == ReductionOpKind::Sum ? reduction_op::sum : reduction_op::prod);
             std::string& inner = scratch_;
             inner.clear();
