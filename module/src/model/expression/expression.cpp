@@ -1,5 +1,6 @@
 #include "model/expression/expression.hpp"
 
+#include <stdexcept>
 #include <type_traits>
 
 namespace quenlith::model {
@@ -59,42 +60,41 @@ void drain(Pending& p, F&& release_self) {
 // Calls the visitor on every child a record owns directly: expressions, an optional condition, and
 // a term list. Boxed records (element sets, subscripted variables) release themselves (Box).
 template <class Visitor>
-void each_child(ExprVariant& v, Visitor& vis) {
-    auto element = [&](Element& e) {
+struct EachChild {
+    Visitor& vis;
+    void element(Element& e) {
         if (auto* r = std::get_if<Range>(&e.belong_to)) {
             vis.expr(r->start);
             vis.expr(r->end);
         }
-    };
-    auto bound = [&](DecisionVarBound& b) {
+    }
+    void bound(DecisionVarBound& b) {
         if (auto* e = std::get_if<Expression>(&b)) vis.expr(*e);
-    };
-    std::visit(
-        [&](auto& r) {
-            using T = std::decay_t<decltype(r)>;
-            if constexpr (std::is_same_v<T, Element>) {
-                element(r);
-            } else if constexpr (std::is_same_v<T, UnaryOp>) {
-                vis.expr(r.operand);
-            } else if constexpr (std::is_same_v<T, BinaryOp>) {
-                vis.expr(r.left);
-                vis.expr(r.right);
-            } else if constexpr (std::is_same_v<T, CommutativeOp>) {
-                vis.terms(r.terms);
-            } else if constexpr (std::is_same_v<T, ReductionOp>) {
-                element(r.index);
-                vis.expr(r.operand);
-                vis.cond(r.condition);
-            } else if constexpr (std::is_same_v<T, Subscript>) {
-                for (auto& e : r.subscripts) vis.expr(e);
-            } else if constexpr (std::is_same_v<T, DecisionVar>) {
-                for (auto& e : r.shape) vis.expr(e);
-                bound(r.lower_bound);
-                bound(r.upper_bound);
-            }
-        },
-        v);
-}
+    }
+    void operator()(NumericValue&) {}
+    void operator()(Placeholder&) {}
+    void operator()(ArrayLength&) {}
+    void operator()(Element& r) { element(r); }
+    void operator()(UnaryOp& r) { vis.expr(r.operand); }
+    void operator()(BinaryOp& r) {
+        vis.expr(r.left);
+        vis.expr(r.right);
+    }
+    void operator()(CommutativeOp& r) { vis.terms(r.terms); }
+    void operator()(ReductionOp& r) {
+        element(r.index);
+        vis.expr(r.operand);
+        vis.cond(r.condition);
+    }
+    void operator()(Subscript& r) {
+        for (auto& e : r.subscripts) vis.expr(e);
+    }
+    void operator()(DecisionVar& r) {
+        for (auto& e : r.shape) vis.expr(e);
+        bound(r.lower_bound);
+        bound(r.upper_bound);
+    }
+};
 
 // Hands the children that this node owns alone to the queue.
 struct Queue {
@@ -120,13 +120,50 @@ void detail::release_shared(std::shared_ptr<const void> b) {
     drain(p, [&] { p.boxes.push_back(std::move(b)); });
 }
 
-ExprNode::~ExprNode() {
+void throw_wrong_record() { throw std::logic_error("an expression node read as a record it does not hold"); }
+
+namespace {
+
+// Releases a node whose last owner went: its children first (queued, see above), then the record
+// and the block.
+template <class Record>
+void release(ExprNodeOf<Record>* n) {
+    auto free_block = [n] {
+        const bool own = n->own_memory;
+        n->~ExprNodeOf<Record>();
+        if (own) detail::node_memory.release(n);
+        else ::operator delete(n);
+    };
     ReleasesAny any;
-    each_child(v, any);
-    if (!any.found) return;
+    EachChild<ReleasesAny>{any}(n->record);
+    if (!any.found) {
+        free_block();
+        return;
+    }
     Pending& p = pending();
     Queue queue{p};
-    drain(p, [&] { each_child(v, queue); });
+    drain(p, [&] {
+        EachChild<Queue>{queue}(n->record);
+        free_block();
+    });
+}
+
+}  // namespace
+
+void ExprNode::destroy(const ExprNode* c) {
+    ExprNode* n = const_cast<ExprNode*>(c);
+    switch (n->tag) {
+    case Expression::NumberLit: return release(static_cast<ExprNodeOf<NumericValue>*>(n));
+    case Expression::Placeholder: return release(static_cast<ExprNodeOf<Placeholder>*>(n));
+    case Expression::Element: return release(static_cast<ExprNodeOf<Element>*>(n));
+    case Expression::DecisionVar: return release(static_cast<ExprNodeOf<DecisionVar>*>(n));
+    case Expression::Subscript: return release(static_cast<ExprNodeOf<Subscript>*>(n));
+    case Expression::ArrayLength: return release(static_cast<ExprNodeOf<ArrayLength>*>(n));
+    case Expression::UnaryOp: return release(static_cast<ExprNodeOf<UnaryOp>*>(n));
+    case Expression::BinaryOp: return release(static_cast<ExprNodeOf<BinaryOp>*>(n));
+    case Expression::CommutativeOp: return release(static_cast<ExprNodeOf<CommutativeOp>*>(n));
+    case Expression::ReductionOp: return release(static_cast<ExprNodeOf<ReductionOp>*>(n));
+    }
 }
 
 Expression integer_lit(std::int64_t v) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -454,45 +455,74 @@ static_assert(alternative_index<CondVariant, CompareOp> == ConditionalExpr::Comp
 static_assert(alternative_index<CondVariant, LogicalOp> == ConditionalExpr::Logical);
 static_assert(std::variant_size_v<CondVariant> == ConditionalExpr::Logical + 1);
 
-// A node's record is reached through the accessors (index, get_if, get, visit), never directly: how
-// the record is stored is the node's own business.
+namespace detail {
+// Where nodes live. By default, operator new; an embedding may name an allocator of its own once, at
+// start-up (one suited to many small blocks: no header per block). Each node remembers which of the
+// two made it, so a node made before the change is still released by the right one.
+struct NodeMemory {
+    void* (*allocate)(std::size_t) = nullptr;
+    void (*release)(void*) = nullptr;
+};
+inline NodeMemory node_memory;
+}  // namespace detail
+
+// Makes nodes live in memory from these two functions from now on (allocate returns null when out of
+// memory). Not thread-safe: call it before any other thread makes nodes.
+inline void use_node_memory(void* (*allocate)(std::size_t), void (*release)(void*)) {
+    detail::node_memory = {allocate, release};
+}
+
+template <class Record>
+struct ExprNodeOf;
+
+// A node is this header followed by exactly one record, allocated as one block sized by that record.
+// The record is reached through the accessors (index, get_if, get, visit), never directly.
 struct ExprNode {
-    mutable std::uint64_t cached_hash = 0;
-    mutable bool hashed = false;
+    mutable std::uint32_t refs = 1;  // owners (CountedPtr)
+    const Expression::Variant tag;   // which record follows
+    mutable bool hashed : 1 = false;
     // Known once hashed: whether the subtree holds a NaN literal. A node without one is structurally
     // equal to itself, so equality may stop at a shared node (shared subtrees are common: every copy
     // is a pointer copy).
-    mutable bool holds_nan = false;
+    mutable bool holds_nan : 1 = false;
     // Whether the subtree holds a decision variable: 0 not known yet, 1 no, 2 yes. Cached because
     // powers and modulo ask it of their operands, which would make building a deep tree quadratic.
-    mutable std::uint8_t decision_var_state = 0;
-    mutable std::uint32_t refs = 1;  // owners (CountedPtr)
+    mutable std::uint8_t decision_var_state : 2 = 0;
+    const bool own_memory : 1;  // made by the allocator named with use_node_memory
+    mutable std::uint64_t cached_hash = 0;
 
-    template <class Record>
-    ExprNode(std::in_place_type_t<Record> t, Record&& r) : v(t, std::move(r)) {}
-    // A node whose record starts empty, for a builder that fills it before sharing the node.
-    template <class Record>
-    explicit ExprNode(std::in_place_type_t<Record> t) : v(t) {}
     ExprNode(const ExprNode&) = delete;
     ExprNode& operator=(const ExprNode&) = delete;
-    ~ExprNode();  // releases deep subtrees iteratively, never by deep recursion
-    static void destroy(const ExprNode* n) { delete n; }  // by the last owner
+
+    // A new node holding Record(args...), its count at one.
+    template <class Record, class... Args>
+    static ExprNodeOf<Record>* create(Args&&... args);
+    // By the last owner: releases deep subtrees iteratively, never by deep recursion.
+    static void destroy(const ExprNode* n);
 
     // Which record the node holds (the positions of Expression::Variant).
-    Expression::Variant index() const { return static_cast<Expression::Variant>(v.index()); }
+    Expression::Variant index() const { return tag; }
     template <class Record>
-    const Record* get_if() const { return std::get_if<Record>(&v); }
+    const Record* get_if() const;
     template <class Record>
-    const Record& get() const { return std::get<Record>(v); }
-    // The record of a node not shared yet, for the builder that fills it.
-    template <class Record>
-    Record& get_mut() { return *std::get_if<Record>(&v); }
+    const Record& get() const;
     // f(record), with the record's own type.
     template <class F>
-    decltype(auto) visit(F&& f) const { return std::visit(std::forward<F>(f), v); }
+    decltype(auto) visit(F&& f) const;
 
-private:
-    ExprVariant v;
+protected:
+    ExprNode(Expression::Variant t, bool own) : tag(t), own_memory(own) {}
+    ~ExprNode() = default;
+};
+static_assert(sizeof(ExprNode) == 16);
+
+template <class Record>
+struct ExprNodeOf final : ExprNode {
+    Record record;
+    template <class... Args>
+    ExprNodeOf(bool own, Args&&... args)
+        : ExprNode(static_cast<Expression::Variant>(alternative_index<ExprVariant, Record>), own),
+          record(std::forward<Args>(args)...) {}
 };
 
 struct CondNode {
@@ -519,9 +549,54 @@ private:
     CondVariant v;
 };
 
+[[noreturn]] void throw_wrong_record();
+
+template <class Record, class... Args>
+ExprNodeOf<Record>* ExprNode::create(Args&&... args) {
+    const detail::NodeMemory m = detail::node_memory;
+    const bool own = m.allocate != nullptr;
+    void* p = own ? m.allocate(sizeof(ExprNodeOf<Record>)) : ::operator new(sizeof(ExprNodeOf<Record>));
+    if (!p) throw std::bad_alloc();
+    try {
+        return new (p) ExprNodeOf<Record>(own, std::forward<Args>(args)...);
+    } catch (...) {
+        if (own) m.release(p);
+        else ::operator delete(p);
+        throw;
+    }
+}
+
+template <class Record>
+const Record* ExprNode::get_if() const {
+    if (tag != alternative_index<ExprVariant, Record>) return nullptr;
+    return &static_cast<const ExprNodeOf<Record>*>(this)->record;
+}
+
+template <class Record>
+const Record& ExprNode::get() const {
+    if (tag != alternative_index<ExprVariant, Record>) throw_wrong_record();
+    return static_cast<const ExprNodeOf<Record>*>(this)->record;
+}
+
+template <class F>
+decltype(auto) ExprNode::visit(F&& f) const {
+    switch (tag) {
+    case Expression::NumberLit: return f(static_cast<const ExprNodeOf<NumericValue>*>(this)->record);
+    case Expression::Placeholder: return f(static_cast<const ExprNodeOf<model::Placeholder>*>(this)->record);
+    case Expression::Element: return f(static_cast<const ExprNodeOf<model::Element>*>(this)->record);
+    case Expression::DecisionVar: return f(static_cast<const ExprNodeOf<model::DecisionVar>*>(this)->record);
+    case Expression::Subscript: return f(static_cast<const ExprNodeOf<model::Subscript>*>(this)->record);
+    case Expression::ArrayLength: return f(static_cast<const ExprNodeOf<model::ArrayLength>*>(this)->record);
+    case Expression::UnaryOp: return f(static_cast<const ExprNodeOf<model::UnaryOp>*>(this)->record);
+    case Expression::BinaryOp: return f(static_cast<const ExprNodeOf<model::BinaryOp>*>(this)->record);
+    case Expression::CommutativeOp: return f(static_cast<const ExprNodeOf<model::CommutativeOp>*>(this)->record);
+    default: return f(static_cast<const ExprNodeOf<model::ReductionOp>*>(this)->record);
+    }
+}
+
 template <class Record>
 Expression Expression::make(Record r) {
-    return Expression(CountedPtr<const ExprNode>(new ExprNode(std::in_place_type<Record>, std::move(r))));
+    return Expression(CountedPtr<const ExprNode>(ExprNode::create<Record>(std::move(r))));
 }
 inline Expression::Variant Expression::variant() const { return node_->index(); }
 template <class Record>
