@@ -238,36 +238,8 @@ bool validate(std::string_view bytes, const MessageDesc& desc, int depth) {
 
 bool validate_header(std::string_view bytes) { return validate(bytes, kHeader, 1); }
 
-bool FieldCursor::next(Field& f) {
-    for (;;) {
-        if (!started_ || pos_ == end_) {
-            if (started_) ++span_;
-            if (span_ >= spans_.size()) return false;
-            std::string_view s = spans_[span_];
-            pos_ = s.data();
-            end_ = pos_ + s.size();
-            started_ = true;
-            if (pos_ == end_) continue;
-        }
-        // The bytes were validated: none of these reads can fail.
-        read_key(pos_, end_, f.number, f.type);
-        switch (f.type) {
-        case WireType::Varint: read_varint(pos_, end_, f.varint); return true;
-        case WireType::Length: read_length(pos_, end_, f.bytes); return true;
-        default: skip_field(pos_, end_, f.number, f.type, 0); break;  // unknown field
-        }
-    }
-}
-
-void append_uint64s(const Field& f, std::vector<std::uint64_t>& out) {
-    if (f.type == WireType::Varint) {
-        out.push_back(f.varint);
-        return;
-    }
-    const char* p = f.bytes.data();
-    const char* end = p + f.bytes.size();
-    std::uint64_t v;
-    while (p < end && read_varint(p, end, v)) out.push_back(v);
+void detail::skip_validated(const char*& p, const char* end, std::uint32_t field, WireType type) {
+    skip_field(p, end, field, type, 0);
 }
 
 }  // namespace quenlith::model::protobuf
