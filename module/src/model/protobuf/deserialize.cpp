@@ -594,8 +594,17 @@ struct ExprView {
     std::vector<std::string_view> nodes;
 };
 
+// The number of occurrences of a field: tables are counted before they are read, so that their
+// vectors are allocated once.
+std::size_t count_fields(const Spans& s, std::uint32_t field, WireType type) {
+    std::size_t n = 0;
+    for_each_field(s, [&](const Field& f) { n += f.number == field && f.type == type; });
+    return n;
+}
+
 ExprView read_expr(const Spans& s) {
     ExprView out;
+    out.nodes.reserve(count_fields(s, expr::expr_nodes, WireType::Length));
     for_each_field(s, [&](const Field& f) {
         if (f.number == expr::root_id && f.type == WireType::Varint) out.root_id = f.varint;
         if (f.number == expr::expr_nodes && f.type == WireType::Length) out.nodes.push_back(f.bytes);
@@ -613,6 +622,7 @@ Result<Expression> decode_expr(const Spans& message) {
 Result<ForallList> decode_forall_list(const Spans& message) {
     std::vector<Spans> indices;
     std::vector<std::string_view> nodes;
+    nodes.reserve(count_fields(message, forall_list::expr_nodes, WireType::Length));
     for_each_field(message, [&](const Field& f) {
         if (f.type != WireType::Length) return;
         if (f.number == forall_list::indices) indices.emplace_back(f.bytes);
