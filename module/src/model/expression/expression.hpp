@@ -21,13 +21,6 @@
 
 namespace quenlith::model {
 
-
-namespace detail {
-// Releases the last reference to a boxed record without recursing: chains of boxes (an element over
-// an element over ...) may be far deeper than the C++ stack allows.
-void release_shared(std::shared_ptr<const void> p);
-}  // namespace detail
-
 namespace detail {
 template <class T, class... Ts>
 constexpr std::size_t index_among() {
@@ -48,29 +41,6 @@ struct alternative_index_of<std::variant<Ts...>, T> {
 // name their cases with these, so that reordering a variant cannot silently change what they mean.
 template <class V, class T>
 inline constexpr std::size_t alternative_index = detail::alternative_index_of<V, T>::value;
-
-// A shared, immutable boxed value with value semantics (copy = pointer copy).
-template <class T>
-class Box {
-public:
-    Box(T v) : p_(std::make_shared<const T>(std::move(v))) {}
-    // Shows a record that lives elsewhere (inside a node), kept alive by `owner`, instead of a copy.
-    Box(std::shared_ptr<const void> owner, const T* record) : p_(std::move(owner), record) {}
-    Box(const Box&) = default;
-    Box(Box&&) noexcept = default;
-    Box& operator=(const Box&) = default;
-    Box& operator=(Box&&) noexcept = default;
-    ~Box() {
-        if (p_ && p_.use_count() == 1) detail::release_shared(std::move(p_));
-    }
-    const T& operator*() const { return *p_; }
-    const T* operator->() const { return p_.get(); }
-    const T& get() const { return *p_; }
-    long use_count() const { return p_.use_count(); }
-
-private:
-    std::shared_ptr<const T> p_;
-};
 
 enum class DecisionVarKind : std::uint8_t { Binary = 0, Integer = 1, Continuous = 2, SemiInteger = 3, SemiContinuous = 4 };
 enum class UnaryOpKind : std::uint8_t { Abs = 0, Ceil = 1, Floor = 2, Ln = 3, Log10 = 4, Log2 = 5 };
@@ -173,6 +143,29 @@ public:
 
 private:
     CountedPtr<const CondNode> node_;
+};
+
+template <class Record>
+struct ExprNodeOf;
+
+// A record that is itself an expression (element, subscript, decision variable) held by another
+// record: a handle on the node holding it, with value semantics (copy = pointer copy). Boxing a
+// record makes a node of it; a record that already lives in a node is shared, not copied.
+template <class T>
+class Box {
+public:
+    Box(T v) : node_(Expression::make(std::move(v))) {}
+    // Shares the record of `node`, which holds a T.
+    explicit Box(Expression node) : node_(std::move(node)) {}
+    const T& operator*() const { return get(); }
+    const T* operator->() const { return &get(); }
+    const T& get() const { return static_cast<const ExprNodeOf<T>&>(node_.node()).record; }
+    long use_count() const { return node_.ptr().use_count(); }
+    // The node, for the iterative release of deep trees (which may move it out).
+    Expression& node() { return node_; }
+
+private:
+    Expression node_;
 };
 
 namespace detail {
