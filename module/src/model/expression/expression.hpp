@@ -293,10 +293,12 @@ private:
 
     detail::TermRef<detail::TermRope> root_;
     detail::TermRef<detail::TermChunk> chunk_;
-    std::size_t chunk_len_ = 0;  // the prefix of the chunk that belongs to this list
     Expression slot_[2];
+    // Counts kept small: a sum node is mostly its list. 2^32 literal terms would take more memory
+    // than a machine has (8 bytes each at least).
+    std::uint32_t literals_ = 0;
+    std::uint8_t chunk_len_ = 0;  // the prefix of the chunk that belongs to this list (at most 32)
     std::uint8_t slots_ = 0;
-    std::size_t literals_ = 0;
 };
 
 // ---- records --------------------------------------------------------------------------------------
@@ -392,10 +394,15 @@ struct BinaryOp {
 };
 
 struct CommutativeOp {
-    TermList terms;
-    OptText latex;
+    CommutativeOp() = default;
+    CommutativeOp(TermList t, OptText l, CommutativeOpKind k) : terms(std::move(t)), kind(k), latex(std::move(l)) {}
+
+    // The kind sits in the list's tail padding: a two-term sum or product node is 64 bytes.
+    [[no_unique_address]] TermList terms;
     CommutativeOpKind kind = CommutativeOpKind::Add;
+    OptText latex;
 };
+static_assert(sizeof(CommutativeOp) <= 48);
 
 struct ReductionOp {
     Element index;
