@@ -353,9 +353,10 @@ struct DecisionVar {
 };
 
 // What a Subscript subscripts: Placeholder | Element | Variable | Subscript (in this variant order).
-// A stored Subscript never holds the Subscript variant: subscripting a subscript flattens.
-using SubscriptedVariable = std::variant<Placeholder, Box<Element>, Box<DecisionVar>, Box<Subscript>>;
-inline constexpr std::size_t kSubscriptedPlaceholder = alternative_index<SubscriptedVariable, Placeholder>;
+// A stored Subscript never holds the Subscript variant: subscripting a subscript flattens. Each is
+// boxed (subscripts are many: c[k] shares the placeholder's node instead of copying its record).
+using SubscriptedVariable = std::variant<Box<Placeholder>, Box<Element>, Box<DecisionVar>, Box<Subscript>>;
+inline constexpr std::size_t kSubscriptedPlaceholder = alternative_index<SubscriptedVariable, Box<Placeholder>>;
 inline constexpr std::size_t kSubscriptedElement = alternative_index<SubscriptedVariable, Box<Element>>;
 inline constexpr std::size_t kSubscriptedDecisionVar = alternative_index<SubscriptedVariable, Box<DecisionVar>>;
 inline constexpr std::size_t kSubscriptedSubscript = alternative_index<SubscriptedVariable, Box<Subscript>>;
