@@ -194,7 +194,7 @@ private:
         if (a.ndim != b.ndim || a.latex != b.latex) return false;
         switch (a.variable.index()) {
         case kSubscriptedPlaceholder:
-            if (!placeholder(std::get<kSubscriptedPlaceholder>(a.variable), std::get<kSubscriptedPlaceholder>(b.variable))) return false;
+            if (!placeholder(*std::get<kSubscriptedPlaceholder>(a.variable), *std::get<kSubscriptedPlaceholder>(b.variable))) return false;
             break;
         case kSubscriptedElement: element(*std::get<kSubscriptedElement>(a.variable), *std::get<kSubscriptedElement>(b.variable)); break;
         case kSubscriptedDecisionVar: decision_var(*std::get<kSubscriptedDecisionVar>(a.variable), *std::get<kSubscriptedDecisionVar>(b.variable)); break;
