@@ -292,6 +292,47 @@ def test_protobuf_writer_ids_are_fresh_uuid4(pb):
     assert first.expr.expr_nodes == second.expr.expr_nodes
 
 
+def repeated_products(count):
+    # The placeholders come first, so m is the newest child of every product; then the products twice,
+    # the second time from new objects. Nodes: the placeholders, m, the products, the sum.
+    ps = [ql.Placeholder(f"p{k}") for k in range(count)]
+    e = ps[0]
+    for p in ps[1:]:
+        e = e + p
+    for _ in range(2):
+        m = ql.Placeholder("m")
+        for k in range(count):
+            e = e + ql.Placeholder(f"p{k}") * m
+    return e, count + 1 + count + 1
+
+
+def repeated_subscripts(count):
+    # Nodes: the literals 0 .. count - 1, the shape literal, c, x, then c[k], x[k] and c[k] * x[k] per k,
+    # and the sum.
+    c = ql.Placeholder("c", ndim=1)
+    x = ql.BinaryVar("x", shape=[count])
+    e = 0
+    for _ in range(2):
+        for k in range(count):
+            e = e + c[k] * x[k]
+    return e, count + 3 + 3 * count + 1
+
+
+@pytest.mark.parametrize(
+    "build, count",
+    [(repeated_products, 3), (repeated_products, 40), (repeated_subscripts, 3), (repeated_subscripts, 40)],
+)
+def test_protobuf_writer_equal_nodes_built_apart(pb, build, count):
+    # Equal subtrees made of different objects are one node each, however many parents share a child;
+    # the second half of the sum refers to the same nodes as the first.
+    e, expected = build(count)
+    nodes = list(expr_of(pb, e).expr_nodes)
+    assert len(nodes) == expected
+    assert len({n.SerializeToString() for n in nodes}) == len(nodes)
+    terms = list(nodes[-1].commutative_op.term_ids)
+    assert terms[-count:] == terms[-2 * count : -count]
+
+
 def test_protobuf_writer_deep_tree(pb):
     # A tree far deeper than any recursion limit is written as a flat table.
     e = ql.Placeholder("N")

@@ -82,9 +82,9 @@ Expression two_term_op(CommutativeOpKind kind, Expression l, Expression r) {
     const bool literal_last = kind == CommutativeOpKind::Add;
     if (literal_last ? l.is_number() : r.is_number()) std::swap(l, r);
     // Filled in the node itself: no record is built aside and moved in.
-    auto* node = new ExprNode(std::in_place_type<CommutativeOp>);
+    auto* node = ExprNode::create<CommutativeOp>();
     Expression e{CountedPtr<const ExprNode>(node)};
-    CommutativeOp& op = std::get<CommutativeOp>(node->v);
+    CommutativeOp& op = node->record;
     op.kind = kind;
     op.terms.push_back(std::move(l));
     op.terms.push_back(std::move(r));

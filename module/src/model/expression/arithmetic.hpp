@@ -29,15 +29,13 @@ CommutativeOp new_mul_op(std::vector<Expression> terms);
 inline const OptText& get_expression_latex(const Expression& e) { return expression_latex(e); }
 // An empty text counts as a text.
 inline bool has_latex(const Expression& e) {
-    return std::visit(
-        [](const auto& r) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(r)>, NumericValue>) {
-                return false;
-            } else {
-                return r.latex.has_value();
-            }
-        },
-        e.node().v);
+    return e.node().visit([](const auto& r) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(r)>, NumericValue>) {
+            return false;
+        } else {
+            return r.latex.has_value();
+        }
+    });
 }
 
 // Term-list operations of sums.

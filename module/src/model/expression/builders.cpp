@@ -13,9 +13,9 @@ enum : std::uint8_t { kUnknown = 0, kNo = 1, kYes = 2 };
 // The answer for a node that needs no look at its children, else kUnknown (or the cached answer).
 std::uint8_t decision_var_state(const ExprNode& n) {
     if (n.decision_var_state != kUnknown) return n.decision_var_state;
-    switch (n.v.index()) {
+    switch (n.index()) {
     case Expression::DecisionVar: return kYes;
-    case Expression::Subscript: return std::get<Subscript>(n.v).variable.index() == kSubscriptedDecisionVar ? kYes : kNo;
+    case Expression::Subscript: return n.get<Subscript>().variable.index() == kSubscriptedDecisionVar ? kYes : kNo;
     case Expression::BinaryOp:
     case Expression::CommutativeOp:
     case Expression::ReductionOp: return kUnknown;
@@ -45,12 +45,12 @@ bool contains_decision_var(const Expression& root) {
             else if (s == kUnknown) stack.push_back(&c.node());
             return yes;
         };
-        if (const auto* b = std::get_if<BinaryOp>(&n.v)) {
+        if (const auto* b = n.get_if<BinaryOp>()) {
             if (!child(b->left)) child(b->right);
-        } else if (const auto* c = std::get_if<CommutativeOp>(&n.v)) {
+        } else if (const auto* c = n.get_if<CommutativeOp>()) {
             for (std::size_t i = 0; i < c->terms.size() && !child(c->terms[i]); ++i) {
             }
-        } else if (const auto* red = std::get_if<ReductionOp>(&n.v)) {
+        } else if (const auto* red = n.get_if<ReductionOp>()) {
             child(red->operand);
         }
         if (yes) {

@@ -123,20 +123,9 @@ constexpr std::size_t kNear = 4;
 [[gnu::always_inline]] inline void prefetch_indices(const Subscript& s) { prefetch(s.subscripts.data()); }
 [[gnu::always_inline]] inline void prefetch_shape(const DecisionVar& v) { prefetch(v.shape.data()); }
 
-// A node's record, by the variant's position.
-Expression::Variant variant_of(const ExprNode& n) { return static_cast<Expression::Variant>(n.v.index()); }
-template <class Record>
-const Record& record_of(const ExprNode& n) { return std::get<Record>(n.v); }
-template <class Record>
-const Record* record_if(const ExprNode& n) { return std::get_if<Record>(&n.v); }
-template <class Record>
-const Record& record_of(const CondNode& n) { return std::get<Record>(n.v); }
-template <class Record>
-const Record* record_if(const CondNode& n) { return std::get_if<Record>(&n.v); }
-
 [[gnu::always_inline]] inline void prefetch_out_of_line(const ExprNode& n) {
-    if (const auto* s = record_if<Subscript>(n)) prefetch_indices(*s);
-    else if (const auto* v = record_if<DecisionVar>(n)) prefetch_shape(*v);
+    if (const auto* s = n.get_if<Subscript>()) prefetch_indices(*s);
+    else if (const auto* v = n.get_if<DecisionVar>()) prefetch_shape(*v);
 }
 
 class EqWalk {
@@ -350,24 +339,24 @@ private:
         }
         // Equal values hash alike, so two known hashes that differ settle the question at once.
         if (a.hashed && b.hashed && a.cached_hash != b.cached_hash) return false;
-        const Expression::Variant v = variant_of(a);
-        if (v != variant_of(b)) return false;
+        const Expression::Variant v = a.index();
+        if (v != b.index()) return false;
         if (v >= Expression::UnaryOp && (a.refs > 1 || b.refs > 1)) {
             // Shared operator nodes may be reached by many paths (e = e ** e doubles the paths at each
             // step): a pair of them is compared once, which keeps the walk linear in the nodes.
             if (!seen_.insert(&a, &b)) return true;
         }
         switch (v) {
-        case Expression::NumberLit: return eq_numeric_value(record_of<NumericValue>(a), record_of<NumericValue>(b));
-        case Expression::Placeholder: return placeholder(record_of<Placeholder>(a), record_of<Placeholder>(b));
-        case Expression::Element: return element(record_of<Element>(a), record_of<Element>(b));
-        case Expression::DecisionVar: return decision_var(record_of<DecisionVar>(a), record_of<DecisionVar>(b));
-        case Expression::Subscript: return subscript(record_of<Subscript>(a), record_of<Subscript>(b));
-        case Expression::ArrayLength: return array_length(record_of<ArrayLength>(a), record_of<ArrayLength>(b));
-        case Expression::UnaryOp: return unary(record_of<UnaryOp>(a), record_of<UnaryOp>(b));
-        case Expression::BinaryOp: return binary(record_of<BinaryOp>(a), record_of<BinaryOp>(b));
-        case Expression::CommutativeOp: return commutative(record_of<CommutativeOp>(a), record_of<CommutativeOp>(b));
-        case Expression::ReductionOp: return reduction(record_of<ReductionOp>(a), record_of<ReductionOp>(b));
+        case Expression::NumberLit: return eq_numeric_value(a.get<NumericValue>(), b.get<NumericValue>());
+        case Expression::Placeholder: return placeholder(a.get<Placeholder>(), b.get<Placeholder>());
+        case Expression::Element: return element(a.get<Element>(), b.get<Element>());
+        case Expression::DecisionVar: return decision_var(a.get<DecisionVar>(), b.get<DecisionVar>());
+        case Expression::Subscript: return subscript(a.get<Subscript>(), b.get<Subscript>());
+        case Expression::ArrayLength: return array_length(a.get<ArrayLength>(), b.get<ArrayLength>());
+        case Expression::UnaryOp: return unary(a.get<UnaryOp>(), b.get<UnaryOp>());
+        case Expression::BinaryOp: return binary(a.get<BinaryOp>(), b.get<BinaryOp>());
+        case Expression::CommutativeOp: return commutative(a.get<CommutativeOp>(), b.get<CommutativeOp>());
+        case Expression::ReductionOp: return reduction(a.get<ReductionOp>(), b.get<ReductionOp>());
         }
         return false;
     }
@@ -378,9 +367,9 @@ private:
             if (!a.holds_nan) return true;
         }
         if (a.hashed && b.hashed && a.cached_hash != b.cached_hash) return false;
-        if (a.v.index() != b.v.index()) return false;
-        if (const CompareOp* ca = record_if<CompareOp>(a)) return compare(*ca, record_of<CompareOp>(b));
-        return logical(record_of<LogicalOp>(a), record_of<LogicalOp>(b));
+        if (a.index() != b.index()) return false;
+        if (const CompareOp* ca = a.get_if<CompareOp>()) return compare(*ca, b.get<CompareOp>());
+        return logical(a.get<LogicalOp>(), b.get<LogicalOp>());
     }
 
     struct Met {

@@ -1,5 +1,6 @@
 #include "model/expression/expression.hpp"
 
+#include <stdexcept>
 #include <type_traits>
 
 namespace quenlith::model {
@@ -15,7 +16,6 @@ namespace {
 struct Pending {
     std::vector<Expression> exprs;
     std::vector<ConditionalExpr> conds;
-    std::vector<std::shared_ptr<const void>> boxes;
     bool draining = false;
 };
 
@@ -40,14 +40,11 @@ void drain(Pending& p, F&& release_self) {
     }
     p.draining = true;
     release_self();
-    while (!p.exprs.empty() || !p.conds.empty() || !p.boxes.empty()) {
+    while (!p.exprs.empty() || !p.conds.empty()) {
         if (!p.exprs.empty()) {
             Expression e = std::move(p.exprs.back());
             p.exprs.pop_back();
             // e is destroyed here; its own destructor only queues its children.
-        } else if (!p.boxes.empty()) {
-            std::shared_ptr<const void> b = std::move(p.boxes.back());
-            p.boxes.pop_back();
         } else {
             ConditionalExpr c = std::move(p.conds.back());
             p.conds.pop_back();
@@ -56,45 +53,63 @@ void drain(Pending& p, F&& release_self) {
     p.draining = false;
 }
 
-// Calls the visitor on every child a record owns directly: expressions, an optional condition, and
-// a term list. Boxed records (element sets, subscripted variables) release themselves (Box).
+// Calls the visitor on every child a record owns directly: expressions (boxed records included), an
+// optional condition, and a term list.
 template <class Visitor>
-void each_child(ExprVariant& v, Visitor& vis) {
-    auto element = [&](Element& e) {
-        if (auto* r = std::get_if<Range>(&e.belong_to)) {
-            vis.expr(r->start);
-            vis.expr(r->end);
+struct EachChild {
+    Visitor& vis;
+    template <class T>
+    void box(Box<T>& b) { vis.expr(b.node()); }
+    void element(Element& e) {
+        switch (e.belong_to.index()) {
+        case kBelongToRange: {
+            Range& r = std::get<kBelongToRange>(e.belong_to);
+            vis.expr(r.start);
+            vis.expr(r.end);
+            break;
         }
-    };
-    auto bound = [&](DecisionVarBound& b) {
-        if (auto* e = std::get_if<Expression>(&b)) vis.expr(*e);
-    };
-    std::visit(
-        [&](auto& r) {
-            using T = std::decay_t<decltype(r)>;
-            if constexpr (std::is_same_v<T, Element>) {
-                element(r);
-            } else if constexpr (std::is_same_v<T, UnaryOp>) {
-                vis.expr(r.operand);
-            } else if constexpr (std::is_same_v<T, BinaryOp>) {
-                vis.expr(r.left);
-                vis.expr(r.right);
-            } else if constexpr (std::is_same_v<T, CommutativeOp>) {
-                vis.terms(r.terms);
-            } else if constexpr (std::is_same_v<T, ReductionOp>) {
-                element(r.index);
-                vis.expr(r.operand);
-                vis.cond(r.condition);
-            } else if constexpr (std::is_same_v<T, Subscript>) {
-                for (auto& e : r.subscripts) vis.expr(e);
-            } else if constexpr (std::is_same_v<T, DecisionVar>) {
-                for (auto& e : r.shape) vis.expr(e);
-                bound(r.lower_bound);
-                bound(r.upper_bound);
-            }
-        },
-        v);
-}
+        case kBelongToElement: box(std::get<kBelongToElement>(e.belong_to)); break;
+        case kBelongToSubscript: box(std::get<kBelongToSubscript>(e.belong_to)); break;
+        default: break;
+        }
+    }
+    void bound(DecisionVarBound& b) {
+        if (auto* e = std::get_if<kBoundExpression>(&b)) vis.expr(*e);
+        else if (auto* s = std::get_if<kBoundSubscript>(&b)) box(*s);
+    }
+    void operator()(NumericValue&) {}
+    void operator()(Placeholder&) {}
+    void operator()(ArrayLength& r) {
+        if (auto* e = std::get_if<kArrayElement>(&r.array)) box(*e);
+        else if (auto* s = std::get_if<kArraySubscript>(&r.array)) box(*s);
+    }
+    void operator()(Element& r) { element(r); }
+    void operator()(UnaryOp& r) { vis.expr(r.operand); }
+    void operator()(BinaryOp& r) {
+        vis.expr(r.left);
+        vis.expr(r.right);
+    }
+    void operator()(CommutativeOp& r) { vis.terms(r.terms); }
+    void operator()(ReductionOp& r) {
+        element(r.index);
+        vis.expr(r.operand);
+        vis.cond(r.condition);
+    }
+    void operator()(Subscript& r) {
+        switch (r.variable.index()) {
+        case kSubscriptedElement: box(std::get<kSubscriptedElement>(r.variable)); break;
+        case kSubscriptedDecisionVar: box(std::get<kSubscriptedDecisionVar>(r.variable)); break;
+        case kSubscriptedSubscript: box(std::get<kSubscriptedSubscript>(r.variable)); break;
+        default: break;
+        }
+        for (auto& e : r.subscripts) vis.expr(e);
+    }
+    void operator()(DecisionVar& r) {
+        for (auto& e : r.shape) vis.expr(e);
+        bound(r.lower_bound);
+        bound(r.upper_bound);
+    }
+};
 
 // Hands the children that this node owns alone to the queue.
 struct Queue {
@@ -115,18 +130,50 @@ struct ReleasesAny {
 
 }  // namespace
 
-void detail::release_shared(std::shared_ptr<const void> b) {
-    Pending& p = pending();
-    drain(p, [&] { p.boxes.push_back(std::move(b)); });
-}
+void throw_wrong_record() { throw std::logic_error("an expression node read as a record it does not hold"); }
 
-ExprNode::~ExprNode() {
+namespace {
+
+// Releases a node whose last owner went: its children first (queued, see above), then the record
+// and the block.
+template <class Record>
+void release(ExprNodeOf<Record>* n) {
+    auto free_block = [n] {
+        const bool own = n->own_memory;
+        n->~ExprNodeOf<Record>();
+        if (own) detail::node_memory.release(n);
+        else ::operator delete(n);
+    };
     ReleasesAny any;
-    each_child(v, any);
-    if (!any.found) return;
+    EachChild<ReleasesAny>{any}(n->record);
+    if (!any.found) {
+        free_block();
+        return;
+    }
     Pending& p = pending();
     Queue queue{p};
-    drain(p, [&] { each_child(v, queue); });
+    drain(p, [&] {
+        EachChild<Queue>{queue}(n->record);
+        free_block();
+    });
+}
+
+}  // namespace
+
+void ExprNode::destroy(const ExprNode* c) {
+    ExprNode* n = const_cast<ExprNode*>(c);
+    switch (n->tag) {
+    case Expression::NumberLit: return release(static_cast<ExprNodeOf<NumericValue>*>(n));
+    case Expression::Placeholder: return release(static_cast<ExprNodeOf<Placeholder>*>(n));
+    case Expression::Element: return release(static_cast<ExprNodeOf<Element>*>(n));
+    case Expression::DecisionVar: return release(static_cast<ExprNodeOf<DecisionVar>*>(n));
+    case Expression::Subscript: return release(static_cast<ExprNodeOf<Subscript>*>(n));
+    case Expression::ArrayLength: return release(static_cast<ExprNodeOf<ArrayLength>*>(n));
+    case Expression::UnaryOp: return release(static_cast<ExprNodeOf<UnaryOp>*>(n));
+    case Expression::BinaryOp: return release(static_cast<ExprNodeOf<BinaryOp>*>(n));
+    case Expression::CommutativeOp: return release(static_cast<ExprNodeOf<CommutativeOp>*>(n));
+    case Expression::ReductionOp: return release(static_cast<ExprNodeOf<ReductionOp>*>(n));
+    }
 }
 
 Expression integer_lit(std::int64_t v) {
@@ -162,7 +209,7 @@ const OptText kNoLatex;
 
 template <class F>
 decltype(auto) with_record(const Expression& e, F&& f) {
-    return std::visit(std::forward<F>(f), e.node().v);
+    return e.node().visit(std::forward<F>(f));
 }
 }  // namespace
 
@@ -191,13 +238,11 @@ Expression with_latex(const Expression& e, OptText latex) {
 }
 
 ConditionalExpr with_latex(const ConditionalExpr& c, OptText latex) {
-    return std::visit(
-        [&](const auto& r) -> ConditionalExpr {
-            auto copy = r;
-            copy.latex = std::move(latex);
-            return ConditionalExpr::make(std::move(copy));
-        },
-        c.node().v);
+    return c.node().visit([&](const auto& r) -> ConditionalExpr {
+        auto copy = r;
+        copy.latex = std::move(latex);
+        return ConditionalExpr::make(std::move(copy));
+    });
 }
 
 const char* decision_var_kind_name(DecisionVarKind k) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -19,13 +20,6 @@
 #include "model/expression/result.hpp"
 
 namespace quenlith::model {
-
-
-namespace detail {
-// Releases the last reference to a boxed record without recursing: chains of boxes (an element over
-// an element over ...) may be far deeper than the C++ stack allows.
-void release_shared(std::shared_ptr<const void> p);
-}  // namespace detail
 
 namespace detail {
 template <class T, class... Ts>
@@ -47,29 +41,6 @@ struct alternative_index_of<std::variant<Ts...>, T> {
 // name their cases with these, so that reordering a variant cannot silently change what they mean.
 template <class V, class T>
 inline constexpr std::size_t alternative_index = detail::alternative_index_of<V, T>::value;
-
-// A shared, immutable boxed value with value semantics (copy = pointer copy).
-template <class T>
-class Box {
-public:
-    Box(T v) : p_(std::make_shared<const T>(std::move(v))) {}
-    // Shows a record that lives elsewhere (inside a node), kept alive by `owner`, instead of a copy.
-    Box(std::shared_ptr<const void> owner, const T* record) : p_(std::move(owner), record) {}
-    Box(const Box&) = default;
-    Box(Box&&) noexcept = default;
-    Box& operator=(const Box&) = default;
-    Box& operator=(Box&&) noexcept = default;
-    ~Box() {
-        if (p_ && p_.use_count() == 1) detail::release_shared(std::move(p_));
-    }
-    const T& operator*() const { return *p_; }
-    const T* operator->() const { return p_.get(); }
-    const T& get() const { return *p_; }
-    long use_count() const { return p_.use_count(); }
-
-private:
-    std::shared_ptr<const T> p_;
-};
 
 enum class DecisionVarKind : std::uint8_t { Binary = 0, Integer = 1, Continuous = 2, SemiInteger = 3, SemiContinuous = 4 };
 enum class UnaryOpKind : std::uint8_t { Abs = 0, Ceil = 1, Floor = 2, Ln = 3, Log10 = 4, Log2 = 5 };
@@ -172,6 +143,29 @@ public:
 
 private:
     CountedPtr<const CondNode> node_;
+};
+
+template <class Record>
+struct ExprNodeOf;
+
+// A record that is itself an expression (element, subscript, decision variable) held by another
+// record: a handle on the node holding it, with value semantics (copy = pointer copy). Boxing a
+// record makes a node of it; a record that already lives in a node is shared, not copied.
+template <class T>
+class Box {
+public:
+    Box(T v) : node_(Expression::make(std::move(v))) {}
+    // Shares the record of `node`, which holds a T.
+    explicit Box(Expression node) : node_(std::move(node)) {}
+    const T& operator*() const { return get(); }
+    const T* operator->() const { return &get(); }
+    const T& get() const { return static_cast<const ExprNodeOf<T>&>(node_.node()).record; }
+    long use_count() const { return node_.ptr().use_count(); }
+    // The node, for the iterative release of deep trees (which may move it out).
+    Expression& node() { return node_; }
+
+private:
+    Expression node_;
 };
 
 namespace detail {
@@ -299,10 +293,12 @@ private:
 
     detail::TermRef<detail::TermRope> root_;
     detail::TermRef<detail::TermChunk> chunk_;
-    std::size_t chunk_len_ = 0;  // the prefix of the chunk that belongs to this list
     Expression slot_[2];
+    // Counts kept small: a sum node is mostly its list. 2^32 literal terms would take more memory
+    // than a machine has (8 bytes each at least).
+    std::uint32_t literals_ = 0;
+    std::uint8_t chunk_len_ = 0;  // the prefix of the chunk that belongs to this list (at most 32)
     std::uint8_t slots_ = 0;
-    std::size_t literals_ = 0;
 };
 
 // ---- records --------------------------------------------------------------------------------------
@@ -398,10 +394,15 @@ struct BinaryOp {
 };
 
 struct CommutativeOp {
-    TermList terms;
-    OptText latex;
+    CommutativeOp() = default;
+    CommutativeOp(TermList t, OptText l, CommutativeOpKind k) : terms(std::move(t)), kind(k), latex(std::move(l)) {}
+
+    // The kind sits in the list's tail padding: a two-term sum or product node is 64 bytes.
+    [[no_unique_address]] TermList terms;
     CommutativeOpKind kind = CommutativeOpKind::Add;
+    OptText latex;
 };
+static_assert(sizeof(CommutativeOp) <= 48);
 
 struct ReductionOp {
     Element index;
@@ -454,33 +455,77 @@ static_assert(alternative_index<CondVariant, CompareOp> == ConditionalExpr::Comp
 static_assert(alternative_index<CondVariant, LogicalOp> == ConditionalExpr::Logical);
 static_assert(std::variant_size_v<CondVariant> == ConditionalExpr::Logical + 1);
 
+namespace detail {
+// Where nodes live. By default, operator new; an embedding may name an allocator of its own once, at
+// start-up (one suited to many small blocks: no header per block). Each node remembers which of the
+// two made it, so a node made before the change is still released by the right one.
+struct NodeMemory {
+    void* (*allocate)(std::size_t) = nullptr;
+    void (*release)(void*) = nullptr;
+};
+inline NodeMemory node_memory;
+}  // namespace detail
+
+// Makes nodes live in memory from these two functions from now on (allocate returns null when out of
+// memory). Not thread-safe: call it before any other thread makes nodes.
+inline void use_node_memory(void* (*allocate)(std::size_t), void (*release)(void*)) {
+    detail::node_memory = {allocate, release};
+}
+
+template <class Record>
+struct ExprNodeOf;
+
+// A node is this header followed by exactly one record, allocated as one block sized by that record.
+// The record is reached through the accessors (index, get_if, get, visit), never directly.
 struct ExprNode {
-    ExprVariant v;
-    mutable std::uint64_t cached_hash = 0;
-    mutable bool hashed = false;
+    mutable std::uint32_t refs = 1;  // owners (CountedPtr)
+    const Expression::Variant tag;   // which record follows
+    mutable bool hashed : 1 = false;
     // Known once hashed: whether the subtree holds a NaN literal. A node without one is structurally
     // equal to itself, so equality may stop at a shared node (shared subtrees are common: every copy
     // is a pointer copy).
-    mutable bool holds_nan = false;
+    mutable bool holds_nan : 1 = false;
     // Whether the subtree holds a decision variable: 0 not known yet, 1 no, 2 yes. Cached because
     // powers and modulo ask it of their operands, which would make building a deep tree quadratic.
-    mutable std::uint8_t decision_var_state = 0;
-    mutable std::uint32_t refs = 1;  // owners (CountedPtr)
+    mutable std::uint8_t decision_var_state : 2 = 0;
+    const bool own_memory : 1;  // made by the allocator named with use_node_memory
+    mutable std::uint64_t cached_hash = 0;
 
-    explicit ExprNode(ExprVariant x) : v(std::move(x)) {}
-    template <class Record>
-    ExprNode(std::in_place_type_t<Record> t, Record&& r) : v(t, std::move(r)) {}
-    // A node whose record starts empty, for a builder that fills it before sharing the node.
-    template <class Record>
-    explicit ExprNode(std::in_place_type_t<Record> t) : v(t) {}
     ExprNode(const ExprNode&) = delete;
     ExprNode& operator=(const ExprNode&) = delete;
-    ~ExprNode();  // releases deep subtrees iteratively, never by deep recursion
-    static void destroy(const ExprNode* n) { delete n; }  // by the last owner
+
+    // A new node holding Record(args...), its count at one.
+    template <class Record, class... Args>
+    static ExprNodeOf<Record>* create(Args&&... args);
+    // By the last owner: releases deep subtrees iteratively, never by deep recursion.
+    static void destroy(const ExprNode* n);
+
+    // Which record the node holds (the positions of Expression::Variant).
+    Expression::Variant index() const { return tag; }
+    template <class Record>
+    const Record* get_if() const;
+    template <class Record>
+    const Record& get() const;
+    // f(record), with the record's own type.
+    template <class F>
+    decltype(auto) visit(F&& f) const;
+
+protected:
+    ExprNode(Expression::Variant t, bool own) : tag(t), own_memory(own) {}
+    ~ExprNode() = default;
+};
+static_assert(sizeof(ExprNode) == 16);
+
+template <class Record>
+struct ExprNodeOf final : ExprNode {
+    Record record;
+    template <class... Args>
+    ExprNodeOf(bool own, Args&&... args)
+        : ExprNode(static_cast<Expression::Variant>(alternative_index<ExprVariant, Record>), own),
+          record(std::forward<Args>(args)...) {}
 };
 
 struct CondNode {
-    CondVariant v;
     mutable std::uint64_t cached_hash = 0;
     mutable bool hashed = false;
     mutable bool holds_nan = false;  // known once hashed
@@ -491,27 +536,83 @@ struct CondNode {
     CondNode& operator=(const CondNode&) = delete;
     ~CondNode();
     static void destroy(const CondNode* n) { delete n; }  // by the last owner
+
+    ConditionalExpr::Variant index() const { return static_cast<ConditionalExpr::Variant>(v.index()); }
+    template <class Record>
+    const Record* get_if() const { return std::get_if<Record>(&v); }
+    template <class Record>
+    const Record& get() const { return std::get<Record>(v); }
+    template <class F>
+    decltype(auto) visit(F&& f) const { return std::visit(std::forward<F>(f), v); }
+
+private:
+    CondVariant v;
 };
+
+[[noreturn]] void throw_wrong_record();
+
+template <class Record, class... Args>
+ExprNodeOf<Record>* ExprNode::create(Args&&... args) {
+    const detail::NodeMemory m = detail::node_memory;
+    const bool own = m.allocate != nullptr;
+    void* p = own ? m.allocate(sizeof(ExprNodeOf<Record>)) : ::operator new(sizeof(ExprNodeOf<Record>));
+    if (!p) throw std::bad_alloc();
+    try {
+        return new (p) ExprNodeOf<Record>(own, std::forward<Args>(args)...);
+    } catch (...) {
+        if (own) m.release(p);
+        else ::operator delete(p);
+        throw;
+    }
+}
+
+template <class Record>
+const Record* ExprNode::get_if() const {
+    if (tag != alternative_index<ExprVariant, Record>) return nullptr;
+    return &static_cast<const ExprNodeOf<Record>*>(this)->record;
+}
+
+template <class Record>
+const Record& ExprNode::get() const {
+    if (tag != alternative_index<ExprVariant, Record>) throw_wrong_record();
+    return static_cast<const ExprNodeOf<Record>*>(this)->record;
+}
+
+template <class F>
+decltype(auto) ExprNode::visit(F&& f) const {
+    switch (tag) {
+    case Expression::NumberLit: return f(static_cast<const ExprNodeOf<NumericValue>*>(this)->record);
+    case Expression::Placeholder: return f(static_cast<const ExprNodeOf<model::Placeholder>*>(this)->record);
+    case Expression::Element: return f(static_cast<const ExprNodeOf<model::Element>*>(this)->record);
+    case Expression::DecisionVar: return f(static_cast<const ExprNodeOf<model::DecisionVar>*>(this)->record);
+    case Expression::Subscript: return f(static_cast<const ExprNodeOf<model::Subscript>*>(this)->record);
+    case Expression::ArrayLength: return f(static_cast<const ExprNodeOf<model::ArrayLength>*>(this)->record);
+    case Expression::UnaryOp: return f(static_cast<const ExprNodeOf<model::UnaryOp>*>(this)->record);
+    case Expression::BinaryOp: return f(static_cast<const ExprNodeOf<model::BinaryOp>*>(this)->record);
+    case Expression::CommutativeOp: return f(static_cast<const ExprNodeOf<model::CommutativeOp>*>(this)->record);
+    default: return f(static_cast<const ExprNodeOf<model::ReductionOp>*>(this)->record);
+    }
+}
 
 template <class Record>
 Expression Expression::make(Record r) {
-    return Expression(CountedPtr<const ExprNode>(new ExprNode(std::in_place_type<Record>, std::move(r))));
+    return Expression(CountedPtr<const ExprNode>(ExprNode::create<Record>(std::move(r))));
 }
-inline Expression::Variant Expression::variant() const { return static_cast<Variant>(node_->v.index()); }
+inline Expression::Variant Expression::variant() const { return node_->index(); }
 template <class Record>
-const Record* Expression::get_if() const { return std::get_if<Record>(&node_->v); }
+const Record* Expression::get_if() const { return node_->get_if<Record>(); }
 template <class Record>
-const Record& Expression::get() const { return std::get<Record>(node_->v); }
+const Record& Expression::get() const { return node_->get<Record>(); }
 
 template <class Record>
 ConditionalExpr ConditionalExpr::make(Record r) {
     return ConditionalExpr(CountedPtr<const CondNode>(new CondNode(CondVariant(std::in_place_type<Record>, std::move(r)))));
 }
-inline ConditionalExpr::Variant ConditionalExpr::variant() const { return static_cast<Variant>(node_->v.index()); }
+inline ConditionalExpr::Variant ConditionalExpr::variant() const { return node_->index(); }
 template <class Record>
-const Record* ConditionalExpr::get_if() const { return std::get_if<Record>(&node_->v); }
+const Record* ConditionalExpr::get_if() const { return node_->get_if<Record>(); }
 template <class Record>
-const Record& ConditionalExpr::get() const { return std::get<Record>(node_->v); }
+const Record& ConditionalExpr::get() const { return node_->get<Record>(); }
 
 // Convenience constructors.
 // Small integer literals are shared nodes made once: `x + 1` and `2 * x` allocate no literal.

@@ -79,26 +79,26 @@ public:
     }
 
     void node(const ExprNode& n) {
-        u64(n.v.index());
-        switch (n.v.index()) {
-        case Expression::NumberLit: u64(hash_numeric_value(std::get<NumericValue>(n.v))); break;
-        case Expression::Placeholder: placeholder(std::get<Placeholder>(n.v)); break;
-        case Expression::Element: element(std::get<Element>(n.v)); break;
-        case Expression::DecisionVar: decision_var(std::get<DecisionVar>(n.v)); break;
-        case Expression::Subscript: subscript(std::get<Subscript>(n.v)); break;
-        case Expression::ArrayLength: array_length(std::get<ArrayLength>(n.v)); break;
-        case Expression::UnaryOp: expr(std::get<UnaryOp>(n.v).operand); break;
+        u64(n.index());
+        switch (n.index()) {
+        case Expression::NumberLit: u64(hash_numeric_value(n.get<NumericValue>())); break;
+        case Expression::Placeholder: placeholder(n.get<Placeholder>()); break;
+        case Expression::Element: element(n.get<Element>()); break;
+        case Expression::DecisionVar: decision_var(n.get<DecisionVar>()); break;
+        case Expression::Subscript: subscript(n.get<Subscript>()); break;
+        case Expression::ArrayLength: array_length(n.get<ArrayLength>()); break;
+        case Expression::UnaryOp: expr(n.get<UnaryOp>().operand); break;
         case Expression::BinaryOp: {
-            const auto& b = std::get<BinaryOp>(n.v);
+            const auto& b = n.get<BinaryOp>();
             expr(b.left);
             expr(b.right);
             break;
         }
         case Expression::CommutativeOp:
-            for (const auto& t : std::get<CommutativeOp>(n.v).terms) expr(t);
+            for (const auto& t : n.get<CommutativeOp>().terms) expr(t);
             break;
         case Expression::ReductionOp: {
-            const auto& r = std::get<ReductionOp>(n.v);
+            const auto& r = n.get<ReductionOp>();
             element(r.index);
             u64(r.condition ? 1 : 0);
             if (r.condition) {
@@ -112,11 +112,11 @@ public:
     }
 
     void node(const CondNode& n) {
-        if (const auto* c = std::get_if<CompareOp>(&n.v)) {
+        if (const auto* c = n.get_if<CompareOp>()) {
             expr(c->left);
             expr(c->right);
         } else {
-            for (const auto& t : std::get<LogicalOp>(n.v).terms) {
+            for (const auto& t : n.get<LogicalOp>().terms) {
                 u64(t.variant());
                 cond(t);
             }
@@ -304,7 +304,7 @@ void ensure_hashed(std::vector<NodeRef> st) {
         bool nan = false;
         std::uint64_t v = stream(items_of(n), &nan);
         if (n.e) {
-            if (const auto* lit = std::get_if<NumericValue>(&n.e->v)) nan = lit->is_float() && std::isnan(lit->f);
+            if (const auto* lit = n.e->get_if<NumericValue>()) nan = lit->is_float() && std::isnan(lit->f);
             n.e->cached_hash = v;
             n.e->holds_nan = nan;
             n.e->hashed = true;

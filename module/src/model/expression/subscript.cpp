@@ -64,7 +64,7 @@ Result<SubscriptedVariable> decision_var_to_subscripted_variable(const Expressio
     const DecisionVar& v = var.get<DecisionVar>();
     if (v.shape.empty()) return not_subscriptable_error(named_record(decision_var_class_name(v.kind), v.name));
     return SubscriptedVariable(std::in_place_index<kSubscriptedDecisionVar>,
-                               Box<DecisionVar>(std::make_shared<const Expression>(var), &v));
+                               Box<DecisionVar>(var));
 }
 
 Result<SubscriptedVariable> subscript_to_subscripted_variable(Subscript s) {

@@ -1,9 +1,9 @@
 #include "model/protobuf/serialize.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <deque>
-#include <string_view>
 #include <optional>
 #include <string_view>
 
@@ -27,41 +27,96 @@ std::uint64_t hash_bytes(std::string_view s) {
     return h ^ (h >> 29);
 }
 
-// One node table: the distinct node messages in the order they were first added. Two nodes are the
-// same entry when their encodings are equal, which is exactly message equality: fields are written in
-// one fixed order, defaults are left out, and present messages are always written. The messages sit
-// back to back in one buffer, found through an open-addressing index of their ids.
+// One node table: the distinct node messages in the order they were first added, kept back to back
+// as the bytes of the enclosing message's repeated node field (key, length, message), so the table is
+// written out with one copy.
+//
+// Two nodes are the same entry when their messages are equal, which is exactly message equality:
+// fields are written in one fixed order, defaults are left out, and present messages are always
+// written. Every child's id is in its parent's message, so equal messages have equal children, and a
+// node with children is looked for only among the few entries filed under its newest child. Children
+// are added just before their parents, so those entries sit near the end of the table where memory is
+// warm; a table-wide hash index would cost a cache miss per node. Leaves, and nodes whose newest
+// child already has many parents filed, are found through a hash of their bytes, behind a small cache
+// of the latest such nodes (placeholders and small literals repeat a lot).
 class NodeTable {
 public:
-    Id intern(std::string_view message) {
-        if (2 * (starts_.size() + 1) > slots_.size()) grow();
-        std::uint64_t h = hash_bytes(message);
-        std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-            Slot& slot = slots_[i];
-            if (slot.id == 0) {
-                Id id = starts_.size();
-                starts_.push_back(arena_.size());
-                arena_.append(message);
-                slot = Slot{h, id + 1};
-                return id;
-            }
-            if (slot.hash == h && node(slot.id - 1) == message) return slot.id - 1;
-        }
-    }
-    void write(WireWriter& w, std::uint32_t field) const {
-        for (Id id = 0; id < starts_.size(); ++id) w.bytes(field, node(id));
+    explicit NodeTable(std::uint32_t field) : field_(field) {}
+
+    // The id of the node message, whose children have the given ids; added when it is new.
+    Id intern(std::string_view message, const Id* children, std::size_t count) {
+        if (count == 0) return intern_hashed(message);
+        Id newest = children[0];
+        for (std::size_t i = 1; i < count; ++i) newest = std::max(newest, children[i]);
+        Node& under = nodes_[newest];
+        for (Id p = under.parents; p != 0; p = nodes_[p - 1].next)
+            if (node(p - 1) == message) return p - 1;
+        if (under.filed == kMaxFiled) return intern_hashed(message);
+        Id id = add(message);
+        Node& child = nodes_[newest];  // add() may have moved the nodes
+        nodes_[id].next = child.parents;
+        child.parents = id + 1;
+        ++child.filed;
+        return id;
     }
 
+    // The bytes of the node field: one entry per node, in id order.
+    std::string_view entries() const { return entries_; }
+
 private:
+    struct Node {
+        std::size_t begin = 0, end = 0;  // the message, within entries_
+        Id parents = 0;                  // the newest entry filed under this node, plus one; 0: none
+        Id next = 0;                     // the next older entry filed under the same child, plus one
+        std::uint32_t filed = 0;         // how many entries are filed under this node
+    };
     struct Slot {
         std::uint64_t hash = 0;
         Id id = 0;  // 0: empty, else id + 1
     };
+    // Beyond this many parents filed under one child, further parents are hashed instead: the search
+    // among a child's parents stays short whatever the model.
+    static constexpr std::uint32_t kMaxFiled = 8;
+    static constexpr std::size_t kRecent = 256;
+
     std::string_view node(Id id) const {
-        std::size_t end = id + 1 < starts_.size() ? starts_[id + 1] : arena_.size();
-        return std::string_view(arena_).substr(starts_[id], end - starts_[id]);
+        const Node& n = nodes_[id];
+        return std::string_view(entries_).substr(n.begin, n.end - n.begin);
     }
+
+    Id add(std::string_view message) {
+        Id id = nodes_.size();
+        WireWriter w(entries_);
+        w.key(field_, WireType::Length);
+        protozero::add_varint_to_buffer(&entries_, message.size());
+        Node& n = nodes_.emplace_back();
+        n.begin = entries_.size();
+        entries_.append(message);
+        n.end = entries_.size();
+        return id;
+    }
+
+    Id intern_hashed(std::string_view message) {
+        std::uint64_t h = hash_bytes(message);
+        Slot& recent = recent_[h % kRecent];
+        if (recent.id != 0 && recent.hash == h && node(recent.id - 1) == message) return recent.id - 1;
+        if (2 * (hashed_ + 1) > slots_.size()) grow();
+        std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.id == 0) {
+                slot = Slot{h, add(message) + 1};
+                ++hashed_;
+                recent = slot;
+                return slot.id - 1;
+            }
+            if (slot.hash == h && node(slot.id - 1) == message) {
+                recent = slot;
+                return slot.id - 1;
+            }
+        }
+    }
+
     void grow() {
         std::vector<Slot> slots(slots_.empty() ? 64 : 2 * slots_.size());
         std::size_t mask = slots.size() - 1;
@@ -74,9 +129,12 @@ private:
         slots_ = std::move(slots);
     }
 
-    std::string arena_;
-    std::vector<std::size_t> starts_;
+    std::uint32_t field_;
+    std::string entries_;
+    std::vector<Node> nodes_;
     std::vector<Slot> slots_;
+    std::size_t hashed_ = 0;
+    Slot recent_[kRecent];
 };
 
 // The ids of the records already encoded in this run, by address (and job). Records are immutable and
@@ -278,7 +336,7 @@ public:
             } else {
                 node_.clear();
                 finish(f, results.data() + f.base);
-                id = table_.intern(node_);
+                id = table_.intern(node_, results.data() + f.base, results.size() - f.base);
             }
             results.resize(f.base);
             results.push_back(id);
@@ -295,9 +353,12 @@ private:
     }
 
     void child(Job job, const void* ptr, bool shared = false) { children_.push_back(Frame{job, ptr, shared}); }
+    // A boxed record is remembered whatever its box's count: a box may show a record that lives in a
+    // node (the variable of x[k] is the node x itself), so its count says nothing of how many
+    // parents reach the record.
     template <class T>
     void child(Job job, const Box<T>& box) {
-        child(job, &box.get(), box.use_count() > 1);
+        child(job, &box.get(), true);
     }
     void child(const Expression& e) { child(Job::Expr, &e.node(), e.ptr().use_count() > 1); }
     void child(const ConditionalExpr& c) { child(Job::Cond, &c.node(), true); }
@@ -358,25 +419,25 @@ private:
         case Job::Subscript: return expand_subscript(*static_cast<const Subscript*>(f.ptr));
         case Job::Cond: {
             const CondNode& n = *static_cast<const CondNode*>(f.ptr);
-            if (const CompareOp* c = std::get_if<CompareOp>(&n.v)) {
+            if (const CompareOp* c = n.get_if<CompareOp>()) {
                 child(c->left);
                 child(c->right);
             } else {
-                for (const ConditionalExpr& t : std::get<LogicalOp>(n.v).terms) child(t);
+                for (const ConditionalExpr& t : n.get<LogicalOp>().terms) child(t);
             }
             return std::nullopt;
         }
         case Job::Expr: break;
         }
         const ExprNode& n = *static_cast<const ExprNode*>(f.ptr);
-        switch (static_cast<Expression::Variant>(n.v.index())) {
+        switch (static_cast<Expression::Variant>(n.index())) {
         case Expression::NumberLit:
         case Expression::Placeholder: return std::nullopt;
-        case Expression::Element: return expand_element(std::get<Element>(n.v));
-        case Expression::DecisionVar: expand_decision_var(std::get<DecisionVar>(n.v)); return std::nullopt;
-        case Expression::Subscript: return expand_subscript(std::get<Subscript>(n.v));
+        case Expression::Element: return expand_element(n.get<Element>());
+        case Expression::DecisionVar: expand_decision_var(n.get<DecisionVar>()); return std::nullopt;
+        case Expression::Subscript: return expand_subscript(n.get<Subscript>());
         case Expression::ArrayLength: {
-            const ArrayLengthTarget& a = std::get<ArrayLength>(n.v).array;
+            const ArrayLengthTarget& a = n.get<ArrayLength>().array;
             switch (a.index()) {
             case kArrayPlaceholder: child(Job::Placeholder, &std::get<kArrayPlaceholder>(a)); break;
             case kArrayElement: child(Job::Element, std::get<kArrayElement>(a)); break;
@@ -389,15 +450,15 @@ private:
             }
             return std::nullopt;
         }
-        case Expression::UnaryOp: child(std::get<UnaryOp>(n.v).operand); return std::nullopt;
+        case Expression::UnaryOp: child(n.get<UnaryOp>().operand); return std::nullopt;
         case Expression::BinaryOp: {
-            const BinaryOp& b = std::get<BinaryOp>(n.v);
+            const BinaryOp& b = n.get<BinaryOp>();
             child(b.left);
             child(b.right);
             return std::nullopt;
         }
         case Expression::CommutativeOp: {
-            const CommutativeOp& op = std::get<CommutativeOp>(n.v);
+            const CommutativeOp& op = n.get<CommutativeOp>();
             if (!needs_rewrite(op)) {
                 for (const Expression& t : op.terms) child(t);
                 return std::nullopt;
@@ -414,7 +475,7 @@ private:
             return std::nullopt;
         }
         case Expression::ReductionOp: {
-            const ReductionOp& r = std::get<ReductionOp>(n.v);
+            const ReductionOp& r = n.get<ReductionOp>();
             child(Job::Element, &r.index);
             if (r.condition) child(*r.condition);
             child(r.operand);
@@ -506,13 +567,13 @@ private:
     }
 
     std::uint32_t write_condition(WireWriter& w, const CondNode& n, const Id* ids) {
-        if (const CompareOp* c = std::get_if<CompareOp>(&n.v)) {
+        if (const CompareOp* c = n.get_if<CompareOp>()) {
             w.varint(binary_op::kind, static_cast<std::uint64_t>(c->kind) + binary_op::comparison_offset);
             w.varint_if_set(binary_op::left_id, ids[0]);
             w.varint_if_set(binary_op::right_id, ids[1]);
             return expr_node::binary_op;
         }
-        const LogicalOp& l = std::get<LogicalOp>(n.v);
+        const LogicalOp& l = n.get<LogicalOp>();
         w.varint(commutative_op::kind, static_cast<std::uint64_t>(l.kind) + commutative_op::logical_offset);
         w.packed(commutative_op::term_ids, ids, l.terms.size());
         return expr_node::commutative_op;
@@ -520,9 +581,9 @@ private:
 
     std::uint32_t write_expression(WireWriter& w, const Frame& f, const Id* ids) {
         const ExprNode& n = *static_cast<const ExprNode*>(f.ptr);
-        switch (static_cast<Expression::Variant>(n.v.index())) {
+        switch (static_cast<Expression::Variant>(n.index())) {
         case Expression::NumberLit: {
-            const NumericValue& v = std::get<NumericValue>(n.v);
+            const NumericValue& v = n.get<NumericValue>();
             if (v.is_integer()) {
                 w.varint(number_lit::type, number_lit::type_integer);
                 w.varint_if_set(number_lit::value, static_cast<std::uint64_t>(v.i));
@@ -532,12 +593,12 @@ private:
             }
             return expr_node::number_lit;
         }
-        case Expression::Placeholder: return write_placeholder(w, std::get<Placeholder>(n.v));
-        case Expression::Element: return write_element(w, std::get<Element>(n.v), ids);
-        case Expression::DecisionVar: return write_decision_var(w, std::get<DecisionVar>(n.v), ids);
-        case Expression::Subscript: return write_subscript(w, std::get<Subscript>(n.v), ids);
+        case Expression::Placeholder: return write_placeholder(w, n.get<Placeholder>());
+        case Expression::Element: return write_element(w, n.get<Element>(), ids);
+        case Expression::DecisionVar: return write_decision_var(w, n.get<DecisionVar>(), ids);
+        case Expression::Subscript: return write_subscript(w, n.get<Subscript>(), ids);
         case Expression::ArrayLength: {
-            const ArrayLength& a = std::get<ArrayLength>(n.v);
+            const ArrayLength& a = n.get<ArrayLength>();
             std::uint64_t type = array_length::type_placeholder;
             if (a.array.index() == kArrayElement) type = array_length::type_element;
             if (a.array.index() == kArraySubscript) type = *subscript_target_type(std::get<kArraySubscript>(a.array).get());
@@ -547,26 +608,26 @@ private:
             return expr_node::array_length;
         }
         case Expression::UnaryOp: {
-            w.varint(unary_op::kind, unary_kind(std::get<UnaryOp>(n.v).kind));
+            w.varint(unary_op::kind, unary_kind(n.get<UnaryOp>().kind));
             w.varint_if_set(unary_op::operand_id, ids[0]);
             return expr_node::unary_op;
         }
         case Expression::BinaryOp: {
-            const BinaryOp& b = std::get<BinaryOp>(n.v);
+            const BinaryOp& b = n.get<BinaryOp>();
             w.varint(binary_op::kind, b.kind == BinaryOpKind::Pow ? binary_op::pow : binary_op::mod);
             w.varint_if_set(binary_op::left_id, ids[0]);
             w.varint_if_set(binary_op::right_id, ids[1]);
             return expr_node::binary_op;
         }
         case Expression::CommutativeOp: {
-            const CommutativeOp& op = std::get<CommutativeOp>(n.v);
+            const CommutativeOp& op = n.get<CommutativeOp>();
             std::size_t count = f.terms ? f.terms->size() : op.terms.size();
             w.varint(commutative_op::kind, commutative_kind(op.kind));
             w.packed(commutative_op::term_ids, ids, count);
             return expr_node::commutative_op;
         }
         case Expression::ReductionOp: {
-            const ReductionOp& r = std::get<ReductionOp>(n.v);
+            const ReductionOp& r = n.get<ReductionOp>();
             w.varint(reduction_op::kind, r.kind == ReductionOpKind::Sum ? reduction_op::sum : reduction_op::prod);
             std::string& inner = scratch_;
             inner.clear();
@@ -590,14 +651,14 @@ private:
 };
 
 Result<std::string> expr_message(Job job, const void* root) {
-    NodeTable table;
+    NodeTable table(expr::expr_nodes);
     auto root_id = Encoder(table).encode(job, root);
     if (!root_id.ok()) return root_id.error();
     std::string out;
     WireWriter w(out);
     w.string_if_set(expr::id, new_uuid_v4());
     w.varint_if_set(expr::root_id, root_id.value());
-    table.write(w, expr::expr_nodes);
+    out.append(table.entries());
     return out;
 }
 
@@ -610,7 +671,7 @@ Result<std::string> build_condition_expr_message(const ConditionalExpr& c) {
 }
 
 Result<std::string> build_forall_message(const ForallList& forall) {
-    NodeTable table;
+    NodeTable table(forall_list::expr_nodes);
     Encoder encoder(table);
     std::string indices;
     WireWriter iw(indices);
@@ -628,10 +689,8 @@ Result<std::string> build_forall_message(const ForallList& forall) {
         }
         iw.bytes(forall_list::indices, item);
     }
-    std::string out = std::move(indices);
-    WireWriter w(out);
-    table.write(w, forall_list::expr_nodes);
-    return out;
+    indices.append(table.entries());
+    return indices;
 }
 
 Result<std::string> build_constraint_message(const Constraint& c) {
