@@ -228,7 +228,7 @@ public:
         if (a.ndim != b.ndim || a.latex != b.latex) return false;
         switch (a.variable.index()) {
         case kSubscriptedPlaceholder:
-            if (!placeholder(std::get<kSubscriptedPlaceholder>(a.variable), std::get<kSubscriptedPlaceholder>(b.variable))) return false;
+            if (!placeholder(*std::get<kSubscriptedPlaceholder>(a.variable), *std::get<kSubscriptedPlaceholder>(b.variable))) return false;
             break;
         case kSubscriptedElement: boxed(EqKind::Element, *std::get<kSubscriptedElement>(a.variable), *std::get<kSubscriptedElement>(b.variable)); break;
         case kSubscriptedDecisionVar: boxed(EqKind::DecisionVar, *std::get<kSubscriptedDecisionVar>(a.variable), *std::get<kSubscriptedDecisionVar>(b.variable)); break;

@@ -97,6 +97,7 @@ struct EachChild {
     }
     void operator()(Subscript& r) {
         switch (r.variable.index()) {
+        case kSubscriptedPlaceholder: box(std::get<kSubscriptedPlaceholder>(r.variable)); break;
         case kSubscriptedElement: box(std::get<kSubscriptedElement>(r.variable)); break;
         case kSubscriptedDecisionVar: box(std::get<kSubscriptedDecisionVar>(r.variable)); break;
         case kSubscriptedSubscript: box(std::get<kSubscriptedSubscript>(r.variable)); break;
@@ -260,7 +261,7 @@ std::string decision_var_class_name(DecisionVarKind k) { return std::string(deci
 
 std::uint64_t subscripted_variable_ndim(const SubscriptedVariable& v) {
     switch (v.index()) {
-    case kSubscriptedPlaceholder: return std::get<kSubscriptedPlaceholder>(v).ndim;
+    case kSubscriptedPlaceholder: return std::get<kSubscriptedPlaceholder>(v)->ndim;
     case kSubscriptedElement: return std::get<kSubscriptedElement>(v)->ndim;
     case kSubscriptedDecisionVar: return std::get<kSubscriptedDecisionVar>(v)->ndim();
     default: return std::get<kSubscriptedSubscript>(v)->ndim;

@@ -173,6 +173,7 @@ namespace detail {
 // The count of owners of a piece of a term list; a plain integer, like the nodes' own counts.
 struct TermShared {
     mutable std::uint32_t refs = 1;
+    bool own_memory = false;  // made by the allocator named with use_node_memory
 };
 
 template <class T>
@@ -182,8 +183,8 @@ using TermRef = CountedPtr<T>;
 // a prefix of it. Items [0, size) never change once written and never move (the block never grows),
 // so a reference into it stays valid while the block lives.
 struct alignas(Expression) TermChunk : TermShared {
-    std::size_t size = 0;
-    std::size_t capacity = 0;
+    std::uint32_t size = 0;  // a list of 2^32 terms would not fit in memory
+    std::uint32_t capacity = 0;
     Expression* items() { return reinterpret_cast<Expression*>(this + 1); }
     const Expression* items() const { return reinterpret_cast<const Expression*>(this + 1); }
     static TermRef<TermChunk> create(std::size_t capacity);
@@ -195,11 +196,12 @@ struct alignas(Expression) TermChunk : TermShared {
 // between the versions of a list, so appending, concatenating, prepending and changing one term
 // copy only a path of the tree.
 struct TermRope : TermShared {
-    std::size_t size = 0;
     std::uint8_t height = 0;  // 0 for a leaf
+    std::size_t size = 0;
     TermRef<TermChunk> chunk;  // leaf only
     std::size_t offset = 0;    // leaf only
     TermRef<TermRope> left, right;  // inner only
+    static TermRope* create();
     static void destroy(TermRope* r);
 };
 
@@ -353,9 +355,10 @@ struct DecisionVar {
 };
 
 // What a Subscript subscripts: Placeholder | Element | Variable | Subscript (in this variant order).
-// A stored Subscript never holds the Subscript variant: subscripting a subscript flattens.
-using SubscriptedVariable = std::variant<Placeholder, Box<Element>, Box<DecisionVar>, Box<Subscript>>;
-inline constexpr std::size_t kSubscriptedPlaceholder = alternative_index<SubscriptedVariable, Placeholder>;
+// A stored Subscript never holds the Subscript variant: subscripting a subscript flattens. Each is
+// boxed (subscripts are many: c[k] shares the placeholder's node instead of copying its record).
+using SubscriptedVariable = std::variant<Box<Placeholder>, Box<Element>, Box<DecisionVar>, Box<Subscript>>;
+inline constexpr std::size_t kSubscriptedPlaceholder = alternative_index<SubscriptedVariable, Box<Placeholder>>;
 inline constexpr std::size_t kSubscriptedElement = alternative_index<SubscriptedVariable, Box<Element>>;
 inline constexpr std::size_t kSubscriptedDecisionVar = alternative_index<SubscriptedVariable, Box<DecisionVar>>;
 inline constexpr std::size_t kSubscriptedSubscript = alternative_index<SubscriptedVariable, Box<Subscript>>;
@@ -472,6 +475,21 @@ inline void use_node_memory(void* (*allocate)(std::size_t), void (*release)(void
     detail::node_memory = {allocate, release};
 }
 
+namespace detail {
+// A block for a node or a piece of a term list; `own` tells which allocator made it.
+inline void* allocate_block(std::size_t size, bool& own) {
+    const NodeMemory m = node_memory;
+    own = m.allocate != nullptr;
+    void* p = own ? m.allocate(size) : ::operator new(size);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+inline void release_block(void* p, bool own) {
+    if (own) node_memory.release(p);
+    else ::operator delete(p);
+}
+}  // namespace detail
+
 template <class Record>
 struct ExprNodeOf;
 
@@ -553,15 +571,12 @@ private:
 
 template <class Record, class... Args>
 ExprNodeOf<Record>* ExprNode::create(Args&&... args) {
-    const detail::NodeMemory m = detail::node_memory;
-    const bool own = m.allocate != nullptr;
-    void* p = own ? m.allocate(sizeof(ExprNodeOf<Record>)) : ::operator new(sizeof(ExprNodeOf<Record>));
-    if (!p) throw std::bad_alloc();
+    bool own = false;
+    void* p = detail::allocate_block(sizeof(ExprNodeOf<Record>), own);
     try {
         return new (p) ExprNodeOf<Record>(own, std::forward<Args>(args)...);
     } catch (...) {
-        if (own) m.release(p);
-        else ::operator delete(p);
+        detail::release_block(p, own);
         throw;
     }
 }

@@ -165,7 +165,7 @@ public:
             const auto& s = *static_cast<const Subscript*>(it.p);
             u64(s.variable.index());
             switch (s.variable.index()) {
-            case kSubscriptedPlaceholder: placeholder(std::get<kSubscriptedPlaceholder>(s.variable)); break;
+            case kSubscriptedPlaceholder: placeholder(*std::get<kSubscriptedPlaceholder>(s.variable)); break;
             case kSubscriptedElement: element(*std::get<kSubscriptedElement>(s.variable)); break;
             case kSubscriptedDecisionVar: decision_var(*std::get<kSubscriptedDecisionVar>(s.variable)); break;
             default: subscript(*std::get<kSubscriptedSubscript>(s.variable)); break;
