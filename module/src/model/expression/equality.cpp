@@ -155,7 +155,9 @@ public:
         }
         return true;
     }
-    static bool placeholder(const Placeholder& a, const Placeholder& b) { return a.name == b.name && a.ndim == b.ndim; }
+    static bool placeholder(const Placeholder& a, const Placeholder& b) {
+        return &a == &b || (a.name == b.name && a.ndim == b.ndim);
+    }
 
     bool run() {
         while (!q_.empty()) {
