@@ -148,19 +148,20 @@ private:
 template <class Record>
 struct ExprNodeOf;
 
-// A record that is itself an expression (element, subscript, decision variable) held by another
-// record: a handle on the node holding it, with value semantics (copy = pointer copy). Boxing a
-// record makes a node of it; a record that already lives in a node is shared, not copied.
+// A record that is itself an expression (placeholder, element, subscript, decision variable) held
+// by another record: a handle on the node holding it, with value semantics (copy = pointer copy).
+// Boxing a record makes a node of it; a record that already lives in a node is shared, not copied.
 template <class T>
 class Box {
 public:
     Box(T v) : node_(Expression::make(std::move(v))) {}
-    // Shares the record of `node`, which holds a T.
-    explicit Box(Expression node) : node_(std::move(node)) {}
+    // Shares the record of `node`, which must hold a T.
+    explicit Box(Expression node) : node_(std::move(node)) { static_cast<void>(node_.get<T>()); }
     const T& operator*() const { return get(); }
     const T* operator->() const { return &get(); }
     const T& get() const { return static_cast<const ExprNodeOf<T>&>(node_.node()).record; }
     long use_count() const { return node_.ptr().use_count(); }
+    const Expression& node() const { return node_; }
     // The node, for the iterative release of deep trees (which may move it out).
     Expression& node() { return node_; }
 
@@ -438,6 +439,8 @@ struct DummyIndexedVar {
 
 // ---- nodes ----------------------------------------------------------------------------------------
 
+// The records an expression node may hold, in the order of Expression::Variant (a list of types: a
+// node holds exactly one of them, sized by it).
 using ExprVariant = std::variant<NumericValue, Placeholder, Element, DecisionVar, Subscript, ArrayLength,
                                  UnaryOp, BinaryOp, CommutativeOp, ReductionOp>;
 using CondVariant = std::variant<CompareOp, LogicalOp>;
@@ -470,9 +473,10 @@ inline NodeMemory node_memory;
 }  // namespace detail
 
 // Makes nodes live in memory from these two functions from now on (allocate returns null when out of
-// memory). Not thread-safe: call it before any other thread makes nodes.
+// memory). Only the first call counts: nodes made by one allocator are released by it. Not
+// thread-safe: call it before any other thread makes nodes.
 inline void use_node_memory(void* (*allocate)(std::size_t), void (*release)(void*)) {
-    detail::node_memory = {allocate, release};
+    if (detail::node_memory.allocate == nullptr) detail::node_memory = {allocate, release};
 }
 
 namespace detail {
