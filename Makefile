@@ -49,10 +49,11 @@ demo:
 	  tail -n 30 $(BUILD)/build.log; echo "build failed: see $(BUILD)/build.log"; exit 1; fi
 	@PYTHONPATH=python $(PY) examples/demo.py
 
-# PyQUBO and Pyomo are peers that only the benches time (never needed by the tests); a bench skips a
-# peer that could not be installed.
+# PyQUBO, Pyomo and SymEngine are peers that only the benches time (never needed by the tests); a bench
+# skips a peer that could not be installed.
 bench: build
 	$(PY) -c "import pyqubo, pyomo" 2>/dev/null || $(PY) -m pip install -q pyqubo pyomo || true
+	$(PY) -c "import symengine" 2>/dev/null || $(PY) -m pip install -q symengine || true
 	cmake -S . -B $(BUILD) -DQUENLITH_CPP_BENCH=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	PYTHONPATH=python $(PY) bench/run.py

@@ -134,3 +134,74 @@ def test_is_same_docs():
     doc = ql.is_same.__doc__
     assert doc.startswith("Return `true` if `src` and `dst` are the same object defined by Quenlith.\n")
     assert "`TypeError`: Raises if\n- " in doc
+
+
+# Long sums compared term by term: longer than the stretch of terms the comparison takes at a time, each
+# term's nodes made anew unless a case shares them.
+LONG = 3000
+cs = ql.Placeholder("c", ndim=1)
+xs = ql.BinaryVar("x", shape=[LONG + 1])
+nan = float("nan")
+
+
+def long_sum(n=LONG, var=xs, term=lambda k: None):
+    """The sum of c[k] * var[k] for k < n, where term(k) may give another term."""
+    s = 0
+    for k in range(n):
+        t = term(k)
+        s = s + (cs[k] * var[k] if t is None else t)
+    return s
+
+
+def only_at(position, make):
+    return lambda k: make(k) if k == position else None
+
+
+def shared_terms():
+    terms = [cs[k] * xs[k] for k in range(LONG)]
+    return sum(terms), sum(terms)
+
+
+def with_a_branch():
+    s = long_sum()
+    return s + x, s + x
+
+
+def sums_of_sums():
+    inner = [long_sum(100), long_sum(100)]
+    other = [long_sum(100), long_sum(100, term=only_at(99, lambda k: cs[k] * xs[k + 1]))]
+    return ql.sum(i, inner[0]) * inner[1] + 1, ql.sum(i, other[0]) * other[1] + 1
+
+
+LONG_SUMS = {
+    "built apart": (lambda: (long_sum(), long_sum()), True),
+    "one object": (lambda: (lambda s: (s, s))(long_sum()), True),
+    "over variables made twice": (lambda: (long_sum(), long_sum(var=ql.BinaryVar("x", shape=[LONG + 1]))), True),
+    "terms shared by both sums": (shared_terms, True),
+    "both extended from one sum": (with_a_branch, True),
+    "an index differs deep inside": (
+        lambda: (long_sum(), long_sum(term=only_at(1234, lambda k: cs[k] * xs[k + 1]))), False),
+    "the first term differs": (lambda: (long_sum(), long_sum(term=only_at(0, lambda k: xs[k] * cs[k]))), False),
+    "the last term differs": (lambda: (long_sum(), long_sum(term=only_at(LONG - 1, lambda k: cs[k] + xs[k]))), False),
+    "a term more": (lambda: (long_sum(), long_sum(LONG + 1)), False),
+    "one differs two sums deep": (sums_of_sums, False),
+    "a subscript's latex deep inside": (
+        lambda: (long_sum(), long_sum(term=only_at(2000, lambda k: cs[k] * with_latex(xs[k], "y")))), False),
+    "variables with another bound": (
+        lambda: (long_sum(var=ql.IntegerVar("x", shape=[LONG], lower_bound=0, upper_bound=5)),
+                 long_sum(var=ql.IntegerVar("x", shape=[LONG], lower_bound=0, upper_bound=6))), False),
+    "a variable with a NaN bound": (
+        lambda: (lambda v: (long_sum(var=v), long_sum(var=v)))(ql.ContinuousVar("x", shape=[LONG], lower_bound=nan, upper_bound=1)),
+        False),
+    "a NaN term in both": (lambda: (long_sum(term=only_at(1500, lambda k: cs[k] * nan)),
+                                    long_sum(term=only_at(1500, lambda k: cs[k] * nan))), False),
+    "one object holding a NaN": (lambda: (lambda s: (s, s))(long_sum(term=only_at(2999, lambda k: xs[k] + nan))),
+                                 False),
+}
+
+
+@pytest.mark.parametrize("make, expected", LONG_SUMS.values(), ids=LONG_SUMS.keys())
+def test_is_same_of_long_sums(make, expected):
+    a, b = make()
+    assert ql.is_same(a, b) is expected
+    assert ql.is_same(b, a) is expected

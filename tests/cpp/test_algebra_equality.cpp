@@ -323,3 +323,27 @@ QL_TEST(algebra_eq_forall_lists) {
     std::vector<IndexItem> with_nan{{i, nan_cond}};
     QL_CHECK(!eq_forall_list(with_nan, with_nan));
 }
+
+QL_TEST(algebra_eq_equal_hashes_are_no_proof) {
+    // Only hashes that differ settle a comparison; equal ones (here made equal by hand, as a collision
+    // would) still leave the contents to compare, however deep the difference sits.
+    auto collide = [](const Expression& a, const Expression& b) {
+        a.hash();
+        b.hash();
+        b.node().cached_hash = a.node().cached_hash;
+    };
+    Expression x = E(placeholder("x"));
+    Expression one = add(x, I(1)), two = add(x, I(2));
+    collide(one, two);
+    QL_CHECK(differ(one, two));
+    auto long_sum = [&](int differ_at) {
+        Expression s = I(0);
+        for (int k = 0; k < 3000; ++k) s = add(s, multiply(E(placeholder("c")), I(k == differ_at ? -1 : k)));
+        return s;
+    };
+    Expression a = long_sum(-1), b = long_sum(1234);
+    collide(a, b);
+    collide(a.get<CommutativeOp>().terms[1234], b.get<CommutativeOp>().terms[1234]);
+    QL_CHECK(differ(a, b));
+    QL_CHECK(eq_expression(a, long_sum(-1)));
+}

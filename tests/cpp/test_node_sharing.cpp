@@ -1,5 +1,5 @@
-// What nodes share instead of copying: small integer literals, the record of a subscripted decision
-// variable, and the two-term sums and products built without the general term-list constructors.
+// What nodes share instead of copying: small integer literals, the node of a subscripted placeholder,
+// element or decision variable, and the two-term sums and products built without the general term-list constructors.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -59,6 +59,41 @@ QL_TEST(node_sharing_decision_var_subscripts_show_the_variable_node) {
     // A scalar variable is refused as before.
     Expression y = Expression::make(new_binary_var("y", {}, std::nullopt, std::nullopt));
     QL_CHECK(!decision_var_to_subscripted_variable(y).ok());
+}
+
+QL_TEST(node_sharing_placeholder_and_element_subscripts_share_the_node) {
+    using Convert = Result<SubscriptedVariable> (*)(const Expression&);
+    struct {
+        Expression node;
+        Convert shared;
+        Convert copied;
+    } cases[] = {
+        {Expression::make(Placeholder{"c", std::nullopt, std::nullopt, 2}),
+         [](const Expression& e) { return placeholder_to_subscripted_variable(e); },
+         [](const Expression& e) { return placeholder_to_subscripted_variable(Placeholder(e.get<Placeholder>())); }},
+        {Expression::make(Element{"e", BelongTo(Placeholder{"S", std::nullopt, std::nullopt, 2}), std::nullopt,
+                                  std::nullopt, 1}),
+         [](const Expression& e) { return element_to_subscripted_variable(e); },
+         [](const Expression& e) { return element_to_subscripted_variable(Element(e.get<Element>())); }},
+    };
+    for (auto& c : cases) {
+        const ExprNode* node = c.node.ptr().get();
+        auto var = c.shared(c.node);
+        QL_CHECK(var.ok());
+        if (!var.ok()) continue;
+        Expression s = Expression::make(new_subscript(std::move(var).value(), {integer_lit(1)}).value());
+        // The subscript holds the node itself, keeps it alive, and equals one built from a copy.
+        QL_CHECK(std::visit([](const auto& box) { return box.node().ptr().get(); }, s.get<Subscript>().variable) == node);
+        Expression copy = Expression::make(new_subscript(c.copied(c.node).value(), {integer_lit(1)}).value());
+        c.node = Expression();
+        QL_CHECK(eq_expression(s, copy));
+    }
+    // A scalar placeholder or element is refused as before.
+    QL_CHECK(!placeholder_to_subscripted_variable(v("p")).ok());
+    QL_CHECK(!element_to_subscripted_variable(
+                  Expression::make(Element{"i", BelongTo(Range{integer_lit(0), integer_lit(3)}), std::nullopt,
+                                           std::nullopt, 0}))
+                  .ok());
 }
 
 QL_TEST(node_sharing_two_term_operators_match_the_constructors) {

@@ -239,8 +239,8 @@ private:
 
     // A subscripted variable goes to the rule as itself and is not walked further.
     Result<SubscriptedVariable> replace_variable(const SubscriptedVariable& v) {
-        if (const Placeholder* p = std::get_if<Placeholder>(&v)) {
-            QL_TRY_ASSIGN(Placeholder replaced, r_.placeholder(*p));
+        if (const Box<Placeholder>* p = std::get_if<Box<Placeholder>>(&v)) {
+            QL_TRY_ASSIGN(Placeholder replaced, r_.placeholder(p->get()));
             return placeholder_to_subscripted_variable(std::move(replaced));
         }
         if (const Box<Element>* el = std::get_if<Box<Element>>(&v)) {

@@ -195,7 +195,7 @@ private:
         std::visit([this](const auto& variable) { push_variable(variable); }, s.variable);
     }
 
-    void push_variable(const Placeholder& p) { push(Item::Holder, &p); }
+    void push_variable(const Box<Placeholder>& p) { push(Item::Holder, &p.get()); }
     void push_variable(const Box<Element>& e) { push(Item::Elem, &e.get()); }
     void push_variable(const Box<DecisionVar>& d) { push(Item::Var, &d.get()); }
     void push_variable(const Box<Subscript>& s) { push(Item::Sub, &s.get()); }

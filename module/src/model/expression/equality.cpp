@@ -1,8 +1,8 @@
 #include "model/expression/equality.hpp"
 
-#include <algorithm>
-#include <functional>
-#include <unordered_set>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -12,13 +12,20 @@ namespace quenlith::model {
 
 // ==== equality ======================================================================================
 //
-// A conjunction over pairs of values, walked with an explicit stack of pairs still to compare. The
-// order in which pairs are taken does not change the answer, only how soon a difference is found.
-// Two handles to the same node are still compared structurally: a NaN literal is unequal to itself.
+// A conjunction over pairs of values. The pairs still to compare wait in a first-in, first-out queue;
+// the order in which pairs are taken does not change the answer, only how soon a difference is found.
+// Taking them in the order they were found lets the walk ask for a pair's memory some steps before it
+// reaches the pair: two long sums built apart are long runs of small subtrees scattered over the heap,
+// and waiting on each node in turn would make memory latency, not comparing, the whole cost.
+// No recursion, so trees of any depth are fine. Two handles to the same node are still compared
+// structurally: a NaN literal is unequal to itself.
 
 namespace {
 
-enum class EqKind : std::uint8_t { Expr, Cond, Element, DecisionVar, Subscript, ArrayLength };
+// A record that a node holds is compared together with its node; only child nodes and records boxed
+// elsewhere (an element's set, a subscripted variable, ...) wait in the queue.
+// Terms: the rest of two long term lists, taken a window at a time (see EqWalk::terms).
+enum class EqKind : std::uint8_t { Expr, Cond, Element, DecisionVar, Subscript, Terms };
 
 struct EqPair {
     EqKind kind;
@@ -26,91 +33,143 @@ struct EqPair {
     const void* b;
 };
 
-class EqWalk {
+// A ring buffer of pairs; its capacity is a power of two.
+class PairQueue {
 public:
-    void expr(const Expression& a, const Expression& b) { st_.push_back({EqKind::Expr, &a, &b}); }
-    void cond(const ConditionalExpr& a, const ConditionalExpr& b) { st_.push_back({EqKind::Cond, &a, &b}); }
-    void element(const Element& a, const Element& b) { st_.push_back({EqKind::Element, &a, &b}); }
-    void decision_var(const DecisionVar& a, const DecisionVar& b) { st_.push_back({EqKind::DecisionVar, &a, &b}); }
-    void subscript(const Subscript& a, const Subscript& b) { st_.push_back({EqKind::Subscript, &a, &b}); }
-    void array_length(const ArrayLength& a, const ArrayLength& b) { st_.push_back({EqKind::ArrayLength, &a, &b}); }
-
-    bool exprs(const std::vector<Expression>& a, const std::vector<Expression>& b) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = a.size(); i-- > 0;) expr(a[i], b[i]);
-        return true;
+    bool empty() const { return size_ == 0; }
+    void push(const EqPair& p) {
+        if (size_ == buf_.size()) grow();
+        buf_[(head_ + size_) & (buf_.size() - 1)] = p;
+        ++size_;
     }
-    bool terms(const TermList& a, const TermList& b) {
-        if (a.size() != b.size()) return false;
-        // Stepping through both lists (not indexing them) and reversing the pushed pairs: the first
-        // terms are compared first, as with the vectors above.
-        const std::size_t base = st_.size();
-        auto j = b.begin();
-        for (const auto& t : a) expr(t, *j++);
-        std::reverse(st_.begin() + static_cast<std::ptrdiff_t>(base), st_.end());
-        return true;
+    EqPair pop() {
+        EqPair p = buf_[head_];
+        head_ = (head_ + 1) & (buf_.size() - 1);
+        --size_;
+        return p;
     }
-    static bool placeholder(const Placeholder& a, const Placeholder& b) { return a.name == b.name && a.ndim == b.ndim; }
-
-    bool run() {
-        while (!st_.empty()) {
-            EqPair p = st_.back();
-            st_.pop_back();
-            if (!step(p)) return false;
-        }
-        return true;
+    // The pair `ahead` places behind the front, or null when the queue is shorter.
+    const EqPair* peek(std::size_t ahead) const {
+        return ahead < size_ ? &buf_[(head_ + ahead) & (buf_.size() - 1)] : nullptr;
     }
 
 private:
-    bool step(const EqPair& p) {
-        switch (p.kind) {
-        case EqKind::Expr: return step_expr(*static_cast<const Expression*>(p.a), *static_cast<const Expression*>(p.b));
-        case EqKind::Cond:
-            return step_cond(*static_cast<const ConditionalExpr*>(p.a), *static_cast<const ConditionalExpr*>(p.b));
-        case EqKind::Element: return step_element(*static_cast<const Element*>(p.a), *static_cast<const Element*>(p.b));
-        case EqKind::DecisionVar:
-            return step_decision_var(*static_cast<const DecisionVar*>(p.a), *static_cast<const DecisionVar*>(p.b));
-        case EqKind::Subscript:
-            return step_subscript(*static_cast<const Subscript*>(p.a), *static_cast<const Subscript*>(p.b));
-        case EqKind::ArrayLength:
-            return step_array_length(*static_cast<const ArrayLength*>(p.a), *static_cast<const ArrayLength*>(p.b));
-        }
-        return false;
+    void grow() {
+        std::vector<EqPair> bigger(buf_.empty() ? 64 : buf_.size() * 2);
+        for (std::size_t i = 0; i < size_; ++i) bigger[i] = buf_[(head_ + i) & (buf_.size() - 1)];
+        buf_ = std::move(bigger);
+        head_ = 0;
     }
+    std::vector<EqPair> buf_;
+    std::size_t head_ = 0;
+    std::size_t size_ = 0;
+};
 
-    bool step_expr(const Expression& a, const Expression& b) {
-        const ExprNode& na = a.node();
-        const ExprNode& nb = b.node();
-        if (&na == &nb) {
-            // A shared subtree equals itself unless a NaN literal hides in it; hashing (once per node)
-            // tells. Without this, trees that share subtrees (e = e ** e) would take exponential time.
-            a.hash();
-            if (!na.holds_nan) return true;
-        }
-        // Equal values hash alike, so two known hashes that differ settle the question at once.
-        if (na.hashed && nb.hashed && na.cached_hash != nb.cached_hash) return false;
-        if (na.index() != nb.index()) return false;
-        if (a.variant() >= Expression::UnaryOp && (a.ptr().use_count() > 1 || b.ptr().use_count() > 1)) {
-            // Shared operator nodes may be reached by many paths (e = e ** e doubles the paths at each
-            // step): a pair of them is compared once, which keeps the walk linear in the nodes.
-            if (!seen_.insert({&na, &nb}).second) return true;
-        }
-        switch (a.variant()) {
-        case Expression::NumberLit: return eq_numeric_value(a.get<NumericValue>(), b.get<NumericValue>());
-        case Expression::Placeholder: return placeholder(a.get<Placeholder>(), b.get<Placeholder>());
-        case Expression::Element: element(a.get<Element>(), b.get<Element>()); return true;
-        case Expression::DecisionVar: decision_var(a.get<DecisionVar>(), b.get<DecisionVar>()); return true;
-        case Expression::Subscript: subscript(a.get<Subscript>(), b.get<Subscript>()); return true;
-        case Expression::ArrayLength: array_length(a.get<ArrayLength>(), b.get<ArrayLength>()); return true;
-        case Expression::UnaryOp: return unary(a.get<UnaryOp>(), b.get<UnaryOp>());
-        case Expression::BinaryOp: return binary(a.get<BinaryOp>(), b.get<BinaryOp>());
-        case Expression::CommutativeOp: return commutative(a.get<CommutativeOp>(), b.get<CommutativeOp>());
-        case Expression::ReductionOp: return reduction(a.get<ReductionOp>(), b.get<ReductionOp>());
-        }
-        return false;
-    }
-
+// A set of pairs of pointers (open addressing, at most half full).
+class PairSet {
 public:
+    // Whether the pair was new.
+    bool insert(const void* a, const void* b) {
+        if ((used_ + 1) * 2 > slots_.size()) grow();
+        for (std::size_t i = slot_of(a, b);; i = (i + 1) & (slots_.size() - 1)) {
+            Slot& s = slots_[i];
+            if (!s.a) {
+                s = {a, b};
+                ++used_;
+                return true;
+            }
+            if (s.a == a && s.b == b) return false;
+        }
+    }
+
+private:
+    struct Slot {
+        const void* a = nullptr;  // null: empty
+        const void* b = nullptr;
+    };
+    std::size_t slot_of(const void* a, const void* b) const {
+        const std::uint64_t h = reinterpret_cast<std::uintptr_t>(a) * 0x9e3779b97f4a7c15ULL ^
+                                reinterpret_cast<std::uintptr_t>(b) * 0xc2b2ae3d27d4eb4fULL;
+        return static_cast<std::size_t>(h >> 32) & (slots_.size() - 1);
+    }
+    void grow() {
+        std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+        old.swap(slots_);
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.a) insert(s.a, s.b);
+    }
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+};
+
+// How far ahead of the front the walk asks for memory: a queued pair's nodes (or boxed records) when
+// it is kFar places away, then what they keep out of line (a subscript's indices, a variable's shape)
+// when it is kNear places away, by which time the nodes have arrived.
+constexpr std::size_t kFar = 8;
+constexpr std::size_t kNear = 4;
+
+// The prefetch helpers are forced inline: the compiler takes a function whose only effect is a prefetch
+// for one without effects and drops its calls.
+[[gnu::always_inline]] inline void prefetch(const void* p) { __builtin_prefetch(p); }
+[[gnu::always_inline]] inline void prefetch_node(const ExprNode& n) {
+    prefetch(&n);
+    prefetch(&n.cached_hash);
+}
+[[gnu::always_inline]] inline void prefetch_node(const CondNode& n) {
+    prefetch(&n);
+    prefetch(&n.cached_hash);
+}
+[[gnu::always_inline]] inline void prefetch_indices(const Subscript& s) { prefetch(s.subscripts.data()); }
+[[gnu::always_inline]] inline void prefetch_shape(const DecisionVar& v) { prefetch(v.shape.data()); }
+
+[[gnu::always_inline]] inline void prefetch_out_of_line(const ExprNode& n) {
+    if (const auto* s = n.get_if<Subscript>()) prefetch_indices(*s);
+    else if (const auto* v = n.get_if<DecisionVar>()) prefetch_shape(*v);
+}
+
+class EqWalk {
+public:
+    // Queued as their nodes: a handle lives in its parent, which may have left the cache by the time
+    // the pair comes up.
+    void expr(const Expression& a, const Expression& b) { q_.push({EqKind::Expr, &a.node(), &b.node()}); }
+    void cond(const ConditionalExpr& a, const ConditionalExpr& b) { q_.push({EqKind::Cond, &a.node(), &b.node()}); }
+
+    bool exprs(const std::vector<Expression>& a, const std::vector<Expression>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) expr(a[i], b[i]);
+        return true;
+    }
+    // A long list is not queued whole: its terms enter the queue a window at a time, the rest of the
+    // list waiting behind them. The queue then holds the few levels of a few windows of terms, which
+    // lie close together in memory (a term's nodes are usually made together), instead of one level of
+    // the whole list spread over all of it.
+    bool terms(const TermList& a, const TermList& b) {
+        if (a.size() != b.size()) return false;
+        if (a.size() <= kWindow) {
+            auto j = b.begin();
+            for (const auto& t : a) expr(t, *j++);
+        } else {
+            cursors_.push_back({a.begin(), b.begin(), a.end()});
+            window(cursors_.back());
+        }
+        return true;
+    }
+    static bool placeholder(const Placeholder& a, const Placeholder& b) {
+        return &a == &b || (a.name == b.name && a.ndim == b.ndim);
+    }
+
+    bool run() {
+        while (!q_.empty()) {
+            if (const EqPair* far = q_.peek(kFar)) prefetch_pair(*far);
+            if (const EqPair* near = q_.peek(kNear)) prefetch_inside(*near);
+            if (!step(q_.pop())) return false;
+        }
+        return true;
+    }
+
+    // ---- the records: their own fields compared at once, their children queued -------------------
+
     bool unary(const UnaryOp& a, const UnaryOp& b) {
         if (a.kind != b.kind) return false;
         expr(a.operand, b.operand);
@@ -118,8 +177,8 @@ public:
     }
     bool binary(const BinaryOp& a, const BinaryOp& b) {
         if (a.kind != b.kind) return false;
-        expr(a.right, b.right);
         expr(a.left, b.left);
+        expr(a.right, b.right);
         return true;
     }
     bool commutative(const CommutativeOp& a, const CommutativeOp& b) {
@@ -128,97 +187,204 @@ public:
     bool reduction(const ReductionOp& a, const ReductionOp& b) {
         if (a.kind != b.kind) return false;
         if (a.condition.has_value() != b.condition.has_value()) return false;
-        expr(a.operand, b.operand);
+        if (!element(a.index, b.index)) return false;
         if (a.condition) cond(*a.condition, *b.condition);
-        element(a.index, b.index);
+        expr(a.operand, b.operand);
         return true;
     }
     bool compare(const CompareOp& a, const CompareOp& b) {
         if (a.kind != b.kind) return false;
-        expr(a.right, b.right);
         expr(a.left, b.left);
+        expr(a.right, b.right);
         return true;
     }
     bool logical(const LogicalOp& a, const LogicalOp& b) {
         if (a.kind != b.kind || a.terms.size() != b.terms.size()) return false;
-        for (std::size_t i = a.terms.size(); i-- > 0;) cond(a.terms[i], b.terms[i]);
+        for (std::size_t i = 0; i < a.terms.size(); ++i) cond(a.terms[i], b.terms[i]);
         return true;
     }
     bool range(const Range& a, const Range& b) {
-        expr(a.end, b.end);
         expr(a.start, b.start);
+        expr(a.end, b.end);
         return true;
     }
 
-private:
-    bool step_cond(const ConditionalExpr& a, const ConditionalExpr& b) {
-        const CondNode& na = a.node();
-        const CondNode& nb = b.node();
-        if (&na == &nb) {
-            a.hash();
-            if (!na.holds_nan) return true;
-        }
-        if (na.hashed && nb.hashed && na.cached_hash != nb.cached_hash) return false;
-        if (na.index() != nb.index()) return false;
-        if (const CompareOp* ca = a.get_if<CompareOp>()) return compare(*ca, b.get<CompareOp>());
-        return logical(a.get<LogicalOp>(), b.get<LogicalOp>());
-    }
-
-    bool step_element(const Element& a, const Element& b) {
+    bool element(const Element& a, const Element& b) {
         if (a.name != b.name || a.ndim != b.ndim) return false;
         if (a.belong_to.index() != b.belong_to.index()) return false;
         switch (a.belong_to.index()) {
         case kBelongToRange: return range(std::get<kBelongToRange>(a.belong_to), std::get<kBelongToRange>(b.belong_to));
         case kBelongToPlaceholder: return placeholder(std::get<kBelongToPlaceholder>(a.belong_to), std::get<kBelongToPlaceholder>(b.belong_to));
-        case kBelongToElement: element(*std::get<kBelongToElement>(a.belong_to), *std::get<kBelongToElement>(b.belong_to)); return true;
-        default: subscript(*std::get<kBelongToSubscript>(a.belong_to), *std::get<kBelongToSubscript>(b.belong_to)); return true;
+        case kBelongToElement: boxed(EqKind::Element, *std::get<kBelongToElement>(a.belong_to), *std::get<kBelongToElement>(b.belong_to)); return true;
+        default: boxed(EqKind::Subscript, *std::get<kBelongToSubscript>(a.belong_to), *std::get<kBelongToSubscript>(b.belong_to)); return true;
         }
     }
 
+    bool decision_var(const DecisionVar& a, const DecisionVar& b) {
+        if (a.kind != b.kind || a.name != b.name) return false;
+        return exprs(a.shape, b.shape) && bound(a.lower_bound, b.lower_bound) && bound(a.upper_bound, b.upper_bound);
+    }
+
+    bool subscript(const Subscript& a, const Subscript& b) {
+        if (a.variable.index() != b.variable.index()) return false;
+        if (a.ndim != b.ndim || a.latex != b.latex) return false;
+        switch (a.variable.index()) {
+        case kSubscriptedPlaceholder:
+            if (!placeholder(*std::get<kSubscriptedPlaceholder>(a.variable), *std::get<kSubscriptedPlaceholder>(b.variable))) return false;
+            break;
+        case kSubscriptedElement: boxed(EqKind::Element, *std::get<kSubscriptedElement>(a.variable), *std::get<kSubscriptedElement>(b.variable)); break;
+        case kSubscriptedDecisionVar: boxed(EqKind::DecisionVar, *std::get<kSubscriptedDecisionVar>(a.variable), *std::get<kSubscriptedDecisionVar>(b.variable)); break;
+        default: boxed(EqKind::Subscript, *std::get<kSubscriptedSubscript>(a.variable), *std::get<kSubscriptedSubscript>(b.variable)); break;
+        }
+        return exprs(a.subscripts, b.subscripts);
+    }
+
+    bool array_length(const ArrayLength& a, const ArrayLength& b) {
+        if (a.array.index() != b.array.index() || a.axis != b.axis) return false;
+        switch (a.array.index()) {
+        case kArrayPlaceholder: return placeholder(std::get<kArrayPlaceholder>(a.array), std::get<kArrayPlaceholder>(b.array));
+        case kArrayElement: boxed(EqKind::Element, *std::get<kArrayElement>(a.array), *std::get<kArrayElement>(b.array)); return true;
+        default: boxed(EqKind::Subscript, *std::get<kArraySubscript>(a.array), *std::get<kArraySubscript>(b.array)); return true;
+        }
+    }
+
+private:
     bool bound(const DecisionVarBound& a, const DecisionVarBound& b) {
         if (a.index() != b.index()) return false;
         switch (a.index()) {
         case kBoundExpression: expr(std::get<kBoundExpression>(a), std::get<kBoundExpression>(b)); return true;
         case kBoundPlaceholder: return placeholder(std::get<kBoundPlaceholder>(a), std::get<kBoundPlaceholder>(b));
-        default: subscript(*std::get<kBoundSubscript>(a), *std::get<kBoundSubscript>(b)); return true;
+        default: boxed(EqKind::Subscript, *std::get<kBoundSubscript>(a), *std::get<kBoundSubscript>(b)); return true;
         }
     }
 
-    bool step_decision_var(const DecisionVar& a, const DecisionVar& b) {
-        if (a.kind != b.kind || a.name != b.name) return false;
-        return exprs(a.shape, b.shape) && bound(a.lower_bound, b.lower_bound) && bound(a.upper_bound, b.upper_bound);
+    // A boxed record is shared by many nodes (every x[k] shows the record of x): a pair of them met
+    // again is not queued again. The walk is a conjunction, so a pair already queued needs no second
+    // look: if it differs, the walk fails there. The memory is a small table that forgets (a pair it
+    // forgot is merely compared again).
+    template <class Record>
+    void boxed(EqKind kind, const Record& a, const Record& b) {
+        const auto ka = reinterpret_cast<std::uintptr_t>(&a);
+        const auto kb = reinterpret_cast<std::uintptr_t>(&b);
+        Met& slot = met_[((ka >> 4) ^ (kb >> 3) ^ (kb >> 11)) % kMet];
+        if (slot.a == &a && slot.b == &b && slot.kind == kind) return;
+        slot = {kind, &a, &b};
+        q_.push({kind, &a, &b});
     }
 
-    bool step_subscript(const Subscript& a, const Subscript& b) {
-        if (a.variable.index() != b.variable.index()) return false;
-        if (a.ndim != b.ndim || a.latex != b.latex) return false;
-        switch (a.variable.index()) {
-        case kSubscriptedPlaceholder:
-            if (!placeholder(std::get<kSubscriptedPlaceholder>(a.variable), std::get<kSubscriptedPlaceholder>(b.variable))) return false;
+    bool step(const EqPair& p) {
+        switch (p.kind) {
+        case EqKind::Expr: return step_expr(*static_cast<const ExprNode*>(p.a), *static_cast<const ExprNode*>(p.b));
+        case EqKind::Cond: return step_cond(*static_cast<const CondNode*>(p.a), *static_cast<const CondNode*>(p.b));
+        case EqKind::Element: return element(*static_cast<const Element*>(p.a), *static_cast<const Element*>(p.b));
+        case EqKind::DecisionVar:
+            return decision_var(*static_cast<const DecisionVar*>(p.a), *static_cast<const DecisionVar*>(p.b));
+        case EqKind::Subscript: return subscript(*static_cast<const Subscript*>(p.a), *static_cast<const Subscript*>(p.b));
+        case EqKind::Terms: window(*static_cast<TermCursor*>(const_cast<void*>(p.a))); return true;
+        }
+        return false;
+    }
+
+    [[gnu::always_inline]] inline static void prefetch_pair(const EqPair& p) {
+        switch (p.kind) {
+        case EqKind::Expr:
+            prefetch_node(*static_cast<const ExprNode*>(p.a));
+            prefetch_node(*static_cast<const ExprNode*>(p.b));
             break;
-        case kSubscriptedElement: element(*std::get<kSubscriptedElement>(a.variable), *std::get<kSubscriptedElement>(b.variable)); break;
-        case kSubscriptedDecisionVar: decision_var(*std::get<kSubscriptedDecisionVar>(a.variable), *std::get<kSubscriptedDecisionVar>(b.variable)); break;
-        default: subscript(*std::get<kSubscriptedSubscript>(a.variable), *std::get<kSubscriptedSubscript>(b.variable)); break;
-        }
-        return exprs(a.subscripts, b.subscripts);
-    }
-
-    bool step_array_length(const ArrayLength& a, const ArrayLength& b) {
-        if (a.array.index() != b.array.index() || a.axis != b.axis) return false;
-        switch (a.array.index()) {
-        case kArrayPlaceholder: return placeholder(std::get<kArrayPlaceholder>(a.array), std::get<kArrayPlaceholder>(b.array));
-        case kArrayElement: element(*std::get<kArrayElement>(a.array), *std::get<kArrayElement>(b.array)); return true;
-        default: subscript(*std::get<kArraySubscript>(a.array), *std::get<kArraySubscript>(b.array)); return true;
+        case EqKind::Cond:
+            prefetch_node(*static_cast<const CondNode*>(p.a));
+            prefetch_node(*static_cast<const CondNode*>(p.b));
+            break;
+        case EqKind::Terms: break;
+        default:
+            prefetch(p.a);
+            prefetch(p.b);
+            break;
         }
     }
 
-    struct PairHash {
-        std::size_t operator()(const std::pair<const void*, const void*>& p) const {
-            return std::hash<const void*>()(p.first) * 31 + std::hash<const void*>()(p.second);
+    [[gnu::always_inline]] inline static void prefetch_inside(const EqPair& p) {
+        switch (p.kind) {
+        case EqKind::Expr:
+            prefetch_out_of_line(*static_cast<const ExprNode*>(p.a));
+            prefetch_out_of_line(*static_cast<const ExprNode*>(p.b));
+            break;
+        case EqKind::Subscript:
+            prefetch_indices(*static_cast<const Subscript*>(p.a));
+            prefetch_indices(*static_cast<const Subscript*>(p.b));
+            break;
+        case EqKind::DecisionVar:
+            prefetch_shape(*static_cast<const DecisionVar*>(p.a));
+            prefetch_shape(*static_cast<const DecisionVar*>(p.b));
+            break;
+        default: break;
         }
+    }
+
+    // Stepping through both lists, not indexing them: a step looks the list's tree up once per leaf.
+    struct TermCursor {
+        TermList::const_iterator a, b, end;
     };
-    std::vector<EqPair> st_;
-    std::unordered_set<std::pair<const void*, const void*>, PairHash> seen_;
+    static constexpr std::size_t kWindow = 32;
+
+    void window(TermCursor& c) {
+        for (std::size_t n = 0; n < kWindow && c.a != c.end; ++n, ++c.a, ++c.b) expr(*c.a, *c.b);
+        if (c.a != c.end) q_.push({EqKind::Terms, &c, nullptr});
+    }
+
+    bool step_expr(const ExprNode& a, const ExprNode& b) {
+        if (&a == &b) {
+            // A shared subtree equals itself unless a NaN literal hides in it; hashing (once per node)
+            // tells. Without this, trees that share subtrees (e = e ** e) would take exponential time.
+            node_hash(a);
+            if (!a.holds_nan) return true;
+        }
+        // Equal values hash alike, so two known hashes that differ settle the question at once.
+        if (a.hashed && b.hashed && a.cached_hash != b.cached_hash) return false;
+        const Expression::Variant v = a.index();
+        if (v != b.index()) return false;
+        if (v >= Expression::UnaryOp && (a.refs > 1 || b.refs > 1)) {
+            // Shared operator nodes may be reached by many paths (e = e ** e doubles the paths at each
+            // step): a pair of them is compared once, which keeps the walk linear in the nodes.
+            if (!seen_.insert(&a, &b)) return true;
+        }
+        switch (v) {
+        case Expression::NumberLit: return eq_numeric_value(a.get<NumericValue>(), b.get<NumericValue>());
+        case Expression::Placeholder: return placeholder(a.get<Placeholder>(), b.get<Placeholder>());
+        case Expression::Element: return element(a.get<Element>(), b.get<Element>());
+        case Expression::DecisionVar: return decision_var(a.get<DecisionVar>(), b.get<DecisionVar>());
+        case Expression::Subscript: return subscript(a.get<Subscript>(), b.get<Subscript>());
+        case Expression::ArrayLength: return array_length(a.get<ArrayLength>(), b.get<ArrayLength>());
+        case Expression::UnaryOp: return unary(a.get<UnaryOp>(), b.get<UnaryOp>());
+        case Expression::BinaryOp: return binary(a.get<BinaryOp>(), b.get<BinaryOp>());
+        case Expression::CommutativeOp: return commutative(a.get<CommutativeOp>(), b.get<CommutativeOp>());
+        case Expression::ReductionOp: return reduction(a.get<ReductionOp>(), b.get<ReductionOp>());
+        }
+        return false;
+    }
+
+    bool step_cond(const CondNode& a, const CondNode& b) {
+        if (&a == &b) {
+            node_hash(a);
+            if (!a.holds_nan) return true;
+        }
+        if (a.hashed && b.hashed && a.cached_hash != b.cached_hash) return false;
+        if (a.index() != b.index()) return false;
+        if (const CompareOp* ca = a.get_if<CompareOp>()) return compare(*ca, b.get<CompareOp>());
+        return logical(a.get<LogicalOp>(), b.get<LogicalOp>());
+    }
+
+    struct Met {
+        EqKind kind = EqKind::Expr;
+        const void* a = nullptr;
+        const void* b = nullptr;
+    };
+    static constexpr std::size_t kMet = 61;
+
+    PairQueue q_;
+    std::deque<TermCursor> cursors_;  // never moved while the walk runs
+    Met met_[kMet];
+    PairSet seen_;
 };
 
 }  // namespace
@@ -236,23 +402,19 @@ bool eq_condition(const ConditionalExpr& a, const ConditionalExpr& b) {
 bool eq_placeholder(const Placeholder& a, const Placeholder& b) { return EqWalk::placeholder(a, b); }
 bool eq_element(const Element& a, const Element& b) {
     EqWalk w;
-    w.element(a, b);
-    return w.run();
+    return w.element(a, b) && w.run();
 }
 bool eq_decision_var(const DecisionVar& a, const DecisionVar& b) {
     EqWalk w;
-    w.decision_var(a, b);
-    return w.run();
+    return w.decision_var(a, b) && w.run();
 }
 bool eq_subscript(const Subscript& a, const Subscript& b) {
     EqWalk w;
-    w.subscript(a, b);
-    return w.run();
+    return w.subscript(a, b) && w.run();
 }
 bool eq_array_length(const ArrayLength& a, const ArrayLength& b) {
     EqWalk w;
-    w.array_length(a, b);
-    return w.run();
+    return w.array_length(a, b) && w.run();
 }
 bool eq_range(const Range& a, const Range& b) {
     EqWalk w;
@@ -285,10 +447,10 @@ bool eq_logical_op(const LogicalOp& a, const LogicalOp& b) {
 bool eq_forall_list(const std::vector<IndexItem>& a, const std::vector<IndexItem>& b) {
     if (a.size() != b.size()) return false;
     EqWalk w;
-    for (std::size_t i = a.size(); i-- > 0;) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i].condition.has_value() != b[i].condition.has_value()) return false;
+        if (!w.element(a[i].element, b[i].element)) return false;
         if (a[i].condition) w.cond(*a[i].condition, *b[i].condition);
-        w.element(a[i].element, b[i].element);
     }
     return w.run();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Structural equality: variants, names, dimensions, kinds and children in order; never descriptions,
 // and never LaTeX texts except that of a Subscript; numbers by value (1 == 1.0, NaN != NaN). The walk
-// uses an explicit stack, so trees of any depth are fine. Equal values hash alike (hashing.hpp); the
+// uses an explicit queue, so trees of any depth are fine. Equal values hash alike (hashing.hpp); the
 // hash-set adaptors below need both.
 #include <cstdint>
 #include <vector>

@@ -16,7 +16,6 @@ namespace {
 struct Pending {
     std::vector<Expression> exprs;
     std::vector<ConditionalExpr> conds;
-    std::vector<std::shared_ptr<const void>> boxes;
     bool draining = false;
 };
 
@@ -41,14 +40,11 @@ void drain(Pending& p, F&& release_self) {
     }
     p.draining = true;
     release_self();
-    while (!p.exprs.empty() || !p.conds.empty() || !p.boxes.empty()) {
+    while (!p.exprs.empty() || !p.conds.empty()) {
         if (!p.exprs.empty()) {
             Expression e = std::move(p.exprs.back());
             p.exprs.pop_back();
             // e is destroyed here; its own destructor only queues its children.
-        } else if (!p.boxes.empty()) {
-            std::shared_ptr<const void> b = std::move(p.boxes.back());
-            p.boxes.pop_back();
         } else {
             ConditionalExpr c = std::move(p.conds.back());
             p.conds.pop_back();
@@ -57,23 +53,36 @@ void drain(Pending& p, F&& release_self) {
     p.draining = false;
 }
 
-// Calls the visitor on every child a record owns directly: expressions, an optional condition, and
-// a term list. Boxed records (element sets, subscripted variables) release themselves (Box).
+// Calls the visitor on every child a record owns directly: expressions (boxed records included), an
+// optional condition, and a term list.
 template <class Visitor>
 struct EachChild {
     Visitor& vis;
+    template <class T>
+    void box(Box<T>& b) { vis.expr(b.node()); }
     void element(Element& e) {
-        if (auto* r = std::get_if<Range>(&e.belong_to)) {
-            vis.expr(r->start);
-            vis.expr(r->end);
+        switch (e.belong_to.index()) {
+        case kBelongToRange: {
+            Range& r = std::get<kBelongToRange>(e.belong_to);
+            vis.expr(r.start);
+            vis.expr(r.end);
+            break;
+        }
+        case kBelongToElement: box(std::get<kBelongToElement>(e.belong_to)); break;
+        case kBelongToSubscript: box(std::get<kBelongToSubscript>(e.belong_to)); break;
+        default: break;
         }
     }
     void bound(DecisionVarBound& b) {
-        if (auto* e = std::get_if<Expression>(&b)) vis.expr(*e);
+        if (auto* e = std::get_if<kBoundExpression>(&b)) vis.expr(*e);
+        else if (auto* s = std::get_if<kBoundSubscript>(&b)) box(*s);
     }
     void operator()(NumericValue&) {}
     void operator()(Placeholder&) {}
-    void operator()(ArrayLength&) {}
+    void operator()(ArrayLength& r) {
+        if (auto* e = std::get_if<kArrayElement>(&r.array)) box(*e);
+        else if (auto* s = std::get_if<kArraySubscript>(&r.array)) box(*s);
+    }
     void operator()(Element& r) { element(r); }
     void operator()(UnaryOp& r) { vis.expr(r.operand); }
     void operator()(BinaryOp& r) {
@@ -87,6 +96,13 @@ struct EachChild {
         vis.cond(r.condition);
     }
     void operator()(Subscript& r) {
+        switch (r.variable.index()) {
+        case kSubscriptedPlaceholder: box(std::get<kSubscriptedPlaceholder>(r.variable)); break;
+        case kSubscriptedElement: box(std::get<kSubscriptedElement>(r.variable)); break;
+        case kSubscriptedDecisionVar: box(std::get<kSubscriptedDecisionVar>(r.variable)); break;
+        case kSubscriptedSubscript: box(std::get<kSubscriptedSubscript>(r.variable)); break;
+        default: break;
+        }
         for (auto& e : r.subscripts) vis.expr(e);
     }
     void operator()(DecisionVar& r) {
@@ -114,11 +130,6 @@ struct ReleasesAny {
 };
 
 }  // namespace
-
-void detail::release_shared(std::shared_ptr<const void> b) {
-    Pending& p = pending();
-    drain(p, [&] { p.boxes.push_back(std::move(b)); });
-}
 
 void throw_wrong_record() { throw std::logic_error("an expression node read as a record it does not hold"); }
 
@@ -250,7 +261,7 @@ std::string decision_var_class_name(DecisionVarKind k) { return std::string(deci
 
 std::uint64_t subscripted_variable_ndim(const SubscriptedVariable& v) {
     switch (v.index()) {
-    case kSubscriptedPlaceholder: return std::get<kSubscriptedPlaceholder>(v).ndim;
+    case kSubscriptedPlaceholder: return std::get<kSubscriptedPlaceholder>(v)->ndim;
     case kSubscriptedElement: return std::get<kSubscriptedElement>(v)->ndim;
     case kSubscriptedDecisionVar: return std::get<kSubscriptedDecisionVar>(v)->ndim();
     default: return std::get<kSubscriptedSubscript>(v)->ndim;

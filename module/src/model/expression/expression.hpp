@@ -21,13 +21,6 @@
 
 namespace quenlith::model {
 
-
-namespace detail {
-// Releases the last reference to a boxed record without recursing: chains of boxes (an element over
-// an element over ...) may be far deeper than the C++ stack allows.
-void release_shared(std::shared_ptr<const void> p);
-}  // namespace detail
-
 namespace detail {
 template <class T, class... Ts>
 constexpr std::size_t index_among() {
@@ -48,29 +41,6 @@ struct alternative_index_of<std::variant<Ts...>, T> {
 // name their cases with these, so that reordering a variant cannot silently change what they mean.
 template <class V, class T>
 inline constexpr std::size_t alternative_index = detail::alternative_index_of<V, T>::value;
-
-// A shared, immutable boxed value with value semantics (copy = pointer copy).
-template <class T>
-class Box {
-public:
-    Box(T v) : p_(std::make_shared<const T>(std::move(v))) {}
-    // Shows a record that lives elsewhere (inside a node), kept alive by `owner`, instead of a copy.
-    Box(std::shared_ptr<const void> owner, const T* record) : p_(std::move(owner), record) {}
-    Box(const Box&) = default;
-    Box(Box&&) noexcept = default;
-    Box& operator=(const Box&) = default;
-    Box& operator=(Box&&) noexcept = default;
-    ~Box() {
-        if (p_ && p_.use_count() == 1) detail::release_shared(std::move(p_));
-    }
-    const T& operator*() const { return *p_; }
-    const T* operator->() const { return p_.get(); }
-    const T& get() const { return *p_; }
-    long use_count() const { return p_.use_count(); }
-
-private:
-    std::shared_ptr<const T> p_;
-};
 
 enum class DecisionVarKind : std::uint8_t { Binary = 0, Integer = 1, Continuous = 2, SemiInteger = 3, SemiContinuous = 4 };
 enum class UnaryOpKind : std::uint8_t { Abs = 0, Ceil = 1, Floor = 2, Ln = 3, Log10 = 4, Log2 = 5 };
@@ -175,11 +145,36 @@ private:
     CountedPtr<const CondNode> node_;
 };
 
+template <class Record>
+struct ExprNodeOf;
+
+// A record that is itself an expression (placeholder, element, subscript, decision variable) held
+// by another record: a handle on the node holding it, with value semantics (copy = pointer copy).
+// Boxing a record makes a node of it; a record that already lives in a node is shared, not copied.
+template <class T>
+class Box {
+public:
+    Box(T v) : node_(Expression::make(std::move(v))) {}
+    // Shares the record of `node`, which must hold a T.
+    explicit Box(Expression node) : node_(std::move(node)) { static_cast<void>(node_.get<T>()); }
+    const T& operator*() const { return get(); }
+    const T* operator->() const { return &get(); }
+    const T& get() const { return static_cast<const ExprNodeOf<T>&>(node_.node()).record; }
+    long use_count() const { return node_.ptr().use_count(); }
+    const Expression& node() const { return node_; }
+    // The node, for the iterative release of deep trees (which may move it out).
+    Expression& node() { return node_; }
+
+private:
+    Expression node_;
+};
+
 namespace detail {
 
 // The count of owners of a piece of a term list; a plain integer, like the nodes' own counts.
 struct TermShared {
     mutable std::uint32_t refs = 1;
+    bool own_memory = false;  // made by the allocator named with use_node_memory
 };
 
 template <class T>
@@ -189,8 +184,8 @@ using TermRef = CountedPtr<T>;
 // a prefix of it. Items [0, size) never change once written and never move (the block never grows),
 // so a reference into it stays valid while the block lives.
 struct alignas(Expression) TermChunk : TermShared {
-    std::size_t size = 0;
-    std::size_t capacity = 0;
+    std::uint32_t size = 0;  // a list of 2^32 terms would not fit in memory
+    std::uint32_t capacity = 0;
     Expression* items() { return reinterpret_cast<Expression*>(this + 1); }
     const Expression* items() const { return reinterpret_cast<const Expression*>(this + 1); }
     static TermRef<TermChunk> create(std::size_t capacity);
@@ -202,11 +197,12 @@ struct alignas(Expression) TermChunk : TermShared {
 // between the versions of a list, so appending, concatenating, prepending and changing one term
 // copy only a path of the tree.
 struct TermRope : TermShared {
-    std::size_t size = 0;
     std::uint8_t height = 0;  // 0 for a leaf
+    std::size_t size = 0;
     TermRef<TermChunk> chunk;  // leaf only
     std::size_t offset = 0;    // leaf only
     TermRef<TermRope> left, right;  // inner only
+    static TermRope* create();
     static void destroy(TermRope* r);
 };
 
@@ -300,10 +296,12 @@ private:
 
     detail::TermRef<detail::TermRope> root_;
     detail::TermRef<detail::TermChunk> chunk_;
-    std::size_t chunk_len_ = 0;  // the prefix of the chunk that belongs to this list
     Expression slot_[2];
+    // Counts kept small: a sum node is mostly its list. 2^32 literal terms would take more memory
+    // than a machine has (8 bytes each at least).
+    std::uint32_t literals_ = 0;
+    std::uint8_t chunk_len_ = 0;  // the prefix of the chunk that belongs to this list (at most 32)
     std::uint8_t slots_ = 0;
-    std::size_t literals_ = 0;
 };
 
 // ---- records --------------------------------------------------------------------------------------
@@ -358,9 +356,10 @@ struct DecisionVar {
 };
 
 // What a Subscript subscripts: Placeholder | Element | Variable | Subscript (in this variant order).
-// A stored Subscript never holds the Subscript variant: subscripting a subscript flattens.
-using SubscriptedVariable = std::variant<Placeholder, Box<Element>, Box<DecisionVar>, Box<Subscript>>;
-inline constexpr std::size_t kSubscriptedPlaceholder = alternative_index<SubscriptedVariable, Placeholder>;
+// A stored Subscript never holds the Subscript variant: subscripting a subscript flattens. Each is
+// boxed (subscripts are many: c[k] shares the placeholder's node instead of copying its record).
+using SubscriptedVariable = std::variant<Box<Placeholder>, Box<Element>, Box<DecisionVar>, Box<Subscript>>;
+inline constexpr std::size_t kSubscriptedPlaceholder = alternative_index<SubscriptedVariable, Box<Placeholder>>;
 inline constexpr std::size_t kSubscriptedElement = alternative_index<SubscriptedVariable, Box<Element>>;
 inline constexpr std::size_t kSubscriptedDecisionVar = alternative_index<SubscriptedVariable, Box<DecisionVar>>;
 inline constexpr std::size_t kSubscriptedSubscript = alternative_index<SubscriptedVariable, Box<Subscript>>;
@@ -399,10 +398,15 @@ struct BinaryOp {
 };
 
 struct CommutativeOp {
-    TermList terms;
-    OptText latex;
+    CommutativeOp() = default;
+    CommutativeOp(TermList t, OptText l, CommutativeOpKind k) : terms(std::move(t)), kind(k), latex(std::move(l)) {}
+
+    // The kind sits in the list's tail padding: a two-term sum or product node is 64 bytes.
+    [[no_unique_address]] TermList terms;
     CommutativeOpKind kind = CommutativeOpKind::Add;
+    OptText latex;
 };
+static_assert(sizeof(CommutativeOp) <= 48);
 
 struct ReductionOp {
     Element index;
@@ -435,6 +439,8 @@ struct DummyIndexedVar {
 
 // ---- nodes ----------------------------------------------------------------------------------------
 
+// The records an expression node may hold, in the order of Expression::Variant (a list of types: a
+// node holds exactly one of them, sized by it).
 using ExprVariant = std::variant<NumericValue, Placeholder, Element, DecisionVar, Subscript, ArrayLength,
                                  UnaryOp, BinaryOp, CommutativeOp, ReductionOp>;
 using CondVariant = std::variant<CompareOp, LogicalOp>;
@@ -467,10 +473,26 @@ inline NodeMemory node_memory;
 }  // namespace detail
 
 // Makes nodes live in memory from these two functions from now on (allocate returns null when out of
-// memory). Not thread-safe: call it before any other thread makes nodes.
+// memory). Only the first call counts: nodes made by one allocator are released by it. Not
+// thread-safe: call it before any other thread makes nodes.
 inline void use_node_memory(void* (*allocate)(std::size_t), void (*release)(void*)) {
-    detail::node_memory = {allocate, release};
+    if (detail::node_memory.allocate == nullptr) detail::node_memory = {allocate, release};
 }
+
+namespace detail {
+// A block for a node or a piece of a term list; `own` tells which allocator made it.
+inline void* allocate_block(std::size_t size, bool& own) {
+    const NodeMemory m = node_memory;
+    own = m.allocate != nullptr;
+    void* p = own ? m.allocate(size) : ::operator new(size);
+    if (!p) throw std::bad_alloc();
+    return p;
+}
+inline void release_block(void* p, bool own) {
+    if (own) node_memory.release(p);
+    else ::operator delete(p);
+}
+}  // namespace detail
 
 template <class Record>
 struct ExprNodeOf;
@@ -553,15 +575,12 @@ private:
 
 template <class Record, class... Args>
 ExprNodeOf<Record>* ExprNode::create(Args&&... args) {
-    const detail::NodeMemory m = detail::node_memory;
-    const bool own = m.allocate != nullptr;
-    void* p = own ? m.allocate(sizeof(ExprNodeOf<Record>)) : ::operator new(sizeof(ExprNodeOf<Record>));
-    if (!p) throw std::bad_alloc();
+    bool own = false;
+    void* p = detail::allocate_block(sizeof(ExprNodeOf<Record>), own);
     try {
         return new (p) ExprNodeOf<Record>(own, std::forward<Args>(args)...);
     } catch (...) {
-        if (own) m.release(p);
-        else ::operator delete(p);
+        detail::release_block(p, own);
         throw;
     }
 }

@@ -8,7 +8,7 @@ namespace quenlith::model {
 
 std::string subscripted_variable_name(const SubscriptedVariable& v) {
     switch (v.index()) {
-    case kSubscriptedPlaceholder: return std::get<kSubscriptedPlaceholder>(v).name;
+    case kSubscriptedPlaceholder: return std::get<kSubscriptedPlaceholder>(v)->name;
     case kSubscriptedElement: return std::get<kSubscriptedElement>(v)->name;
     case kSubscriptedDecisionVar: return std::get<kSubscriptedDecisionVar>(v)->name;
     default: return fmt_subscript(*std::get<kSubscriptedSubscript>(v));
@@ -47,12 +47,24 @@ Result<std::vector<Expression>> elements_to_subscripts(const std::vector<Element
 
 Result<SubscriptedVariable> placeholder_to_subscripted_variable(Placeholder p) {
     if (p.ndim == 0) return not_subscriptable_error(named_record("Placeholder", p.name));
-    return SubscriptedVariable(std::in_place_index<kSubscriptedPlaceholder>, std::move(p));
+    return SubscriptedVariable(std::in_place_index<kSubscriptedPlaceholder>, Box<Placeholder>(std::move(p)));
+}
+
+Result<SubscriptedVariable> placeholder_to_subscripted_variable(const Expression& placeholder) {
+    const Placeholder& p = placeholder.get<Placeholder>();
+    if (p.ndim == 0) return not_subscriptable_error(named_record("Placeholder", p.name));
+    return SubscriptedVariable(std::in_place_index<kSubscriptedPlaceholder>, Box<Placeholder>(placeholder));
 }
 
 Result<SubscriptedVariable> element_to_subscripted_variable(Element e) {
     if (e.ndim == 0) return not_subscriptable_error(named_record("Element", e.name));
     return SubscriptedVariable(std::in_place_index<kSubscriptedElement>, Box<Element>(std::move(e)));
+}
+
+Result<SubscriptedVariable> element_to_subscripted_variable(const Expression& element) {
+    const Element& e = element.get<Element>();
+    if (e.ndim == 0) return not_subscriptable_error(named_record("Element", e.name));
+    return SubscriptedVariable(std::in_place_index<kSubscriptedElement>, Box<Element>(element));
 }
 
 Result<SubscriptedVariable> decision_var_to_subscripted_variable(DecisionVar v) {
@@ -64,7 +76,7 @@ Result<SubscriptedVariable> decision_var_to_subscripted_variable(const Expressio
     const DecisionVar& v = var.get<DecisionVar>();
     if (v.shape.empty()) return not_subscriptable_error(named_record(decision_var_class_name(v.kind), v.name));
     return SubscriptedVariable(std::in_place_index<kSubscriptedDecisionVar>,
-                               Box<DecisionVar>(std::make_shared<const Expression>(var), &v));
+                               Box<DecisionVar>(var));
 }
 
 Result<SubscriptedVariable> subscript_to_subscripted_variable(Subscript s) {

@@ -15,8 +15,10 @@ Result<std::vector<Expression>> elements_to_subscripts(const std::vector<Element
 Result<SubscriptedVariable> placeholder_to_subscripted_variable(Placeholder p);
 Result<SubscriptedVariable> element_to_subscripted_variable(Element e);
 Result<SubscriptedVariable> decision_var_to_subscripted_variable(DecisionVar v);
-// The same for a decision-variable node: every subscript of the variable shows the node's own record
-// instead of a copy of it (name, shape, bounds and texts).
+// The same for a placeholder, element or decision-variable node: every subscript of it shares the
+// node instead of a copy of its record (name, shape, bounds and texts).
+Result<SubscriptedVariable> placeholder_to_subscripted_variable(const Expression& placeholder);
+Result<SubscriptedVariable> element_to_subscripted_variable(const Expression& element);
 Result<SubscriptedVariable> decision_var_to_subscripted_variable(const Expression& var);
 Result<SubscriptedVariable> subscript_to_subscripted_variable(Subscript s);
 

@@ -9,21 +9,35 @@ namespace quenlith::model {
 namespace detail {
 
 TermRef<TermChunk> TermChunk::create(std::size_t capacity) {
-    void* mem = ::operator new(sizeof(TermChunk) + capacity * sizeof(Expression));
+    bool own = false;
+    void* mem = allocate_block(sizeof(TermChunk) + capacity * sizeof(Expression), own);
     auto* c = new (mem) TermChunk;
-    c->capacity = capacity;
+    c->own_memory = own;
+    c->capacity = static_cast<std::uint32_t>(capacity);
     return TermRef<TermChunk>(c);
 }
 
 void TermChunk::destroy(TermChunk* c) {
     Expression* items = c->items();
     for (std::size_t i = 0; i < c->size; ++i) items[i].~Expression();
+    const bool own = c->own_memory;
     c->~TermChunk();
-    ::operator delete(c);
+    release_block(c, own);
+}
+
+TermRope* TermRope::create() {
+    bool own = false;
+    auto* r = new (allocate_block(sizeof(TermRope), own)) TermRope;
+    r->own_memory = own;
+    return r;
 }
 
 // The tree is balanced, so releasing it recurses only as deep as its height (logarithmic in size).
-void TermRope::destroy(TermRope* r) { delete r; }
+void TermRope::destroy(TermRope* r) {
+    const bool own = r->own_memory;
+    r->~TermRope();
+    release_block(r, own);
+}
 
 }  // namespace detail
 
@@ -49,7 +63,7 @@ void put(TermChunk& c, Expression e) {
 const Expression* leaf_items(const TermRope* t) { return t->chunk->items() + t->offset; }
 
 RopeRef leaf(ChunkRef chunk, std::size_t offset, std::size_t size) {
-    auto* r = new TermRope;
+    auto* r = TermRope::create();
     r->chunk = std::move(chunk);
     r->offset = offset;
     r->size = size;
@@ -57,7 +71,7 @@ RopeRef leaf(ChunkRef chunk, std::size_t offset, std::size_t size) {
 }
 
 RopeRef inner(RopeRef l, RopeRef r) {
-    auto* t = new TermRope;
+    auto* t = TermRope::create();
     t->size = l->size + r->size;
     t->height = static_cast<std::uint8_t>(1 + std::max(l->height, r->height));
     t->left = std::move(l);

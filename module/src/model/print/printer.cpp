@@ -250,7 +250,7 @@ public:
 
     void subscripted_variable(const SubscriptedVariable& v) {
         switch (v.index()) {
-        case kSubscriptedPlaceholder: placeholder(std::get<kSubscriptedPlaceholder>(v)); break;
+        case kSubscriptedPlaceholder: placeholder(*std::get<kSubscriptedPlaceholder>(v)); break;
         case kSubscriptedElement: element(*std::get<kSubscriptedElement>(v)); break;
         case kSubscriptedDecisionVar: decision_var(*std::get<kSubscriptedDecisionVar>(v)); break;
         default: subscript(*std::get<kSubscriptedSubscript>(v)); break;
@@ -496,7 +496,7 @@ public:
         if (!enter(guard)) return;
         const SubscriptedVariable& v = s.variable;
         switch (v.index()) {
-        case kSubscriptedPlaceholder: out += std::get<kSubscriptedPlaceholder>(v).name; break;
+        case kSubscriptedPlaceholder: out += std::get<kSubscriptedPlaceholder>(v)->name; break;
         case kSubscriptedElement: out += std::get<kSubscriptedElement>(v)->name; break;
         case kSubscriptedDecisionVar: out += std::get<kSubscriptedDecisionVar>(v)->name; break;
         default: quoted_subscript(*std::get<kSubscriptedSubscript>(v)); break;

@@ -116,11 +116,10 @@ struct NodeView {
 NodeView read_node(std::string_view bytes) {
     NodeView n;
     Spans spans(bytes);
-    FieldCursor c(spans);
-    Field f;
-    while (c.next(f))
+    for_each_field(spans, [&](const Field& f) {
         if (f.type == WireType::Length && f.number >= expr_node::number_lit && f.number <= expr_node::reduction_op)
             oneof_into(n.member, n.body, f);
+    });
     return n;
 }
 
@@ -132,37 +131,37 @@ struct Scalars {
 
 Scalars read_scalars(const Spans& s, std::uint32_t max_field) {
     Scalars out;
-    FieldCursor c(s);
-    Field f;
-    while (c.next(f))
+    for_each_field(s, [&](const Field& f) {
         if (f.type == WireType::Varint && f.number <= max_field) out.v[f.number] = f.varint;
+    });
     return out;
 }
 
 std::string read_string(const Spans& s, std::uint32_t field) {
     std::string out;
-    FieldCursor c(s);
-    Field f;
-    while (c.next(f))
+    for_each_field(s, [&](const Field& f) {
         if (f.number == field && f.type == WireType::Length) out.assign(f.bytes);
+    });
     return out;
+}
+
+void append_ids(const Spans& s, std::uint32_t field, std::vector<std::uint64_t>& out) {
+    for_each_field(s, [&](const Field& f) {
+        if (f.number == field) append_uint64s(f, out);
+    });
 }
 
 std::vector<std::uint64_t> read_ids(const Spans& s, std::uint32_t field) {
     std::vector<std::uint64_t> out;
-    FieldCursor c(s);
-    Field f;
-    while (c.next(f))
-        if (f.number == field) append_uint64s(f, out);
+    append_ids(s, field, out);
     return out;
 }
 
 std::optional<Spans> read_message(const Spans& s, std::uint32_t field) {
     std::optional<Spans> out;
-    FieldCursor c(s);
-    Field f;
-    while (c.next(f))
+    for_each_field(s, [&](const Field& f) {
         if (f.number == field && f.type == WireType::Length) merge_into(out, f);
+    });
     return out;
 }
 
@@ -173,13 +172,11 @@ struct IndexView {
 
 IndexView read_index(const Spans& s) {
     IndexView out;
-    FieldCursor c(s);
-    Field f;
-    while (c.next(f)) {
-        if (f.type != WireType::Varint) continue;
+    for_each_field(s, [&](const Field& f) {
+        if (f.type != WireType::Varint) return;
         if (f.number == index::element_id) out.element_id = f.varint;
         if (f.number == index::condition_id) out.condition_id = f.varint;
-    }
+    });
     return out;
 }
 
@@ -188,10 +185,7 @@ IndexView read_index(const Spans& s) {
 class NodeDecoder {
 public:
     explicit NodeDecoder(std::vector<std::string_view> nodes)
-        : nodes_(std::move(nodes)), expressions_(nodes_.size()), conditions_(nodes_.size()),
-          in_progress_(nodes_.size(), 0), referenced_(nodes_.size(), 0) {
-        count_references();
-    }
+        : nodes_(std::move(nodes)), expressions_(nodes_.size()), in_progress_(nodes_.size(), 0) {}
 
     Result<std::uint64_t> lookup(std::uint64_t id, const char* message) const {
         if (id >= nodes_.size()) return decode_error(message);
@@ -208,11 +202,11 @@ public:
     }
 
     Result<ConditionalExpr> condition(std::uint64_t id) {
-        if (!conditions_[id].empty()) return conditions_[id];
+        if (auto cached = conditions_.find(id); cached != conditions_.end()) return cached->second;
         Visit visit(*this, id, kCondition);
         if (visit.error) return *visit.error;
         QL_TRY_ASSIGN(auto c, condition_uncached(id));
-        conditions_[id] = c;
+        conditions_.emplace(id, c);
         return c;
     }
 
@@ -268,14 +262,16 @@ private:
                 return integer_lit(static_cast<std::int64_t>(m[number_lit::value]));
             return decode_error(text::number_lit_type);
         }
-        case expr_node::placeholder: return placeholder_to_expression(placeholder(node.body));
+        // The records go into their nodes without a copy; scalar_expression then refuses the ones
+        // that keep dimensions, with the same error as the record's own conversion.
+        case expr_node::placeholder: return scalar_expression(Expression::make(placeholder(node.body)));
         case expr_node::element: {
             QL_TRY_ASSIGN(auto el, element(id, node));
-            return element_to_expression(el);
+            return scalar_expression(Expression::make(std::move(el)));
         }
         case expr_node::decision_var: {
             QL_TRY_ASSIGN(auto v, decision_var(id, node));
-            return decision_var_to_expression(v);
+            return scalar_expression(Expression::make(std::move(v)));
         }
         case expr_node::array_length: {
             Scalars m = read_scalars(node.body, array_length::axis);
@@ -286,7 +282,7 @@ private:
         }
         case expr_node::subscript: {
             QL_TRY_ASSIGN(auto s, subscript(id, node));
-            return subscript_to_expression(s);
+            return scalar_expression(Expression::make(std::move(s)));
         }
         case expr_node::unary_op: {
             Scalars m = read_scalars(node.body, unary_op::operand_id);
@@ -318,11 +314,7 @@ private:
         }
         case expr_node::commutative_op: {
             std::vector<Expression> terms;
-            for (std::uint64_t t : read_ids(node.body, commutative_op::term_ids)) {
-                QL_TRY_ASSIGN(auto term_id, lookup(t, text::term_id));
-                QL_TRY_ASSIGN(auto term, expression(term_id));
-                terms.push_back(std::move(term));
-            }
+            QL_TRY(expressions_of(node.body, commutative_op::term_ids, text::term_id, terms));
             switch (enum_value(read_scalars(node.body, commutative_op::kind)[commutative_op::kind])) {
             case commutative_op::add: return Expression::make(new_add_op(std::move(terms)));
             case commutative_op::mul: return Expression::make(new_mul_op(std::move(terms)));
@@ -371,7 +363,9 @@ private:
                 return decode_error(text::condition_commutative);
             LogicalOp op;
             op.kind = static_cast<LogicalOpKind>(kind - commutative_op::logical_offset);
-            for (std::uint64_t t : read_ids(node.body, commutative_op::term_ids)) {
+            std::vector<std::uint64_t> ids = read_ids(node.body, commutative_op::term_ids);
+            op.terms.reserve(ids.size());
+            for (std::uint64_t t : ids) {
                 QL_TRY_ASSIGN(auto term_id, lookup(t, text::term_id));
                 QL_TRY_ASSIGN(auto term, condition(term_id));
                 op.terms.push_back(std::move(term));
@@ -391,7 +385,7 @@ private:
         Visit visit(*this, id, kElement);
         if (visit.error) return *visit.error;
         QL_TRY_ASSIGN(auto el, element_uncached(node));
-        if (referenced_[id] > 1) elements_.emplace(id, el);
+        elements_.emplace(id, el);
         return el;
     }
 
@@ -399,11 +393,10 @@ private:
         std::uint32_t member = 0;
         Spans set;
         {
-            FieldCursor c(node.body);
-            Field f;
-            while (c.next(f))
+            for_each_field(node.body, [&](const Field& f) {
                 if (f.type == WireType::Length && (f.number == element::bound || f.number == element::range))
                     oneof_into(member, set, f);
+            });
         }
         std::optional<BelongTo> belong_to;
         if (member == element::range) {
@@ -445,22 +438,13 @@ private:
         return new_element(read_string(node.body, element::name), std::move(*belong_to), std::nullopt, std::nullopt);
     }
 
+    // Not cached: a decision variable is rebuilt only by its expression and by the variable of its
+    // subscripts, both cached.
     Result<DecisionVar> decision_var(std::uint64_t id, const NodeView& node) {
-        if (auto cached = decision_vars_.find(id); cached != decision_vars_.end()) return cached->second;
         Visit visit(*this, id, kDecisionVar);
         if (visit.error) return *visit.error;
-        QL_TRY_ASSIGN(auto v, decision_var_uncached(node));
-        if (referenced_[id] > 1) decision_vars_.emplace(id, v);
-        return v;
-    }
-
-    Result<DecisionVar> decision_var_uncached(const NodeView& node) {
         DecisionVar v;
-        for (std::uint64_t s : read_ids(node.body, decision_var::shape_ids)) {
-            QL_TRY_ASSIGN(auto shape_id, lookup(s, text::shape_id));
-            QL_TRY_ASSIGN(auto e, expression(shape_id));
-            v.shape.push_back(std::move(e));
-        }
+        QL_TRY(expressions_of(node.body, decision_var::shape_ids, text::shape_id, v.shape));
         v.name = read_string(node.body, decision_var::name);
         std::uint32_t type = enum_value(read_scalars(node.body, decision_var::type)[decision_var::type]);
         if (type == decision_var::type_binary) {
@@ -522,101 +506,85 @@ private:
         }
     }
 
+    // Not cached: a subscript is rebuilt once by each node that refers to it (its expression, the
+    // variable of subscripts over it, a bound, a set, an array length), and those are cached.
     Result<Subscript> subscript(std::uint64_t id, const NodeView& node) {
-        if (auto cached = subscripts_.find(id); cached != subscripts_.end()) return cached->second;
         Visit visit(*this, id, kSubscript);
         if (visit.error) return *visit.error;
-        QL_TRY_ASSIGN(auto s, subscript_uncached(node));
-        if (referenced_[id] > 1) subscripts_.emplace(id, s);
-        return s;
-    }
-
-    Result<Subscript> subscript_uncached(const NodeView& node) {
         QL_TRY_ASSIGN(auto variable_id, lookup(read_scalars(node.body, subscript::variable_id)[subscript::variable_id],
                                    text::subscript_variable_id));
-        NodeView target = read_node(nodes_[variable_id]);
-        std::optional<SubscriptedVariable> variable;
+        QL_TRY_ASSIGN(auto variable, subscripted_variable(variable_id));
+        std::vector<Expression> subscripts;
+        QL_TRY(expressions_of(node.body, subscript::subscript_ids, text::subscript_id, subscripts));
+        QL_TRY_ASSIGN(auto checked, validate_subscripts(std::move(subscripts)));
+        return new_subscript(std::move(variable), std::move(checked));
+    }
+
+    // What a subscript node subscripts, made once per node and shared by all the subscripts over it
+    // (a decision variable or a set is then boxed once, not once per subscript).
+    Result<SubscriptedVariable> subscripted_variable(std::uint64_t id) {
+        if (auto cached = variables_.find(id); cached != variables_.end()) return cached->second;
+        QL_TRY_ASSIGN(auto v, subscripted_variable_uncached(id));
+        variables_.emplace(id, v);
+        return v;
+    }
+
+    Result<SubscriptedVariable> subscripted_variable_uncached(std::uint64_t id) {
+        NodeView target = read_node(nodes_[id]);
         switch (target.member) {
         case 0: return decode_error(text::no_kind);
-        case expr_node::placeholder: {
-            QL_TRY_ASSIGN(auto v, placeholder_to_subscripted_variable(placeholder(target.body)));
-            variable = std::move(v);
-            break;
-        }
+        case expr_node::placeholder: return placeholder_to_subscripted_variable(placeholder(target.body));
         case expr_node::element: {
-            QL_TRY_ASSIGN(auto el, element(variable_id, target));
-            QL_TRY_ASSIGN(auto v, element_to_subscripted_variable(std::move(el)));
-            variable = std::move(v);
-            break;
+            QL_TRY_ASSIGN(auto el, element(id, target));
+            return element_to_subscripted_variable(std::move(el));
         }
         case expr_node::decision_var: {
-            QL_TRY_ASSIGN(auto dv, decision_var(variable_id, target));
-            QL_TRY_ASSIGN(auto v, decision_var_to_subscripted_variable(std::move(dv)));
-            variable = std::move(v);
-            break;
+            QL_TRY_ASSIGN(auto dv, decision_var(id, target));
+            return decision_var_to_subscripted_variable(std::move(dv));
         }
         case expr_node::subscript: {
-            QL_TRY_ASSIGN(auto inner, subscript(variable_id, target));
-            QL_TRY_ASSIGN(auto v, subscript_to_subscripted_variable(std::move(inner)));
-            variable = std::move(v);
-            break;
+            QL_TRY_ASSIGN(auto inner, subscript(id, target));
+            return subscript_to_subscripted_variable(std::move(inner));
         }
         default: return decode_error(text::invalid_message);
         }
-        std::vector<Expression> subscripts;
-        for (std::uint64_t s : read_ids(node.body, subscript::subscript_ids)) {
-            QL_TRY_ASSIGN(auto subscript_id, lookup(s, text::subscript_id));
-            QL_TRY_ASSIGN(auto e, expression(subscript_id));
-            subscripts.push_back(std::move(e));
+    }
+
+    // The expressions that the ids of a repeated field name, in order, appended to `out`.
+    // The ids are read onto a stack shared by the nested calls (no vector per node): this call's ids
+    // are [base, end) of it, and the calls it makes push theirs above and take them off again.
+    Status expressions_of(const Spans& body, std::uint32_t field, const char* bad_id, std::vector<Expression>& out) {
+        const std::size_t base = ids_.size();
+        append_ids(body, field, ids_);
+        const std::size_t end = ids_.size();
+        out.reserve(out.size() + (end - base));
+        Status status = ok_status();
+        for (std::size_t k = base; k < end; ++k) {
+            auto id = lookup(ids_[k], bad_id);
+            if (!id.ok()) {
+                status = id.error();
+                break;
+            }
+            auto e = expression(id.value());
+            if (!e.ok()) {
+                status = e.error();
+                break;
+            }
+            out.push_back(std::move(e).value());
         }
-        QL_TRY_ASSIGN(auto checked, validate_subscripts(std::move(subscripts)));
-        return new_subscript(std::move(*variable), std::move(checked));
+        ids_.resize(base);
+        return status;
     }
 
     std::vector<std::string_view> nodes_;
-    // Each (node, context) is rebuilt once; later references share the result.
+    // Each node is rebuilt once as an expression, a condition, an element and a subscripted variable;
+    // later references share the result. The other records are rebuilt only by these.
     std::vector<Expression> expressions_;
-    std::vector<ConditionalExpr> conditions_;
+    std::unordered_map<std::uint64_t, ConditionalExpr> conditions_;
     std::unordered_map<std::uint64_t, Element> elements_;
-    std::unordered_map<std::uint64_t, DecisionVar> decision_vars_;
-    std::unordered_map<std::uint64_t, Subscript> subscripts_;
+    std::unordered_map<std::uint64_t, SubscriptedVariable> variables_;
     std::vector<std::uint8_t> in_progress_;
-    // How many references each node has (capped at 2): a record met once is not worth keeping.
-    std::vector<std::uint8_t> referenced_;
-
-    void count_references() {
-        auto count = [this](std::uint64_t id) {
-            if (id < referenced_.size() && referenced_[id] < 2) ++referenced_[id];
-        };
-        for (std::string_view bytes : nodes_) {
-            NodeView node = read_node(bytes);
-            switch (node.member) {
-            case expr_node::element:
-                if (auto set = read_message(node.body, element::range)) {
-                    Scalars r = read_scalars(*set, range::end_id);
-                    count(r[range::start_id]);
-                    count(r[range::end_id]);
-                }
-                if (auto set = read_message(node.body, element::bound)) count(read_scalars(*set, bound::bound_id)[bound::bound_id]);
-                break;
-            case expr_node::decision_var:
-                for (std::uint64_t id : read_ids(node.body, decision_var::shape_ids)) count(id);
-                for (std::uint32_t field : {decision_var::lower_bound, decision_var::upper_bound})
-                    if (auto b = read_message(node.body, field)) count(read_scalars(*b, bound::bound_id)[bound::bound_id]);
-                break;
-            case expr_node::subscript:
-                count(read_scalars(node.body, subscript::variable_id)[subscript::variable_id]);
-                break;
-            case expr_node::array_length:
-                count(read_scalars(node.body, array_length::array_id)[array_length::array_id]);
-                break;
-            case expr_node::reduction_op:
-                if (auto index = read_message(node.body, reduction_op::index)) count(read_index(*index).element_id);
-                break;
-            default: break;  // the other references lead to expressions and conditions, always kept
-            }
-        }
-    }
+    std::vector<std::uint64_t> ids_;  // the stack of expressions_of
 };
 
 // ---- messages above the nodes ---------------------------------------------------------------------
@@ -626,14 +594,21 @@ struct ExprView {
     std::vector<std::string_view> nodes;
 };
 
+// The number of occurrences of a field: tables are counted before they are read, so that their
+// vectors are allocated once.
+std::size_t count_fields(const Spans& s, std::uint32_t field, WireType type) {
+    std::size_t n = 0;
+    for_each_field(s, [&](const Field& f) { n += f.number == field && f.type == type; });
+    return n;
+}
+
 ExprView read_expr(const Spans& s) {
     ExprView out;
-    FieldCursor c(s);
-    Field f;
-    while (c.next(f)) {
+    out.nodes.reserve(count_fields(s, expr::expr_nodes, WireType::Length));
+    for_each_field(s, [&](const Field& f) {
         if (f.number == expr::root_id && f.type == WireType::Varint) out.root_id = f.varint;
         if (f.number == expr::expr_nodes && f.type == WireType::Length) out.nodes.push_back(f.bytes);
-    }
+    });
     return out;
 }
 
@@ -647,13 +622,12 @@ Result<Expression> decode_expr(const Spans& message) {
 Result<ForallList> decode_forall_list(const Spans& message) {
     std::vector<Spans> indices;
     std::vector<std::string_view> nodes;
-    FieldCursor c(message);
-    Field f;
-    while (c.next(f)) {
-        if (f.type != WireType::Length) continue;
+    nodes.reserve(count_fields(message, forall_list::expr_nodes, WireType::Length));
+    for_each_field(message, [&](const Field& f) {
+        if (f.type != WireType::Length) return;
         if (f.number == forall_list::indices) indices.emplace_back(f.bytes);
         if (f.number == forall_list::expr_nodes) nodes.push_back(f.bytes);
-    }
+    });
     NodeDecoder decoder(std::move(nodes));
     ForallList items;
     for (const Spans& index : indices) {
@@ -698,14 +672,12 @@ Result<CustomPenaltyTerm> decode_custom_penalty_term(const Spans& body) {
 // value holds the default (empty) message.
 std::map<std::string, Spans> read_map(const Spans& body, std::uint32_t field) {
     std::map<std::string, Spans> out;
-    FieldCursor c(body);
-    Field f;
-    while (c.next(f)) {
-        if (f.number != field || f.type != WireType::Length) continue;
+    for_each_field(body, [&](const Field& f) {
+        if (f.number != field || f.type != WireType::Length) return;
         Spans entry(f.bytes);
         std::optional<Spans> value = read_message(entry, map_entry::value);
         out.insert_or_assign(read_string(entry, map_entry::key), value ? std::move(*value) : Spans());
-    }
+    });
     return out;
 }
 
@@ -756,13 +728,11 @@ Result<DecodedObject> deserialize(std::string_view bytes) {
     Spans body;
     {
         Spans header(bytes);
-        FieldCursor c(header);
-        Field f;
-        while (c.next(f)) {
+        for_each_field(header, [&](const Field& f) {
             if (f.number == header::version && f.type == WireType::Varint) version = f.varint;
             if (f.type == WireType::Length && f.number >= header::problem && f.number <= header::expr)
                 oneof_into(member, body, f);
-        }
+        });
     }
     if (version < kSchemaVersion)
         return Error{ErrorKind::ProtobufDeserialization,

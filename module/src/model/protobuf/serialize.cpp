@@ -502,7 +502,7 @@ private:
 
     std::optional<Error> expand_subscript(const Subscript& s) {
         switch (s.variable.index()) {
-        case kSubscriptedPlaceholder: child(Job::Placeholder, &std::get<kSubscriptedPlaceholder>(s.variable)); break;
+        case kSubscriptedPlaceholder: child(Job::Placeholder, std::get<kSubscriptedPlaceholder>(s.variable)); break;
         case kSubscriptedElement: child(Job::Element, std::get<kSubscriptedElement>(s.variable)); break;
         case kSubscriptedDecisionVar:
             child(Job::DecisionVar, std::get<kSubscriptedDecisionVar>(s.variable));

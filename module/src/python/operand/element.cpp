@@ -80,7 +80,7 @@ PyObject* get_shape(PyObject* self, void*) {
 
 
 PyObject* getitem(PyObject* self, PyObject* index) {
-    return subscript_variable(element_to_subscripted_variable(record(self)), index);
+    return subscript_variable(element_to_subscripted_variable(expr_of(self)), index);
 }
 
 constexpr const char* kDoc =

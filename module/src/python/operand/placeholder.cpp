@@ -42,7 +42,7 @@ PyObject* get_shape(PyObject* self, void*) {
 
 
 PyObject* getitem(PyObject* self, PyObject* index) {
-    return subscript_variable(placeholder_to_subscripted_variable(record(self)), index);
+    return subscript_variable(placeholder_to_subscripted_variable(expr_of(self)), index);
 }
 
 constexpr const char* kDoc =

@@ -1,0 +1,52 @@
+// Where nodes live: an allocator named once takes every node and term-list piece made after it, and
+// each block goes back to the allocator that made it (a node made before goes back to operator new).
+#include <cstdlib>
+#include <vector>
+
+#include "check.hpp"
+#include "model/expression/arithmetic.hpp"
+#include "records.hpp"
+
+using namespace quenlith::model;
+using namespace quenlith::test;
+
+namespace {
+
+long live_blocks = 0;
+
+void* counting_allocate(std::size_t n) {
+    void* p = std::malloc(n);
+    if (p) ++live_blocks;
+    return p;
+}
+void counting_release(void* p) {
+    --live_blocks;
+    std::free(p);
+}
+void* refused_allocate(std::size_t) { return nullptr; }
+void refused_release(void*) {}
+
+}  // namespace
+
+QL_TEST(node_memory_blocks_go_back_to_the_allocator_that_made_them) {
+    Expression before = ex(placeholder("before"));  // made by operator new
+    use_node_memory(&counting_allocate, &counting_release);
+    use_node_memory(&refused_allocate, &refused_release);  // only the first allocator named counts
+    const long base = live_blocks;
+    {
+        Expression x = ex(placeholder("x"));
+        QL_CHECK_EQ(live_blocks, base + 1);
+        Expression s = add(before, x);  // one two-term sum node, nothing else
+        QL_CHECK_EQ(live_blocks, base + 2);
+        // A long sum: term-list chunks and tree nodes come from the allocator too.
+        for (int k = 0; k < 1000; ++k) s = add(s, multiply(integer_lit(1000 + k), x));
+        QL_CHECK(live_blocks > base + 2000);
+        // A chain far deeper than the C++ stack allows recursion over, released iteratively.
+        Expression deep = x;
+        for (int k = 0; k < 200000; ++k) deep = Expression::make(UnaryOp{deep, std::nullopt, UnaryOpKind::Abs});
+        QL_CHECK(live_blocks > base + 200000);
+    }
+    QL_CHECK_EQ(live_blocks, base);
+    before = Expression();  // back to operator delete: the counting allocator is not asked
+    QL_CHECK_EQ(live_blocks, base);
+}
