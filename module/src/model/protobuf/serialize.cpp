@@ -385,17 +385,17 @@ public:
     explicit Encoder(NodeTable& table) : table_(table) {}
 
     Result<Id> encode(Job job, const void* ptr) {
-        std::vector<Frame> stack;
-        std::vector<Id> results;
+        stack_.clear();
+        results_.clear();
         cursors_.clear();
-        stack.push_back(Frame{job, ptr, true});
-        while (!stack.empty()) {
-            Frame f = stack.back();
-            if (f.job == Job::Terms) {
+        if (!resolve(Frame{job, ptr, true})) stack_.push_back(Frame{job, ptr, true});
+        while (!stack_.empty()) {
+            Frame& top = stack_.back();
+            if (top.job == Job::Terms) {
                 TermCursor& c = cursors_.back();
                 if (c.next == c.end) {
                     cursors_.pop_back();
-                    stack.pop_back();
+                    stack_.pop_back();
                     continue;
                 }
                 const Expression& t = *c.next;
@@ -404,43 +404,30 @@ public:
                     __builtin_prefetch(&c.ahead->node());
                     ++c.ahead;
                 }
-                stack.push_back(Frame{Job::Expr, &t.node(), t.ptr().use_count() > 1});
+                Frame term{Job::Expr, &t.node(), t.ptr().use_count() > 1};
+                if (!resolve(term)) stack_.push_back(term);
                 continue;
             }
-            if (!f.expanded) {
-                if (const Id* known = f.shared ? memo_.find(memo_key(f)) : nullptr) {
-                    stack.pop_back();
-                    results.push_back(*known);
+            if (!top.expanded) {
+                if (resolve(top)) {
+                    stack_.pop_back();
                     continue;
                 }
-                Frame& top = stack.back();
                 top.expanded = true;
-                top.base = results.size();
+                top.base = results_.size();
                 children_.clear();
                 if (auto error = expand(top)) return *error;
-                for (auto it = children_.rbegin(); it != children_.rend(); ++it) stack.push_back(*it);
-                continue;
-            }
-            Id id;
-            if (f.alias) {
-                id = results.back();
-            } else {
-                const Id* children = results.data() + f.base;
-                std::uint32_t member = finish(f, children);
-                const NumericValue* literal =
-                    f.job == Job::Expr ? static_cast<const ExprNode*>(f.ptr)->get_if<NumericValue>() : nullptr;
-                if (literal && literal->is_integer()) {
-                    id = table_.intern_integer(literal->i, member, body_.view());
-                } else {
-                    id = table_.intern(member, body_.view(), children, results.size() - f.base);
+                if (!children_.empty()) {
+                    for (auto it = children_.rbegin(); it != children_.rend(); ++it) stack_.push_back(*it);
+                    continue;
                 }
+                // Every child had its id at once: the node is finished now.
             }
-            results.resize(f.base);
-            results.push_back(id);
-            if (f.shared) memo_.insert(memo_key(f), id);
-            stack.pop_back();
+            Frame done = stack_.back();
+            stack_.pop_back();
+            complete(done);
         }
-        return results.back();
+        return results_.back();
     }
 
 private:
@@ -449,7 +436,58 @@ private:
         return reinterpret_cast<std::uintptr_t>(f.ptr) | static_cast<std::uintptr_t>(f.job);
     }
 
-    void child(Job job, const void* ptr, bool shared = false) { children_.push_back(Frame{job, ptr, shared}); }
+    static bool is_leaf(const Frame& f) {
+        if (f.job == Job::Placeholder) return true;
+        if (f.job != Job::Expr) return false;
+        Expression::Variant v = static_cast<const ExprNode*>(f.ptr)->index();
+        return v == Expression::NumberLit || v == Expression::Placeholder;
+    }
+
+    // Gives the frame its id at once, when it needs no frames below it: a record remembered from
+    // before, or a leaf. Leaves are most of the nodes, and a frame costs more than the leaf itself.
+    bool resolve(const Frame& f) {
+        if (f.shared) {
+            if (const Id* known = memo_.find(memo_key(f))) {
+                results_.push_back(*known);
+                return true;
+            }
+        }
+        if (!is_leaf(f)) return false;
+        Frame leaf = f;
+        leaf.base = results_.size();
+        complete(leaf);
+        return true;
+    }
+
+    // Interns the node of a frame whose children's ids are the results from its base on, and leaves
+    // its id in their place.
+    void complete(const Frame& f) {
+        Id id;
+        if (f.alias) {
+            id = results_.back();
+        } else {
+            const Id* children = results_.data() + f.base;
+            std::uint32_t member = finish(f, children);
+            const NumericValue* literal =
+                f.job == Job::Expr ? static_cast<const ExprNode*>(f.ptr)->get_if<NumericValue>() : nullptr;
+            if (literal && literal->is_integer()) {
+                id = table_.intern_integer(literal->i, member, body_.view());
+            } else {
+                id = table_.intern(member, body_.view(), children, results_.size() - f.base);
+            }
+        }
+        results_.resize(f.base);
+        results_.push_back(id);
+        if (f.shared) memo_.insert(memo_key(f), id);
+    }
+
+    // A child whose id is known at once goes straight to the results, as long as no earlier sibling
+    // waits for a frame: the children's ids stay in order.
+    void child(Job job, const void* ptr, bool shared = false) {
+        Frame f{job, ptr, shared};
+        if (children_.empty() && resolve(f)) return;
+        children_.push_back(f);
+    }
     // A boxed record is remembered whatever its box's count: a box may show a record that lives in a
     // node (the variable of x[k] is the node x itself), so its count says nothing of how many
     // parents reach the record.
@@ -749,6 +787,8 @@ private:
 
     NodeTable& table_;
     Memo memo_;
+    std::vector<Frame> stack_;
+    std::vector<Id> results_;   // the ids of finished children, waiting for their parents
     std::vector<Frame> children_;
     // Rewritten term lists, kept for the whole run: the memo refers to their nodes by address.
     std::deque<TermList> rewritten_;
