@@ -15,6 +15,7 @@
 #include "model/expression/builders.hpp"
 #include "model/expression/depth_guard.hpp"
 #include "model/expression/equality.hpp"
+#include "model/protobuf/plain_array.hpp"
 #include "model/protobuf/wire_writer.hpp"
 #include "model/random_id.hpp"
 
@@ -54,14 +55,13 @@ public:
         if (count == 0) return intern_hashed(message);
         Id newest = children[0];
         for (std::size_t i = 1; i < count; ++i) newest = std::max(newest, children[i]);
-        for (std::uint32_t p = nodes_[newest].parents; p != 0; p = nodes_[p - 1].next)
+        std::uint32_t filed = 0;
+        for (std::uint32_t p = nodes_[newest].parents; p != 0; p = nodes_[p - 1].next, ++filed)
             if (node(p - 1) == message) return p - 1;
-        if (nodes_[newest].filed == kMaxFiled) return intern_hashed(message);
+        if (filed == kMaxFiled) return intern_hashed(message);
         Id id = add();
-        Node& child = nodes_[newest];
-        nodes_[id].next = child.parents;
-        child.parents = static_cast<std::uint32_t>(id + 1);
-        ++child.filed;
+        nodes_[id].next = nodes_[newest].parents;
+        nodes_[newest].parents = static_cast<std::uint32_t>(id + 1);
         return id;
     }
 
@@ -83,11 +83,10 @@ public:
 
 private:
     struct Node {
-        std::uint64_t begin = 0;     // where the message starts, within entries_
-        std::uint32_t length = 0;    // the message's length
-        std::uint32_t parents = 0;   // the newest entry filed under this node, plus one; 0: none
-        std::uint32_t next = 0;      // the next older entry filed under the same child, plus one
-        std::uint32_t filed = 0;     // how many entries are filed under this node
+        std::uint32_t begin;    // where the message starts, within entries_
+        std::uint32_t length;   // the message's length
+        std::uint32_t parents;  // the newest entry filed under this node, plus one; 0: none
+        std::uint32_t next;     // the next older entry filed under the same child, plus one
     };
     struct Slot {
         std::uint32_t hash = 0;  // the low half of the message's hash
@@ -120,8 +119,9 @@ private:
     std::string_view stage(std::uint32_t member, std::string_view body) {
         std::size_t length = protozero::length_of_varint(field_key(member, WireType::Length)) +
                              protozero::length_of_varint(body.size()) + body.size();
-        // Ids and lengths are kept in 32 bits: a table past that needs far more memory than exists.
-        if (length > UINT32_MAX || nodes_.size() >= UINT32_MAX - 1) throw std::bad_alloc();
+        // Ids and positions are kept in 32 bits: no reader takes a message of 2 GiB or more anyway.
+        if (entries_.size() + length + kMaxVarintField > UINT32_MAX || nodes_.size() >= UINT32_MAX - 1)
+            throw std::bad_alloc();
         char* start = entries_.room(length + kMaxVarintField);
         char* p = start;
         p += protozero::add_varint_to_buffer(p, field_key(field_, WireType::Length));
@@ -139,8 +139,8 @@ private:
     // Adds the staged node.
     Id add() {
         Id id = nodes_.size();
-        Node& n = nodes_.emplace_back();
-        n.begin = staged_begin_;
+        Node& n = nodes_.push_zero();
+        n.begin = static_cast<std::uint32_t>(staged_begin_);
         n.length = static_cast<std::uint32_t>(staged_length_);
         entries_.commit(staged_size_);
         return id;
@@ -184,7 +184,7 @@ private:
     ByteBuffer entries_;
     // The staged entry: where its message starts, the message's length, the entry's length.
     std::size_t staged_begin_ = 0, staged_length_ = 0, staged_size_ = 0;
-    std::vector<Node> nodes_;
+    PlainArray<Node> nodes_;
     std::vector<Slot> slots_;
     std::size_t hashed_ = 0;
     Slot recent_[kRecent];

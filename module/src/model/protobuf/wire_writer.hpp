@@ -57,7 +57,7 @@ public:
 private:
     void grow(std::size_t n) {
         if (n > SIZE_MAX / 4 - size_) throw std::bad_alloc();
-        std::size_t capacity = std::max(2 * capacity_, size_ + n + 64);
+        std::size_t capacity = std::max(4 * capacity_, size_ + n + 64);
         void* p = std::realloc(data_, capacity);
         if (!p) throw std::bad_alloc();
         data_ = static_cast<char*>(p);
