@@ -116,11 +116,10 @@ struct NodeView {
 NodeView read_node(std::string_view bytes) {
     NodeView n;
     Spans spans(bytes);
-    FieldCursor c(spans);
-    Field f;
-    while (c.next(f))
+    for_each_field(spans, [&](const Field& f) {
         if (f.type == WireType::Length && f.number >= expr_node::number_lit && f.number <= expr_node::reduction_op)
             oneof_into(n.member, n.body, f);
+    });
     return n;
 }
 
@@ -132,27 +131,24 @@ struct Scalars {
 
 Scalars read_scalars(const Spans& s, std::uint32_t max_field) {
     Scalars out;
-    FieldCursor c(s);
-    Field f;
-    while (c.next(f))
+    for_each_field(s, [&](const Field& f) {
         if (f.type == WireType::Varint && f.number <= max_field) out.v[f.number] = f.varint;
+    });
     return out;
 }
 
 std::string read_string(const Spans& s, std::uint32_t field) {
     std::string out;
-    FieldCursor c(s);
-    Field f;
-    while (c.next(f))
+    for_each_field(s, [&](const Field& f) {
         if (f.number == field && f.type == WireType::Length) out.assign(f.bytes);
+    });
     return out;
 }
 
 void append_ids(const Spans& s, std::uint32_t field, std::vector<std::uint64_t>& out) {
-    FieldCursor c(s);
-    Field f;
-    while (c.next(f))
+    for_each_field(s, [&](const Field& f) {
         if (f.number == field) append_uint64s(f, out);
+    });
 }
 
 std::vector<std::uint64_t> read_ids(const Spans& s, std::uint32_t field) {
@@ -163,10 +159,9 @@ std::vector<std::uint64_t> read_ids(const Spans& s, std::uint32_t field) {
 
 std::optional<Spans> read_message(const Spans& s, std::uint32_t field) {
     std::optional<Spans> out;
-    FieldCursor c(s);
-    Field f;
-    while (c.next(f))
+    for_each_field(s, [&](const Field& f) {
         if (f.number == field && f.type == WireType::Length) merge_into(out, f);
+    });
     return out;
 }
 
@@ -177,13 +172,11 @@ struct IndexView {
 
 IndexView read_index(const Spans& s) {
     IndexView out;
-    FieldCursor c(s);
-    Field f;
-    while (c.next(f)) {
-        if (f.type != WireType::Varint) continue;
+    for_each_field(s, [&](const Field& f) {
+        if (f.type != WireType::Varint) return;
         if (f.number == index::element_id) out.element_id = f.varint;
         if (f.number == index::condition_id) out.condition_id = f.varint;
-    }
+    });
     return out;
 }
 
@@ -400,11 +393,10 @@ private:
         std::uint32_t member = 0;
         Spans set;
         {
-            FieldCursor c(node.body);
-            Field f;
-            while (c.next(f))
+            for_each_field(node.body, [&](const Field& f) {
                 if (f.type == WireType::Length && (f.number == element::bound || f.number == element::range))
                     oneof_into(member, set, f);
+            });
         }
         std::optional<BelongTo> belong_to;
         if (member == element::range) {
@@ -602,14 +594,21 @@ struct ExprView {
     std::vector<std::string_view> nodes;
 };
 
+// The number of occurrences of a field: tables are counted before they are read, so that their
+// vectors are allocated once.
+std::size_t count_fields(const Spans& s, std::uint32_t field, WireType type) {
+    std::size_t n = 0;
+    for_each_field(s, [&](const Field& f) { n += f.number == field && f.type == type; });
+    return n;
+}
+
 ExprView read_expr(const Spans& s) {
     ExprView out;
-    FieldCursor c(s);
-    Field f;
-    while (c.next(f)) {
+    out.nodes.reserve(count_fields(s, expr::expr_nodes, WireType::Length));
+    for_each_field(s, [&](const Field& f) {
         if (f.number == expr::root_id && f.type == WireType::Varint) out.root_id = f.varint;
         if (f.number == expr::expr_nodes && f.type == WireType::Length) out.nodes.push_back(f.bytes);
-    }
+    });
     return out;
 }
 
@@ -623,13 +622,12 @@ Result<Expression> decode_expr(const Spans& message) {
 Result<ForallList> decode_forall_list(const Spans& message) {
     std::vector<Spans> indices;
     std::vector<std::string_view> nodes;
-    FieldCursor c(message);
-    Field f;
-    while (c.next(f)) {
-        if (f.type != WireType::Length) continue;
+    nodes.reserve(count_fields(message, forall_list::expr_nodes, WireType::Length));
+    for_each_field(message, [&](const Field& f) {
+        if (f.type != WireType::Length) return;
         if (f.number == forall_list::indices) indices.emplace_back(f.bytes);
         if (f.number == forall_list::expr_nodes) nodes.push_back(f.bytes);
-    }
+    });
     NodeDecoder decoder(std::move(nodes));
     ForallList items;
     for (const Spans& index : indices) {
@@ -674,14 +672,12 @@ Result<CustomPenaltyTerm> decode_custom_penalty_term(const Spans& body) {
 // value holds the default (empty) message.
 std::map<std::string, Spans> read_map(const Spans& body, std::uint32_t field) {
     std::map<std::string, Spans> out;
-    FieldCursor c(body);
-    Field f;
-    while (c.next(f)) {
-        if (f.number != field || f.type != WireType::Length) continue;
+    for_each_field(body, [&](const Field& f) {
+        if (f.number != field || f.type != WireType::Length) return;
         Spans entry(f.bytes);
         std::optional<Spans> value = read_message(entry, map_entry::value);
         out.insert_or_assign(read_string(entry, map_entry::key), value ? std::move(*value) : Spans());
-    }
+    });
     return out;
 }
 
@@ -732,13 +728,11 @@ Result<DecodedObject> deserialize(std::string_view bytes) {
     Spans body;
     {
         Spans header(bytes);
-        FieldCursor c(header);
-        Field f;
-        while (c.next(f)) {
+        for_each_field(header, [&](const Field& f) {
             if (f.number == header::version && f.type == WireType::Varint) version = f.varint;
             if (f.type == WireType::Length && f.number >= header::problem && f.number <= header::expr)
                 oneof_into(member, body, f);
-        }
+        });
     }
     if (version < kSchemaVersion)
         return Error{ErrorKind::ProtobufDeserialization,

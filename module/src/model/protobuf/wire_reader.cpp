@@ -1,6 +1,7 @@
 #include "model/protobuf/wire_reader.hpp"
 
-#include <vector>
+#include <array>
+#include <initializer_list>
 
 namespace quenlith::model::protobuf {
 
@@ -13,17 +14,22 @@ enum class Kind : std::uint8_t { Varint, String, Message, RepeatedUint64 };
 struct MessageDesc;
 
 struct FieldDesc {
-    std::uint32_t number;
-    Kind kind;
+    std::uint32_t number = 0;  // 0: no such field
+    Kind kind = Kind::Varint;
     const MessageDesc* message = nullptr;
 };
 
+// The schema's field numbers are all small: a message's fields are found by number in a table.
+constexpr std::uint32_t kMaxFieldNumber = 15;
+
 struct MessageDesc {
-    std::vector<FieldDesc> fields;
+    std::array<FieldDesc, kMaxFieldNumber + 1> by_number{};  // number 0: no such field
+    constexpr MessageDesc(std::initializer_list<FieldDesc> fields) {
+        for (const FieldDesc& f : fields) by_number[f.number] = f;
+    }
     const FieldDesc* find(std::uint32_t number) const {
-        for (const FieldDesc& f : fields)
-            if (f.number == number) return &f;
-        return nullptr;
+        if (number > kMaxFieldNumber || by_number[number].number == 0) return nullptr;
+        return &by_number[number];
     }
 };
 
@@ -33,44 +39,44 @@ extern const MessageDesc kHeader, kProblem, kConstraint, kPenalty, kConstraintEn
 
 constexpr Kind V = Kind::Varint, S = Kind::String, M = Kind::Message, R = Kind::RepeatedUint64;
 
-const MessageDesc kHeader{{{header::id, S}, {header::version, V}, {header::problem, M, &kProblem},
+const MessageDesc kHeader{{header::id, S}, {header::version, V}, {header::problem, M, &kProblem},
                            {header::constraint, M, &kConstraint}, {header::custom_penalty_term, M, &kPenalty},
-                           {header::expr, M, &kExpr}}};
-const MessageDesc kProblem{{{problem::id, S}, {problem::name, S}, {problem::sense, V},
+                           {header::expr, M, &kExpr}};
+const MessageDesc kProblem{{problem::id, S}, {problem::name, S}, {problem::sense, V},
                             {problem::objective_function, M, &kExpr}, {problem::constraints, M, &kConstraintEntry},
-                            {problem::custom_penalty_terms, M, &kPenaltyEntry}}};
-const MessageDesc kConstraintEntry{{{map_entry::key, S}, {map_entry::value, M, &kConstraint}}};
-const MessageDesc kPenaltyEntry{{{map_entry::key, S}, {map_entry::value, M, &kPenalty}}};
-const MessageDesc kConstraint{{{constraint::id, S}, {constraint::name, S}, {constraint::sense, V},
+                            {problem::custom_penalty_terms, M, &kPenaltyEntry}};
+const MessageDesc kConstraintEntry{{map_entry::key, S}, {map_entry::value, M, &kConstraint}};
+const MessageDesc kPenaltyEntry{{map_entry::key, S}, {map_entry::value, M, &kPenalty}};
+const MessageDesc kConstraint{{constraint::id, S}, {constraint::name, S}, {constraint::sense, V},
                                {constraint::left, M, &kExpr}, {constraint::right, M, &kExpr},
-                               {constraint::forall_list, M, &kForallList}}};
-const MessageDesc kPenalty{{{custom_penalty_term::id, S}, {custom_penalty_term::name, S},
+                               {constraint::forall_list, M, &kForallList}};
+const MessageDesc kPenalty{{custom_penalty_term::id, S}, {custom_penalty_term::name, S},
                             {custom_penalty_term::term, M, &kExpr},
-                            {custom_penalty_term::forall_list, M, &kForallList}}};
-const MessageDesc kExpr{{{expr::id, S}, {expr::root_id, V}, {expr::expr_nodes, M, &kExprNode}}};
-const MessageDesc kForallList{{{forall_list::indices, M, &kIndex}, {forall_list::expr_nodes, M, &kExprNode}}};
-const MessageDesc kIndex{{{index::element_id, V}, {index::condition_id, V}}};
-const MessageDesc kExprNode{{{expr_node::number_lit, M, &kNumberLit}, {expr_node::placeholder, M, &kPlaceholder},
+                            {custom_penalty_term::forall_list, M, &kForallList}};
+const MessageDesc kExpr{{expr::id, S}, {expr::root_id, V}, {expr::expr_nodes, M, &kExprNode}};
+const MessageDesc kForallList{{forall_list::indices, M, &kIndex}, {forall_list::expr_nodes, M, &kExprNode}};
+const MessageDesc kIndex{{index::element_id, V}, {index::condition_id, V}};
+const MessageDesc kExprNode{{expr_node::number_lit, M, &kNumberLit}, {expr_node::placeholder, M, &kPlaceholder},
                              {expr_node::decision_var, M, &kDecisionVar}, {expr_node::array_length, M, &kArrayLength},
                              {expr_node::unary_op, M, &kUnaryOp}, {expr_node::binary_op, M, &kBinaryOp},
                              {expr_node::commutative_op, M, &kCommutativeOp}, {expr_node::element, M, &kElement},
-                             {expr_node::subscript, M, &kSubscript}, {expr_node::reduction_op, M, &kReductionOp}}};
-const MessageDesc kNumberLit{{{number_lit::type, V}, {number_lit::value, V}}};
-const MessageDesc kPlaceholder{{{placeholder::name, S}, {placeholder::ndim, V}}};
-const MessageDesc kDecisionVar{{{decision_var::type, V}, {decision_var::name, S}, {decision_var::shape_ids, R},
-                                {decision_var::lower_bound, M, &kBound}, {decision_var::upper_bound, M, &kBound}}};
-const MessageDesc kBound{{{bound::type, V}, {bound::bound_id, V}}};
-const MessageDesc kArrayLength{{{array_length::type, V}, {array_length::array_id, V}, {array_length::axis, V}}};
-const MessageDesc kUnaryOp{{{unary_op::kind, V}, {unary_op::operand_id, V}}};
-const MessageDesc kBinaryOp{{{binary_op::kind, V}, {binary_op::left_id, V}, {binary_op::right_id, V}}};
-const MessageDesc kCommutativeOp{{{commutative_op::kind, V}, {commutative_op::term_ids, R}}};
-const MessageDesc kElement{{{element::name, S}, {element::ndim, V}, {element::bound, M, &kBound},
-                            {element::range, M, &kRange}}};
-const MessageDesc kRange{{{range::start_id, V}, {range::end_id, V}}};
-const MessageDesc kSubscript{{{subscript::ndim, V}, {subscript::type, V}, {subscript::variable_id, V},
-                              {subscript::subscript_ids, R}}};
-const MessageDesc kReductionOp{{{reduction_op::kind, V}, {reduction_op::index, M, &kIndex},
-                                {reduction_op::operand_id, V}}};
+                             {expr_node::subscript, M, &kSubscript}, {expr_node::reduction_op, M, &kReductionOp}};
+const MessageDesc kNumberLit{{number_lit::type, V}, {number_lit::value, V}};
+const MessageDesc kPlaceholder{{placeholder::name, S}, {placeholder::ndim, V}};
+const MessageDesc kDecisionVar{{decision_var::type, V}, {decision_var::name, S}, {decision_var::shape_ids, R},
+                                {decision_var::lower_bound, M, &kBound}, {decision_var::upper_bound, M, &kBound}};
+const MessageDesc kBound{{bound::type, V}, {bound::bound_id, V}};
+const MessageDesc kArrayLength{{array_length::type, V}, {array_length::array_id, V}, {array_length::axis, V}};
+const MessageDesc kUnaryOp{{unary_op::kind, V}, {unary_op::operand_id, V}};
+const MessageDesc kBinaryOp{{binary_op::kind, V}, {binary_op::left_id, V}, {binary_op::right_id, V}};
+const MessageDesc kCommutativeOp{{commutative_op::kind, V}, {commutative_op::term_ids, R}};
+const MessageDesc kElement{{element::name, S}, {element::ndim, V}, {element::bound, M, &kBound},
+                            {element::range, M, &kRange}};
+const MessageDesc kRange{{range::start_id, V}, {range::end_id, V}};
+const MessageDesc kSubscript{{subscript::ndim, V}, {subscript::type, V}, {subscript::variable_id, V},
+                              {subscript::subscript_ids, R}};
+const MessageDesc kReductionOp{{reduction_op::kind, V}, {reduction_op::index, M, &kIndex},
+                                {reduction_op::operand_id, V}};
 
 // Messages and skipped groups may nest this deep at most.
 constexpr int kMaxNesting = 100;
@@ -79,6 +85,10 @@ constexpr int kMaxNesting = 100;
 
 // A varint of at most ten bytes that fits 64 bits.
 bool read_varint(const char*& p, const char* end, std::uint64_t& out) {
+    if (p != end && static_cast<std::uint8_t>(*p) < 0x80) {  // the common one-byte varint
+        out = static_cast<std::uint8_t>(*p++);
+        return true;
+    }
     std::uint64_t v = 0;
     for (int i = 0; i < 10; ++i) {
         if (p == end) return false;
@@ -238,36 +248,8 @@ bool validate(std::string_view bytes, const MessageDesc& desc, int depth) {
 
 bool validate_header(std::string_view bytes) { return validate(bytes, kHeader, 1); }
 
-bool FieldCursor::next(Field& f) {
-    for (;;) {
-        if (!started_ || pos_ == end_) {
-            if (started_) ++span_;
-            if (span_ >= spans_.size()) return false;
-            std::string_view s = spans_[span_];
-            pos_ = s.data();
-            end_ = pos_ + s.size();
-            started_ = true;
-            if (pos_ == end_) continue;
-        }
-        // The bytes were validated: none of these reads can fail.
-        read_key(pos_, end_, f.number, f.type);
-        switch (f.type) {
-        case WireType::Varint: read_varint(pos_, end_, f.varint); return true;
-        case WireType::Length: read_length(pos_, end_, f.bytes); return true;
-        default: skip_field(pos_, end_, f.number, f.type, 0); break;  // unknown field
-        }
-    }
-}
-
-void append_uint64s(const Field& f, std::vector<std::uint64_t>& out) {
-    if (f.type == WireType::Varint) {
-        out.push_back(f.varint);
-        return;
-    }
-    const char* p = f.bytes.data();
-    const char* end = p + f.bytes.size();
-    std::uint64_t v;
-    while (p < end && read_varint(p, end, v)) out.push_back(v);
+void detail::skip_validated(const char*& p, const char* end, std::uint32_t field, WireType type) {
+    skip_field(p, end, field, type, 0);
 }
 
 }  // namespace quenlith::model::protobuf

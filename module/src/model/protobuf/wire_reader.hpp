@@ -1,10 +1,10 @@
 #pragma once
 // Reads proto3 bytes in two steps. `validate_header` checks a whole buffer against the schema once:
 // varints, keys, wire types of known fields, lengths, groups, UTF-8 of strings and the nesting depth.
-// Only then are values read, through `Spans` and `FieldCursor`, which can no longer fail: a message is
-// the list of the byte spans of all its occurrences (proto3 merges a message field that occurs more
-// than once), and reading a field walks them in order, so the last occurrence of a scalar wins and
-// repeated fields append.
+// Only then are values read, through `Spans` and `for_each_field`, which can no longer fail and so
+// check nothing again: a message is the list of the byte spans of all its occurrences (proto3 merges
+// a message field that occurs more than once), and reading a field walks them in order, so the last
+// occurrence of a scalar wins and repeated fields append.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -48,24 +48,68 @@ struct Field {
     std::string_view bytes;      // Length fields
 };
 
-// Walks the fields of every occurrence of a validated message, in order.
-class FieldCursor {
-public:
-    explicit FieldCursor(const Spans& spans) : spans_(spans) {}
-    bool next(Field& f);
+namespace detail {
 
-private:
-    const Spans& spans_;
-    std::size_t span_ = 0;
-    const char* pos_ = nullptr;
-    const char* end_ = nullptr;
-    bool started_ = false;
-};
+// A varint of validated bytes: it is known to end within them and to fit 64 bits.
+inline std::uint64_t validated_varint(const char*& p) {
+    std::uint64_t v = static_cast<std::uint8_t>(*p++);
+    if (v < 0x80) return v;
+    v &= 0x7F;
+    for (unsigned shift = 7;; shift += 7) {
+        const auto b = static_cast<std::uint8_t>(*p++);
+        v |= std::uint64_t{b & 0x7Fu} << shift;
+        if (b < 0x80) return v;
+    }
+}
+
+// Skips a validated field of wire type Fixed64, Fixed32 or StartGroup (an unknown field).
+void skip_validated(const char*& p, const char* end, std::uint32_t field, WireType type);
+
+}  // namespace detail
+
+// Calls f(field) for each Varint and Length field of validated bytes, in order; other wire types
+// only occur in unknown fields and are skipped.
+template <class F>
+void for_each_field(std::string_view bytes, F&& f) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    Field field;
+    while (p < end) {
+        const std::uint64_t key = detail::validated_varint(p);
+        field.number = static_cast<std::uint32_t>(key >> 3);
+        field.type = static_cast<WireType>(key & 7);
+        if (field.type == WireType::Varint) {
+            field.varint = detail::validated_varint(p);
+            f(static_cast<const Field&>(field));
+        } else if (field.type == WireType::Length) {
+            const auto n = static_cast<std::size_t>(detail::validated_varint(p));
+            field.bytes = std::string_view(p, n);
+            p += n;
+            f(static_cast<const Field&>(field));
+        } else {
+            detail::skip_validated(p, end, field.number, field.type);
+        }
+    }
+}
+
+// The same over every occurrence of a (merged) message.
+template <class F>
+void for_each_field(const Spans& spans, F&& f) {
+    for (std::size_t i = 0; i < spans.size(); ++i) for_each_field(spans[i], f);
+}
 
 // The low 32 bits of an enumeration's varint (proto3 enums are 32-bit).
 inline std::uint32_t enum_value(std::uint64_t v) { return static_cast<std::uint32_t>(v); }
 
 // The packed or unpacked elements of a repeated uint64 field, appended to `out`.
-void append_uint64s(const Field& f, std::vector<std::uint64_t>& out);
+inline void append_uint64s(const Field& f, std::vector<std::uint64_t>& out) {
+    if (f.type == WireType::Varint) {
+        out.push_back(f.varint);
+        return;
+    }
+    const char* p = f.bytes.data();
+    const char* const end = p + f.bytes.size();
+    while (p < end) out.push_back(detail::validated_varint(p));
+}
 
 }  // namespace quenlith::model::protobuf
