@@ -5,10 +5,11 @@ share no node but the variable's record; the bench times `ql.is_same` on them (e
 the first comparison of a pair is what a user waits for) and prints ns per term (goal: under 100). A
 second pair keeps its terms alive in Python lists, so every product node is shared. SymEngine, the peer,
 compares the same sums with `==` in the same run (a bench-only dependency that `make bench` installs;
-skipped when it is not installed).
+skipped when it is not installed). Last, the fixed cost of one call on two small sums.
 """
 
 import importlib.util
+import timeit
 
 import quenlith as ql
 from timing import best
@@ -71,3 +72,8 @@ else:
 
     peer = first_comparison(symengine_pair, symengine_equal)
     print(f"{'SymEngine == on the same sums':<44}{peer:>10.0f}   (SymEngine / quenlith: {peer / plain:.2f})")
+
+small_a, small_b = x[0] + x[1], x[0] + x[1]
+calls = 100_000
+small = min(timeit.repeat(lambda: ql.is_same(small_a, small_b), number=calls, repeat=5)) / calls * 1e9
+print(f"{'is_same(x[0] + x[1], x[0] + x[1])':<44}{small:>10.0f} ns per call")

@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <forward_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -33,45 +34,82 @@ struct EqPair {
     const void* b;
 };
 
-// A ring buffer of pairs; its capacity is a power of two.
+// Room for a power-of-two number of T: the first kInline in place, so that comparing small values
+// allocates nothing; more on the heap.
+template <class T, std::size_t kInline>
+class PowerOfTwoBuffer {
+public:
+    PowerOfTwoBuffer() = default;
+    PowerOfTwoBuffer(const PowerOfTwoBuffer&) = delete;
+    PowerOfTwoBuffer& operator=(const PowerOfTwoBuffer&) = delete;
+    std::size_t capacity() const { return cap_; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    // Twice the room, every item default again; the old items are passed to keep(old, capacity) first.
+    template <class Keep>
+    void grow(Keep&& keep) {
+        std::unique_ptr<T[]> bigger(new T[cap_ * 2]());
+        std::unique_ptr<T[]> old = std::move(heap_);
+        T* old_data = data_;
+        const std::size_t old_cap = cap_;
+        heap_ = std::move(bigger);
+        data_ = heap_.get();
+        cap_ = old_cap * 2;
+        keep(old_data, old_cap);
+    }
+
+private:
+    T inline_[kInline] = {};
+    std::unique_ptr<T[]> heap_;
+    T* data_ = inline_;
+    std::size_t cap_ = kInline;
+};
+
+// A ring buffer of pairs.
 class PairQueue {
 public:
     bool empty() const { return size_ == 0; }
     void push(const EqPair& p) {
-        if (size_ == buf_.size()) grow();
-        buf_[(head_ + size_) & (buf_.size() - 1)] = p;
+        if (size_ == buf_.capacity()) grow();
+        buf_[(head_ + size_) & (buf_.capacity() - 1)] = p;
         ++size_;
     }
     EqPair pop() {
         EqPair p = buf_[head_];
-        head_ = (head_ + 1) & (buf_.size() - 1);
+        head_ = (head_ + 1) & (buf_.capacity() - 1);
         --size_;
         return p;
     }
     // The pair `ahead` places behind the front, or null when the queue is shorter.
     const EqPair* peek(std::size_t ahead) const {
-        return ahead < size_ ? &buf_[(head_ + ahead) & (buf_.size() - 1)] : nullptr;
+        return ahead < size_ ? &buf_[(head_ + ahead) & (buf_.capacity() - 1)] : nullptr;
     }
 
 private:
     void grow() {
-        std::vector<EqPair> bigger(buf_.empty() ? 64 : buf_.size() * 2);
-        for (std::size_t i = 0; i < size_; ++i) bigger[i] = buf_[(head_ + i) & (buf_.size() - 1)];
-        buf_ = std::move(bigger);
+        buf_.grow([&](const EqPair* old, std::size_t cap) {
+            for (std::size_t i = 0; i < size_; ++i) buf_[i] = old[(head_ + i) & (cap - 1)];
+        });
         head_ = 0;
     }
-    std::vector<EqPair> buf_;
+    PowerOfTwoBuffer<EqPair, 16> buf_;
     std::size_t head_ = 0;
     std::size_t size_ = 0;
 };
+
+std::size_t pair_hash(const void* a, const void* b) {
+    const std::uint64_t h = reinterpret_cast<std::uintptr_t>(a) * 0x9e3779b97f4a7c15ULL ^
+                            reinterpret_cast<std::uintptr_t>(b) * 0xc2b2ae3d27d4eb4fULL;
+    return static_cast<std::size_t>(h >> 32);
+}
 
 // A set of pairs of pointers (open addressing, at most half full).
 class PairSet {
 public:
     // Whether the pair was new.
     bool insert(const void* a, const void* b) {
-        if ((used_ + 1) * 2 > slots_.size()) grow();
-        for (std::size_t i = slot_of(a, b);; i = (i + 1) & (slots_.size() - 1)) {
+        if ((used_ + 1) * 2 > slots_.capacity()) grow();
+        for (std::size_t i = slot_of(a, b);; i = (i + 1) & (slots_.capacity() - 1)) {
             Slot& s = slots_[i];
             if (!s.a) {
                 s = {a, b};
@@ -82,24 +120,25 @@ public:
         }
     }
 
+    // Asks for the memory where the pair would be looked up.
+    [[gnu::always_inline]] inline void prefetch(const void* a, const void* b) const {
+        __builtin_prefetch(&slots_[slot_of(a, b)]);
+    }
+
 private:
     struct Slot {
         const void* a = nullptr;  // null: empty
         const void* b = nullptr;
     };
-    std::size_t slot_of(const void* a, const void* b) const {
-        const std::uint64_t h = reinterpret_cast<std::uintptr_t>(a) * 0x9e3779b97f4a7c15ULL ^
-                                reinterpret_cast<std::uintptr_t>(b) * 0xc2b2ae3d27d4eb4fULL;
-        return static_cast<std::size_t>(h >> 32) & (slots_.size() - 1);
-    }
+    std::size_t slot_of(const void* a, const void* b) const { return pair_hash(a, b) & (slots_.capacity() - 1); }
     void grow() {
-        std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
-        old.swap(slots_);
-        used_ = 0;
-        for (const Slot& s : old)
-            if (s.a) insert(s.a, s.b);
+        slots_.grow([&](const Slot* old, std::size_t cap) {
+            used_ = 0;
+            for (std::size_t i = 0; i < cap; ++i)
+                if (old[i].a) insert(old[i].a, old[i].b);
+        });
     }
-    std::vector<Slot> slots_;
+    PowerOfTwoBuffer<Slot, 16> slots_;
     std::size_t used_ = 0;
 };
 
@@ -150,8 +189,8 @@ public:
             auto j = b.begin();
             for (const auto& t : a) expr(t, *j++);
         } else {
-            cursors_.push_back({a.begin(), b.begin(), a.end()});
-            window(cursors_.back());
+            cursors_.push_front({a.begin(), b.begin(), a.end()});
+            window(cursors_.front());
         }
         return true;
     }
@@ -264,9 +303,7 @@ private:
     // forgot is merely compared again).
     template <class Record>
     void boxed(EqKind kind, const Record& a, const Record& b) {
-        const auto ka = reinterpret_cast<std::uintptr_t>(&a);
-        const auto kb = reinterpret_cast<std::uintptr_t>(&b);
-        Met& slot = met_[((ka >> 4) ^ (kb >> 3) ^ (kb >> 11)) % kMet];
+        Met& slot = met_[pair_hash(&a, &b) % kMet];
         if (slot.a == &a && slot.b == &b && slot.kind == kind) return;
         slot = {kind, &a, &b};
         q_.push({kind, &a, &b});
@@ -303,12 +340,16 @@ private:
         }
     }
 
-    [[gnu::always_inline]] inline static void prefetch_inside(const EqPair& p) {
+    [[gnu::always_inline]] inline void prefetch_inside(const EqPair& p) const {
         switch (p.kind) {
-        case EqKind::Expr:
-            prefetch_out_of_line(*static_cast<const ExprNode*>(p.a));
-            prefetch_out_of_line(*static_cast<const ExprNode*>(p.b));
+        case EqKind::Expr: {
+            const auto& a = *static_cast<const ExprNode*>(p.a);
+            const auto& b = *static_cast<const ExprNode*>(p.b);
+            prefetch_out_of_line(a);
+            prefetch_out_of_line(b);
+            if (remembered(a, b)) seen_.prefetch(&a, &b);
             break;
+        }
         case EqKind::Subscript:
             prefetch_indices(*static_cast<const Subscript*>(p.a));
             prefetch_indices(*static_cast<const Subscript*>(p.b));
@@ -332,6 +373,12 @@ private:
         if (c.a != c.end) q_.push({EqKind::Terms, &c, nullptr});
     }
 
+    // Shared operator nodes may be reached by many paths (e = e ** e doubles the paths at each step): a
+    // pair of them is compared once, which keeps the walk linear in the nodes.
+    static bool remembered(const ExprNode& a, const ExprNode& b) {
+        return a.index() >= Expression::UnaryOp && (a.refs > 1 || b.refs > 1);
+    }
+
     bool step_expr(const ExprNode& a, const ExprNode& b) {
         if (&a == &b) {
             // A shared subtree equals itself unless a NaN literal hides in it; hashing (once per node)
@@ -343,11 +390,7 @@ private:
         if (a.hashed && b.hashed && a.cached_hash != b.cached_hash) return false;
         const Expression::Variant v = a.index();
         if (v != b.index()) return false;
-        if (v >= Expression::UnaryOp && (a.refs > 1 || b.refs > 1)) {
-            // Shared operator nodes may be reached by many paths (e = e ** e doubles the paths at each
-            // step): a pair of them is compared once, which keeps the walk linear in the nodes.
-            if (!seen_.insert(&a, &b)) return true;
-        }
+        if (remembered(a, b) && !seen_.insert(&a, &b)) return true;
         switch (v) {
         case Expression::NumberLit: return eq_numeric_value(a.get<NumericValue>(), b.get<NumericValue>());
         case Expression::Placeholder: return placeholder(a.get<Placeholder>(), b.get<Placeholder>());
@@ -379,10 +422,10 @@ private:
         const void* a = nullptr;
         const void* b = nullptr;
     };
-    static constexpr std::size_t kMet = 61;
+    static constexpr std::size_t kMet = 16;
 
     PairQueue q_;
-    std::deque<TermCursor> cursors_;  // never moved while the walk runs
+    std::forward_list<TermCursor> cursors_;  // never moved while the walk runs
     Met met_[kMet];
     PairSet seen_;
 };

@@ -45,10 +45,14 @@ constexpr DecisionVarKind kDecisionVarKinds[] = {DecisionVarKind::Binary, Decisi
 // rather than fail; operands with dimensions meet again in their own class's row, a decision variable
 // only with one of its own class.
 Outcome compare_same_kind(PyObject* src, PyObject* dst) {
+    // The conversions of the first three kinds build an error for an object of another class: the
+    // class is checked first, so that comparing expressions does not pay for three error messages.
+    auto both = [&](ClassId id) { return is_instance(src, id) && is_instance(dst, id); };
     std::optional<Outcome> r;
-    if ((r = compare_as(src, dst, extract_problem, eq_problem)) ||
-        (r = compare_as(src, dst, extract_constraint, eq_constraint)) ||
-        (r = compare_as(src, dst, extract_custom_penalty_term, eq_custom_penalty_term)) ||
+    if ((both(ClassId::Problem) && (r = compare_as(src, dst, extract_problem, eq_problem))) ||
+        (both(ClassId::Constraint) && (r = compare_as(src, dst, extract_constraint, eq_constraint))) ||
+        (both(ClassId::CustomPenaltyTerm) &&
+         (r = compare_as(src, dst, extract_custom_penalty_term, eq_custom_penalty_term))) ||
         (r = compare_as(src, dst, extract_expression, eq_expression)) ||
         (r = compare_as(src, dst, condition_of, eq_condition)) ||
         (r = compare_as(src, dst, record_of<Placeholder>, eq_placeholder)) ||
