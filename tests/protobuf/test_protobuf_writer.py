@@ -318,9 +318,30 @@ def repeated_subscripts(count):
     return e, count + 3 + 3 * count + 1
 
 
+# Small and large integers, negative ones, and floats equal in value to an integer (1 and 1.0, 0 and -0.0
+# are two nodes each).
+LITERALS = [0, 1, 5, 2**20 - 1, 2**20, 2**40, -3, 1.0, 0.5, -0.0]
+
+
+def repeated_literals(count):
+    # Nodes: q, then each literal and its subscript, and the sum.
+    q = ql.Placeholder("q", ndim=1)
+    e = 0
+    for _ in range(2):
+        for v in LITERALS[:count]:
+            e = e + q[v]
+    return e, 1 + 2 * count + 1
+
+
 @pytest.mark.parametrize(
     "build, count",
-    [(repeated_products, 3), (repeated_products, 40), (repeated_subscripts, 3), (repeated_subscripts, 40)],
+    [
+        (repeated_products, 3),
+        (repeated_products, 40),
+        (repeated_subscripts, 3),
+        (repeated_subscripts, 40),
+        (repeated_literals, len(LITERALS)),
+    ],
 )
 def test_protobuf_writer_equal_nodes_built_apart(pb, build, count):
     # Equal subtrees made of different objects are one node each, however many parents share a child;

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <deque>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 
@@ -11,6 +15,7 @@
 #include "model/expression/builders.hpp"
 #include "model/expression/depth_guard.hpp"
 #include "model/expression/equality.hpp"
+#include "model/protobuf/plain_array.hpp"
 #include "model/protobuf/wire_writer.hpp"
 #include "model/random_id.hpp"
 
@@ -43,74 +48,120 @@ class NodeTable {
 public:
     explicit NodeTable(std::uint32_t field) : field_(field) {}
 
-    // The id of the node message, whose children have the given ids; added when it is new.
-    Id intern(std::string_view message, const Id* children, std::size_t count) {
+    // The id of the node whose message holds `body` as the oneof member `member`; its children have
+    // the given ids. The node is added when it is new.
+    Id intern(std::uint32_t member, std::string_view body, const Id* children, std::size_t count) {
+        std::string_view message = stage(member, body);
         if (count == 0) return intern_hashed(message);
         Id newest = children[0];
         for (std::size_t i = 1; i < count; ++i) newest = std::max(newest, children[i]);
-        Node& under = nodes_[newest];
-        for (Id p = under.parents; p != 0; p = nodes_[p - 1].next)
+        std::uint32_t filed = 0;
+        for (std::uint32_t p = nodes_[newest].parents; p != 0; p = nodes_[p - 1].next, ++filed)
             if (node(p - 1) == message) return p - 1;
-        if (under.filed == kMaxFiled) return intern_hashed(message);
-        Id id = add(message);
-        Node& child = nodes_[newest];  // add() may have moved the nodes
-        nodes_[id].next = child.parents;
-        child.parents = id + 1;
-        ++child.filed;
+        if (filed == kMaxFiled) return intern_hashed(message);
+        Id id = add();
+        nodes_[id].next = nodes_[newest].parents;
+        nodes_[newest].parents = static_cast<std::uint32_t>(id + 1);
         return id;
     }
 
-    // The bytes of the node field: one entry per node, in id order.
-    std::string_view entries() const { return entries_; }
+    // The id of an integer literal's node: looked up by its value when that is small, as model
+    // indices are (a direct index, warm in memory for runs of indices), else by hash. The two never
+    // mix: whether a value is small does not change during a run.
+    Id intern_integer(std::int64_t value, std::uint32_t member, std::string_view body) {
+        if (value < 0 || value >= kDirectIntegers) return intern(member, body, nullptr, 0);
+        std::uint32_t& known = integer_slot(static_cast<std::size_t>(value));
+        if (known != 0) return known - 1;
+        stage(member, body);
+        Id id = add();
+        known = static_cast<std::uint32_t>(id + 1);
+        return id;
+    }
+
+    // The bytes of the node field: one entry per node, in id order. The table is done with.
+    ByteBuffer take_entries() { return std::move(entries_); }
 
 private:
     struct Node {
-        std::size_t begin = 0, end = 0;  // the message, within entries_
-        Id parents = 0;                  // the newest entry filed under this node, plus one; 0: none
-        Id next = 0;                     // the next older entry filed under the same child, plus one
-        std::uint32_t filed = 0;         // how many entries are filed under this node
+        std::uint32_t begin;    // where the message starts, within entries_
+        std::uint32_t length;   // the message's length
+        std::uint32_t parents;  // the newest entry filed under this node, plus one; 0: none
+        std::uint32_t next;     // the next older entry filed under the same child, plus one
     };
     struct Slot {
-        std::uint64_t hash = 0;
-        Id id = 0;  // 0: empty, else id + 1
+        std::uint32_t hash = 0;  // the low half of the message's hash
+        std::uint32_t id = 0;    // 0: empty, else id + 1
     };
     // Beyond this many parents filed under one child, further parents are hashed instead: the search
     // among a child's parents stays short whatever the model.
     static constexpr std::uint32_t kMaxFiled = 8;
     static constexpr std::size_t kRecent = 256;
+    // The direct index covers 0 to 2^20 - 1, in pages made when a value in them first comes, so a lone
+    // big constant costs one page.
+    static constexpr std::int64_t kDirectIntegers = 1 << 20;
+    static constexpr std::size_t kIntegerPage = 1024;
 
     std::string_view node(Id id) const {
         const Node& n = nodes_[id];
-        return std::string_view(entries_).substr(n.begin, n.end - n.begin);
+        return entries_.view().substr(n.begin, n.length);
     }
 
-    Id add(std::string_view message) {
+    std::uint32_t& integer_slot(std::size_t value) {
+        std::size_t page = value / kIntegerPage;
+        if (page >= integer_pages_.size()) integer_pages_.resize(page + 1);
+        std::unique_ptr<std::uint32_t[]>& p = integer_pages_[page];
+        if (!p) p = std::make_unique<std::uint32_t[]>(kIntegerPage);
+        return p[value % kIntegerPage];
+    }
+
+    // Writes the entry of the node message after the table's bytes, not yet part of the table, and
+    // gives the message.
+    std::string_view stage(std::uint32_t member, std::string_view body) {
+        std::size_t length = protozero::length_of_varint(field_key(member, WireType::Length)) +
+                             protozero::length_of_varint(body.size()) + body.size();
+        // Ids and positions are kept in 32 bits: no reader takes a message of 2 GiB or more anyway.
+        if (entries_.size() + length + kMaxVarintField > UINT32_MAX || nodes_.size() >= UINT32_MAX - 1)
+            throw std::bad_alloc();
+        char* start = entries_.room(length + kMaxVarintField);
+        char* p = start;
+        p += protozero::add_varint_to_buffer(p, field_key(field_, WireType::Length));
+        p += protozero::add_varint_to_buffer(p, length);
+        char* message = p;
+        p += protozero::add_varint_to_buffer(p, field_key(member, WireType::Length));
+        p += protozero::add_varint_to_buffer(p, body.size());
+        if (!body.empty()) std::memcpy(p, body.data(), body.size());
+        staged_begin_ = entries_.size() + static_cast<std::size_t>(message - start);
+        staged_length_ = length;
+        staged_size_ = static_cast<std::size_t>(message - start) + length;
+        return {message, length};
+    }
+
+    // Adds the staged node.
+    Id add() {
         Id id = nodes_.size();
-        WireWriter w(entries_);
-        w.key(field_, WireType::Length);
-        protozero::add_varint_to_buffer(&entries_, message.size());
-        Node& n = nodes_.emplace_back();
-        n.begin = entries_.size();
-        entries_.append(message);
-        n.end = entries_.size();
+        Node& n = nodes_.push_zero();
+        n.begin = static_cast<std::uint32_t>(staged_begin_);
+        n.length = static_cast<std::uint32_t>(staged_length_);
+        entries_.commit(staged_size_);
         return id;
     }
 
     Id intern_hashed(std::string_view message) {
         std::uint64_t h = hash_bytes(message);
-        Slot& recent = recent_[h % kRecent];
-        if (recent.id != 0 && recent.hash == h && node(recent.id - 1) == message) return recent.id - 1;
+        auto tag = static_cast<std::uint32_t>(h);
+        Slot& recent = recent_[(h >> 32) % kRecent];
+        if (recent.id != 0 && recent.hash == tag && node(recent.id - 1) == message) return recent.id - 1;
         if (2 * (hashed_ + 1) > slots_.size()) grow();
         std::size_t mask = slots_.size() - 1;
-        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+        for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
             if (slot.id == 0) {
-                slot = Slot{h, add(message) + 1};
+                slot = Slot{tag, static_cast<std::uint32_t>(add() + 1)};
                 ++hashed_;
                 recent = slot;
                 return slot.id - 1;
             }
-            if (slot.hash == h && node(slot.id - 1) == message) {
+            if (slot.hash == tag && node(slot.id - 1) == message) {
                 recent = slot;
                 return slot.id - 1;
             }
@@ -130,11 +181,15 @@ private:
     }
 
     std::uint32_t field_;
-    std::string entries_;
-    std::vector<Node> nodes_;
+    ByteBuffer entries_;
+    // The staged entry: where its message starts, the message's length, the entry's length.
+    std::size_t staged_begin_ = 0, staged_length_ = 0, staged_size_ = 0;
+    PlainArray<Node> nodes_;
     std::vector<Slot> slots_;
     std::size_t hashed_ = 0;
     Slot recent_[kRecent];
+    // By value: the id of the integer literal plus one; 0: none yet.
+    std::vector<std::unique_ptr<std::uint32_t[]>> integer_pages_;
 };
 
 // The ids of the records already encoded in this run, by address (and job). Records are immutable and
@@ -182,8 +237,10 @@ private:
 };
 
 // What a frame of the encoder stands for. Records held in boxes (an element's set, a subscript's
-// variable, a bound) are encoded from the record itself.
-enum class Job : std::uint8_t { Expr, Cond, Placeholder, Element, DecisionVar, Subscript };
+// variable, a bound) are encoded from the record itself. A Terms frame hands out the terms of a sum,
+// product, minimum or maximum one at a time, so a list of 10^5 terms does not become 10^5 frames at
+// once.
+enum class Job : std::uint8_t { Expr, Cond, Placeholder, Element, DecisionVar, Subscript, Terms };
 
 struct Frame {
     Job job;
@@ -195,12 +252,21 @@ struct Frame {
     // The rewritten sum or product has one term, which is encoded in the node's place.
     bool alias = false;
     std::size_t base = 0;                             // where the children's ids start in the results
-    const std::vector<Expression>* terms = nullptr;  // a rewritten term list; null: the node's own terms
+    const TermList* terms = nullptr;  // a rewritten term list; null: the node's own terms
+};
+
+// Where a Terms frame is in its list; `ahead` runs kReadAhead terms in front, asking for their nodes.
+struct TermCursor {
+    TermList::const_iterator next, ahead, end;
 };
 
 Error no_wire_form_error() {
     return value_error("an element whose set is a subscripted decision variable cannot be serialized");
 }
+
+// How far ahead the encoder asks for nodes it will read soon. Nodes are scattered in memory, and
+// reading one that is not cached costs a long wait; asked for early, several arrive at once.
+constexpr std::size_t kReadAhead = 8;
 
 // Whether a term counts as carrying a user LaTeX text for the rewrite of sums and products: a number
 // literal and a subscript never do.
@@ -212,8 +278,16 @@ bool term_has_latex(const Expression& e) {
 
 bool needs_rewrite(const CommutativeOp& op) {
     if (op.kind != CommutativeOpKind::Add && op.kind != CommutativeOpKind::Mul) return false;
-    for (const Expression& t : op.terms)
+    // The terms' nodes are read ahead of the check: a long sum's nodes are far apart in memory.
+    auto ahead = op.terms.begin();
+    for (std::size_t i = 0; i < kReadAhead && ahead != op.terms.end(); ++i, ++ahead) __builtin_prefetch(&ahead->node());
+    for (const Expression& t : op.terms) {
+        if (ahead != op.terms.end()) {
+            __builtin_prefetch(&ahead->node());
+            ++ahead;
+        }
         if (term_has_latex(t)) return true;
+    }
     return false;
 }
 
@@ -311,39 +385,49 @@ public:
     explicit Encoder(NodeTable& table) : table_(table) {}
 
     Result<Id> encode(Job job, const void* ptr) {
-        std::vector<Frame> stack;
-        std::vector<Id> results;
-        stack.push_back(Frame{job, ptr, true});
-        while (!stack.empty()) {
-            Frame f = stack.back();
-            if (!f.expanded) {
-                if (const Id* known = f.shared ? memo_.find(memo_key(f)) : nullptr) {
-                    stack.pop_back();
-                    results.push_back(*known);
+        stack_.clear();
+        results_.clear();
+        cursors_.clear();
+        if (!resolve(Frame{job, ptr, true})) stack_.push_back(Frame{job, ptr, true});
+        while (!stack_.empty()) {
+            Frame& top = stack_.back();
+            if (top.job == Job::Terms) {
+                TermCursor& c = cursors_.back();
+                if (c.next == c.end) {
+                    cursors_.pop_back();
+                    stack_.pop_back();
                     continue;
                 }
-                Frame& top = stack.back();
-                top.expanded = true;
-                top.base = results.size();
-                children_.clear();
-                if (auto error = expand(top)) return *error;
-                for (auto it = children_.rbegin(); it != children_.rend(); ++it) stack.push_back(*it);
+                const Expression& t = *c.next;
+                ++c.next;
+                if (c.ahead != c.end) {
+                    __builtin_prefetch(&c.ahead->node());
+                    ++c.ahead;
+                }
+                Frame term{Job::Expr, &t.node(), t.ptr().use_count() > 1};
+                if (!resolve(term)) stack_.push_back(term);
                 continue;
             }
-            Id id;
-            if (f.alias) {
-                id = results.back();
-            } else {
-                node_.clear();
-                finish(f, results.data() + f.base);
-                id = table_.intern(node_, results.data() + f.base, results.size() - f.base);
+            if (!top.expanded) {
+                if (resolve(top)) {
+                    stack_.pop_back();
+                    continue;
+                }
+                top.expanded = true;
+                top.base = results_.size();
+                children_.clear();
+                if (auto error = expand(top)) return *error;
+                if (!children_.empty()) {
+                    for (auto it = children_.rbegin(); it != children_.rend(); ++it) stack_.push_back(*it);
+                    continue;
+                }
+                // Every child had its id at once: the node is finished now.
             }
-            results.resize(f.base);
-            results.push_back(id);
-            if (f.shared) memo_.insert(memo_key(f), id);
-            stack.pop_back();
+            Frame done = stack_.back();
+            stack_.pop_back();
+            complete(done);
         }
-        return results.back();
+        return results_.back();
     }
 
 private:
@@ -352,7 +436,58 @@ private:
         return reinterpret_cast<std::uintptr_t>(f.ptr) | static_cast<std::uintptr_t>(f.job);
     }
 
-    void child(Job job, const void* ptr, bool shared = false) { children_.push_back(Frame{job, ptr, shared}); }
+    static bool is_leaf(const Frame& f) {
+        if (f.job == Job::Placeholder) return true;
+        if (f.job != Job::Expr) return false;
+        Expression::Variant v = static_cast<const ExprNode*>(f.ptr)->index();
+        return v == Expression::NumberLit || v == Expression::Placeholder;
+    }
+
+    // Gives the frame its id at once, when it needs no frames below it: a record remembered from
+    // before, or a leaf. Leaves are most of the nodes, and a frame costs more than the leaf itself.
+    bool resolve(const Frame& f) {
+        if (f.shared) {
+            if (const Id* known = memo_.find(memo_key(f))) {
+                results_.push_back(*known);
+                return true;
+            }
+        }
+        if (!is_leaf(f)) return false;
+        Frame leaf = f;
+        leaf.base = results_.size();
+        complete(leaf);
+        return true;
+    }
+
+    // Interns the node of a frame whose children's ids are the results from its base on, and leaves
+    // its id in their place.
+    void complete(const Frame& f) {
+        Id id;
+        if (f.alias) {
+            id = results_.back();
+        } else {
+            const Id* children = results_.data() + f.base;
+            std::uint32_t member = finish(f, children);
+            const NumericValue* literal =
+                f.job == Job::Expr ? static_cast<const ExprNode*>(f.ptr)->get_if<NumericValue>() : nullptr;
+            if (literal && literal->is_integer()) {
+                id = table_.intern_integer(literal->i, member, body_.view());
+            } else {
+                id = table_.intern(member, body_.view(), children, results_.size() - f.base);
+            }
+        }
+        results_.resize(f.base);
+        results_.push_back(id);
+        if (f.shared) memo_.insert(memo_key(f), id);
+    }
+
+    // A child whose id is known at once goes straight to the results, as long as no earlier sibling
+    // waits for a frame: the children's ids stay in order.
+    void child(Job job, const void* ptr, bool shared = false) {
+        Frame f{job, ptr, shared};
+        if (children_.empty() && resolve(f)) return;
+        children_.push_back(f);
+    }
     // A boxed record is remembered whatever its box's count: a box may show a record that lives in a
     // node (the variable of x[k] is the node x itself), so its count says nothing of how many
     // parents reach the record.
@@ -361,6 +496,11 @@ private:
         child(job, &box.get(), true);
     }
     void child(const Expression& e) { child(Job::Expr, &e.node(), e.ptr().use_count() > 1); }
+    void child_terms(const TermList& terms) {
+        TermCursor& c = cursors_.emplace_back(TermCursor{terms.begin(), terms.begin(), terms.end()});
+        for (std::size_t i = 0; i < kReadAhead && c.ahead != c.end; ++i, ++c.ahead) __builtin_prefetch(&c.ahead->node());
+        child(Job::Terms, &terms);
+    }
     void child(const ConditionalExpr& c) { child(Job::Cond, &c.node(), true); }
     void child_bound(const DecisionVarBound& b) {
         switch (b.index()) {
@@ -427,6 +567,7 @@ private:
             }
             return std::nullopt;
         }
+        case Job::Terms: return std::nullopt;  // handed out term by term by the loop
         case Job::Expr: break;
         }
         const ExprNode& n = *static_cast<const ExprNode*>(f.ptr);
@@ -460,18 +601,18 @@ private:
         case Expression::CommutativeOp: {
             const CommutativeOp& op = n.get<CommutativeOp>();
             if (!needs_rewrite(op)) {
-                for (const Expression& t : op.terms) child(t);
+                child_terms(op.terms);
                 return std::nullopt;
             }
             auto rewritten = op.kind == CommutativeOpKind::Add ? rewrite_sum(op) : rewrite_product(op);
             if (!rewritten.ok()) return rewritten.error();
-            std::vector<Expression>& terms = rewritten_.emplace_back(rewritten.value().terms.to_vector());
+            const TermList& terms = rewritten_.emplace_back(std::move(rewritten).value().terms);
             if (terms.size() == 1) {
                 f.alias = true;
             } else {
                 f.terms = &terms;
             }
-            for (const Expression& t : terms) child(t);
+            child_terms(terms);
             return std::nullopt;
         }
         case Expression::ReductionOp: {
@@ -485,8 +626,9 @@ private:
         return std::nullopt;
     }
 
-    // The node message of a finished frame, from its children's ids, into node_.
-    void finish(const Frame& f, const Id* ids) {
+    // The body of a finished frame's node message, from its children's ids, into body_; gives the
+    // member of the node's oneof that holds it.
+    std::uint32_t finish(const Frame& f, const Id* ids) {
         body_.clear();
         WireWriter w(body_);
         std::uint32_t member = 0;
@@ -497,8 +639,9 @@ private:
         case Job::Subscript: member = write_subscript(w, *static_cast<const Subscript*>(f.ptr), ids); break;
         case Job::Cond: member = write_condition(w, *static_cast<const CondNode*>(f.ptr), ids); break;
         case Job::Expr: member = write_expression(w, f, ids); break;
+        case Job::Terms: break;  // never finished: it has no node of its own
         }
-        WireWriter(node_).bytes(member, body_);
+        return member;
     }
 
     static std::uint32_t write_placeholder(WireWriter& w, const Placeholder& p) {
@@ -510,7 +653,7 @@ private:
     std::uint32_t write_element(WireWriter& w, const Element& el, const Id* ids) {
         w.string_if_set(element::name, el.name);
         w.varint_if_set(element::ndim, el.ndim);
-        std::string& inner = scratch_;
+        ByteBuffer& inner = scratch_;
         inner.clear();
         WireWriter iw(inner);
         std::uint32_t field = element::bound;
@@ -527,7 +670,7 @@ private:
             break;
         }
         if (field == element::bound) iw.varint_if_set(bound::bound_id, ids[0]);
-        w.bytes(field, inner);
+        w.bytes(field, inner.view());
         return expr_node::element;
     }
 
@@ -544,7 +687,7 @@ private:
     }
 
     void write_var_bound(WireWriter& w, std::uint32_t field, const DecisionVarBound& b, Id id) {
-        std::string& inner = scratch_;
+        ByteBuffer& inner = scratch_;
         inner.clear();
         WireWriter iw(inner);
         std::uint64_t type = bound::var_expression;
@@ -552,7 +695,7 @@ private:
         if (b.index() == kBoundSubscript) type = bound::var_subscript;
         iw.varint(bound::type, type);
         iw.varint_if_set(bound::bound_id, id);
-        w.bytes(field, inner);
+        w.bytes(field, inner.view());
     }
 
     std::uint32_t write_subscript(WireWriter& w, const Subscript& s, const Id* ids) {
@@ -629,12 +772,12 @@ private:
         case Expression::ReductionOp: {
             const ReductionOp& r = n.get<ReductionOp>();
             w.varint(reduction_op::kind, r.kind == ReductionOpKind::Sum ? reduction_op::sum : reduction_op::prod);
-            std::string& inner = scratch_;
+            ByteBuffer& inner = scratch_;
             inner.clear();
             WireWriter iw(inner);
             iw.varint_if_set(index::element_id, ids[0]);
             if (r.condition) iw.varint(index::condition_id, ids[1]);
-            w.bytes(reduction_op::index, inner);
+            w.bytes(reduction_op::index, inner.view());
             w.varint_if_set(reduction_op::operand_id, ids[r.condition ? 2 : 1]);
             return expr_node::reduction_op;
         }
@@ -644,38 +787,40 @@ private:
 
     NodeTable& table_;
     Memo memo_;
+    std::vector<Frame> stack_;
+    std::vector<Id> results_;   // the ids of finished children, waiting for their parents
     std::vector<Frame> children_;
     // Rewritten term lists, kept for the whole run: the memo refers to their nodes by address.
-    std::deque<std::vector<Expression>> rewritten_;
-    std::string node_, body_, scratch_;
+    std::deque<TermList> rewritten_;
+    std::vector<TermCursor> cursors_;  // one per Terms frame on the stack, in the same order
+    ByteBuffer body_, scratch_;
 };
 
-Result<std::string> expr_message(Job job, const void* root) {
+Result<EncodedMessage> expr_message(Job job, const void* root) {
     NodeTable table(expr::expr_nodes);
     auto root_id = Encoder(table).encode(job, root);
     if (!root_id.ok()) return root_id.error();
-    std::string out;
-    WireWriter w(out);
+    EncodedMessage out;
+    WireWriter w = out.writer();
     w.string_if_set(expr::id, new_uuid_v4());
     w.varint_if_set(expr::root_id, root_id.value());
-    out.append(table.entries());
+    out.append(table.take_entries());
     return out;
 }
 
 }  // namespace
 
-Result<std::string> build_expr_message(const Expression& e) { return expr_message(Job::Expr, &e.node()); }
+Result<EncodedMessage> build_expr_message(const Expression& e) { return expr_message(Job::Expr, &e.node()); }
 
-Result<std::string> build_condition_expr_message(const ConditionalExpr& c) {
+Result<EncodedMessage> build_condition_expr_message(const ConditionalExpr& c) {
     return expr_message(Job::Cond, &c.node());
 }
 
-Result<std::string> build_forall_message(const ForallList& forall) {
+Result<EncodedMessage> build_forall_message(const ForallList& forall) {
     NodeTable table(forall_list::expr_nodes);
     Encoder encoder(table);
-    std::string indices;
-    WireWriter iw(indices);
-    std::string item;
+    EncodedMessage out;
+    ByteBuffer item;
     for (const IndexItem& entry : forall) {
         auto element_id = encoder.encode(Job::Element, &entry.element);
         if (!element_id.ok()) return element_id.error();
@@ -687,86 +832,84 @@ Result<std::string> build_forall_message(const ForallList& forall) {
             if (!condition_id.ok()) return condition_id.error();
             w.varint(index::condition_id, condition_id.value());  // present even when 0
         }
-        iw.bytes(forall_list::indices, item);
+        out.writer().bytes(forall_list::indices, item.view());
     }
-    indices.append(table.entries());
-    return indices;
+    out.append(table.take_entries());
+    return out;
 }
 
-Result<std::string> build_constraint_message(const Constraint& c) {
+Result<EncodedMessage> build_constraint_message(const Constraint& c) {
     auto left = build_expr_message(c.left);
     if (!left.ok()) return left.error();
     auto right = build_expr_message(c.right);
     if (!right.ok()) return right.error();
     auto forall = build_forall_message(c.forall);
     if (!forall.ok()) return forall.error();
-    std::string out;
-    WireWriter w(out);
+    EncodedMessage out;
+    WireWriter w = out.writer();
     w.string_if_set(constraint::id, new_uuid_v4());
     w.string_if_set(constraint::name, c.name);
     w.varint(constraint::sense, static_cast<std::uint64_t>(c.sense) + constraint::sense_offset);
-    w.bytes(constraint::left, left.value());
-    w.bytes(constraint::right, right.value());
-    w.bytes(constraint::forall_list, forall.value());  // present also when the list is empty
+    out.append_message(constraint::left, std::move(left).value());
+    out.append_message(constraint::right, std::move(right).value());
+    out.append_message(constraint::forall_list, std::move(forall).value());  // present also when the list is empty
     return out;
 }
 
-Result<std::string> build_penalty_message(const CustomPenaltyTerm& t) {
+Result<EncodedMessage> build_penalty_message(const CustomPenaltyTerm& t) {
     auto term = build_expr_message(t.expression);
     if (!term.ok()) return term.error();
     auto forall = build_forall_message(t.forall);
     if (!forall.ok()) return forall.error();
-    std::string out;
-    WireWriter w(out);
+    EncodedMessage out;
+    WireWriter w = out.writer();
     w.string_if_set(custom_penalty_term::id, new_uuid_v4());
     w.string_if_set(custom_penalty_term::name, t.name);
-    w.bytes(custom_penalty_term::term, term.value());
-    w.bytes(custom_penalty_term::forall_list, forall.value());
+    out.append_message(custom_penalty_term::term, std::move(term).value());
+    out.append_message(custom_penalty_term::forall_list, std::move(forall).value());
     return out;
 }
 
 namespace {
 // One map entry: the key (left out when empty) and the value message (never all defaults here: it
 // always carries an id).
-void write_map_entry(WireWriter& w, std::uint32_t field, const std::string& key, const std::string& value) {
-    std::string entry;
-    WireWriter ew(entry);
-    ew.string_if_set(map_entry::key, key);
-    ew.bytes(map_entry::value, value);
-    w.bytes(field, entry);
+void append_map_entry(EncodedMessage& out, std::uint32_t field, const std::string& key, EncodedMessage value) {
+    EncodedMessage entry;
+    entry.writer().string_if_set(map_entry::key, key);
+    entry.append_message(map_entry::value, std::move(value));
+    out.append_message(field, std::move(entry));
 }
 }  // namespace
 
-Result<std::string> build_problem_message(const Problem& p) {
+Result<EncodedMessage> build_problem_message(const Problem& p) {
     auto objective = build_expr_message(p.objective);
     if (!objective.ok()) return objective.error();
-    std::string out;
-    WireWriter w(out);
+    EncodedMessage out;
+    WireWriter w = out.writer();
     w.string_if_set(problem::id, new_uuid_v4());
     w.string_if_set(problem::name, p.name);
     w.varint(problem::sense, p.sense == ProblemSense::Minimize ? problem::sense_minimize : problem::sense_maximize);
-    w.bytes(problem::objective_function, objective.value());
+    out.append_message(problem::objective_function, std::move(objective).value());
     // The maps are ordered by name, so equal problems give equal bytes apart from their ids.
     for (const auto& [name, c] : p.constraints) {
         auto message = build_constraint_message(c);
         if (!message.ok()) return message.error();
-        write_map_entry(w, problem::constraints, name, message.value());
+        append_map_entry(out, problem::constraints, name, std::move(message).value());
     }
     for (const auto& [name, t] : p.custom_penalty_terms) {
         auto message = build_penalty_message(t);
         if (!message.ok()) return message.error();
-        write_map_entry(w, problem::custom_penalty_terms, name, message.value());
+        append_map_entry(out, problem::custom_penalty_terms, name, std::move(message).value());
     }
     return out;
 }
 
-std::string wrap_in_header(std::uint32_t body_field, const std::string& body) {
-    std::string out;
-    out.reserve(body.size() + 64);
-    WireWriter w(out);
+EncodedMessage wrap_in_header(std::uint32_t body_field, EncodedMessage body) {
+    EncodedMessage out;
+    WireWriter w = out.writer();
     w.string_if_set(header::id, new_uuid_v4());
     w.varint(header::version, kSchemaVersion);
-    w.bytes(body_field, body);
+    out.append_message(body_field, std::move(body));
     return out;
 }
 
@@ -775,25 +918,29 @@ std::string wrap_in_header(std::uint32_t body_field, const std::string& body) {
 namespace quenlith::model::protobuf {
 
 namespace {
-Result<std::string> in_header(std::uint32_t field, Result<std::string> body) {
+Result<EncodedMessage> in_header(std::uint32_t field, Result<EncodedMessage> body) {
     if (!body.ok()) return body.error();
-    return wrap_in_header(field, body.value());
+    return wrap_in_header(field, std::move(body).value());
 }
 }  // namespace
 
-Result<std::string> serialize_expression(const Expression& e) { return in_header(header::expr, build_expr_message(e)); }
+Result<EncodedMessage> serialize_expression(const Expression& e) {
+    return in_header(header::expr, build_expr_message(e));
+}
 
-Result<std::string> serialize_condition(const ConditionalExpr& c) {
+Result<EncodedMessage> serialize_condition(const ConditionalExpr& c) {
     return in_header(header::expr, build_condition_expr_message(c));
 }
 
-Result<std::string> serialize_problem(const Problem& p) { return in_header(header::problem, build_problem_message(p)); }
+Result<EncodedMessage> serialize_problem(const Problem& p) {
+    return in_header(header::problem, build_problem_message(p));
+}
 
-Result<std::string> serialize_constraint(const Constraint& c) {
+Result<EncodedMessage> serialize_constraint(const Constraint& c) {
     return in_header(header::constraint, build_constraint_message(c));
 }
 
-Result<std::string> serialize_custom_penalty_term(const CustomPenaltyTerm& t) {
+Result<EncodedMessage> serialize_custom_penalty_term(const CustomPenaltyTerm& t) {
     return in_header(header::custom_penalty_term, build_penalty_message(t));
 }
 

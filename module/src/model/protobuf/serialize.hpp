@@ -11,27 +11,28 @@
 #include "model/expression/expression.hpp"
 #include "model/expression/result.hpp"
 #include "model/problem/problem.hpp"
+#include "model/protobuf/encoded_message.hpp"
 
 namespace quenlith::model::protobuf {
 
-// The bytes of a Header whose body is an `Expr` holding the expression or the condition. Fails only
+// The Header whose body is an `Expr` holding the expression or the condition. Fails only
 // for a tree too deep to rewrite (RecursionError) and for an element whose set has no form in the
 // format (a subscripted decision variable).
-Result<std::string> serialize_expression(const Expression& e);
-Result<std::string> serialize_condition(const ConditionalExpr& c);
-Result<std::string> serialize_problem(const Problem& p);
-Result<std::string> serialize_constraint(const Constraint& c);
-Result<std::string> serialize_custom_penalty_term(const CustomPenaltyTerm& t);
+Result<EncodedMessage> serialize_expression(const Expression& e);
+Result<EncodedMessage> serialize_condition(const ConditionalExpr& c);
+Result<EncodedMessage> serialize_problem(const Problem& p);
+Result<EncodedMessage> serialize_constraint(const Constraint& c);
+Result<EncodedMessage> serialize_custom_penalty_term(const CustomPenaltyTerm& t);
 
 // The message bodies that enclosing messages are made of (without a Header).
-Result<std::string> build_expr_message(const Expression& e);
-Result<std::string> build_condition_expr_message(const ConditionalExpr& c);
-Result<std::string> build_forall_message(const ForallList& forall);
-Result<std::string> build_constraint_message(const Constraint& c);
-Result<std::string> build_penalty_message(const CustomPenaltyTerm& t);
-Result<std::string> build_problem_message(const Problem& p);
+Result<EncodedMessage> build_expr_message(const Expression& e);
+Result<EncodedMessage> build_condition_expr_message(const ConditionalExpr& c);
+Result<EncodedMessage> build_forall_message(const ForallList& forall);
+Result<EncodedMessage> build_constraint_message(const Constraint& c);
+Result<EncodedMessage> build_penalty_message(const CustomPenaltyTerm& t);
+Result<EncodedMessage> build_problem_message(const Problem& p);
 
 // Wraps an encoded body into a Header: fresh id, version 1, the body under its oneof field number.
-std::string wrap_in_header(std::uint32_t body_field, const std::string& body);
+EncodedMessage wrap_in_header(std::uint32_t body_field, EncodedMessage body);
 
 }  // namespace quenlith::model::protobuf

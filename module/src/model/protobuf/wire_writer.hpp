@@ -2,38 +2,105 @@
 // Appends proto3 fields to a byte buffer. The caller decides what is left out: proto3 leaves fields at
 // their default value off the wire, but a present message (even an empty one) and an explicitly
 // present optional field are written.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string_view>
-#include <vector>
+#include <utility>
 
-#include <protozero/buffer_string.hpp>
 #include <protozero/varint.hpp>
 
 #include "model/protobuf/schema.hpp"
 
 namespace quenlith::model::protobuf {
 
+// A growable byte buffer written through raw pointers: a field costs one capacity check, not one per
+// byte. Growing reallocates without clearing, so a big buffer's pages are touched only by the bytes
+// written into them.
+class ByteBuffer {
+public:
+    ByteBuffer() = default;
+    ByteBuffer(ByteBuffer&& o) noexcept
+        : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)),
+          capacity_(std::exchange(o.capacity_, 0)) {}
+    ByteBuffer& operator=(ByteBuffer&& o) noexcept {
+        if (this != &o) {
+            std::free(data_);
+            data_ = std::exchange(o.data_, nullptr);
+            size_ = std::exchange(o.size_, 0);
+            capacity_ = std::exchange(o.capacity_, 0);
+        }
+        return *this;
+    }
+    ByteBuffer(const ByteBuffer&) = delete;
+    ByteBuffer& operator=(const ByteBuffer&) = delete;
+    ~ByteBuffer() { std::free(data_); }
+
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {data_, size_}; }
+    void clear() { size_ = 0; }
+    // Room for n more bytes at the end; the caller writes there, then commits what it wrote.
+    char* room(std::size_t n) {
+        if (capacity_ - size_ < n) grow(n);
+        return data_ + size_;
+    }
+    void commit(std::size_t n) { size_ += n; }
+    void append(std::string_view data) {
+        if (data.empty()) return;
+        std::memcpy(room(data.size()), data.data(), data.size());
+        size_ += data.size();
+    }
+
+private:
+    void grow(std::size_t n) {
+        if (n > SIZE_MAX / 4 - size_) throw std::bad_alloc();
+        std::size_t capacity = std::max(4 * capacity_, size_ + n + 64);
+        void* p = std::realloc(data_, capacity);
+        if (!p) throw std::bad_alloc();
+        data_ = static_cast<char*>(p);
+        capacity_ = capacity;
+    }
+
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// The longest varint, and the longest key and varint together.
+inline constexpr std::size_t kMaxVarint = 10, kMaxVarintField = 2 * kMaxVarint;
+
+inline std::uint64_t field_key(std::uint32_t field, WireType type) {
+    return (std::uint64_t{field} << 3) | static_cast<std::uint64_t>(type);
+}
+
 class WireWriter {
 public:
-    explicit WireWriter(std::string& out) : out_(out) {}
+    explicit WireWriter(ByteBuffer& out) : out_(out) {}
 
-    void key(std::uint32_t field, WireType type) {
-        protozero::add_varint_to_buffer(&out_, (std::uint64_t{field} << 3) | static_cast<std::uint64_t>(type));
-    }
     // A varint field, written whatever its value.
     void varint(std::uint32_t field, std::uint64_t value) {
-        key(field, WireType::Varint);
-        protozero::add_varint_to_buffer(&out_, value);
+        char* p = out_.room(kMaxVarintField);
+        int n = protozero::add_varint_to_buffer(p, field_key(field, WireType::Varint));
+        n += protozero::add_varint_to_buffer(p + n, value);
+        out_.commit(static_cast<std::size_t>(n));
     }
     // A varint field, left out when it is 0.
     void varint_if_set(std::uint32_t field, std::uint64_t value) {
         if (value != 0) varint(field, value);
     }
+    // The key and length of a length-delimited field whose bytes the caller appends next.
+    void length_prefix(std::uint32_t field, std::size_t length) {
+        char* p = out_.room(kMaxVarintField);
+        int n = protozero::add_varint_to_buffer(p, field_key(field, WireType::Length));
+        n += protozero::add_varint_to_buffer(p + n, length);
+        out_.commit(static_cast<std::size_t>(n));
+    }
     // A length-delimited field (a string or an encoded message), written whatever its length.
     void bytes(std::uint32_t field, std::string_view data) {
-        key(field, WireType::Length);
-        protozero::add_varint_to_buffer(&out_, data.size());
+        length_prefix(field, data.size());
         out_.append(data);
     }
     // A string field, left out when it is empty.
@@ -45,16 +112,14 @@ public:
         if (count == 0) return;
         std::size_t length = 0;
         for (std::size_t i = 0; i < count; ++i) length += protozero::length_of_varint(values[i]);
-        key(field, WireType::Length);
-        protozero::add_varint_to_buffer(&out_, length);
-        for (std::size_t i = 0; i < count; ++i) protozero::add_varint_to_buffer(&out_, values[i]);
-    }
-    void packed(std::uint32_t field, const std::vector<std::uint64_t>& values) {
-        packed(field, values.data(), values.size());
+        length_prefix(field, length);
+        char* p = out_.room(length);
+        for (std::size_t i = 0; i < count; ++i) p += protozero::add_varint_to_buffer(p, values[i]);
+        out_.commit(length);
     }
 
 private:
-    std::string& out_;
+    ByteBuffer& out_;
 };
 
 }  // namespace quenlith::model::protobuf

@@ -11,10 +11,12 @@ namespace {
 
 using namespace quenlith::model;
 
-PyObject* bytes_of(Result<std::string> r) {
+PyObject* bytes_of(Result<protobuf::EncodedMessage> r) {
     if (!r.ok()) return raise_error(r.error());
-    const std::string& s = r.value();
-    return PyBytes_FromStringAndSize(s.data(), static_cast<Py_ssize_t>(s.size()));
+    const protobuf::EncodedMessage& m = r.value();
+    PyObject* bytes = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(m.size()));
+    if (bytes) m.copy_to(PyBytes_AS_STRING(bytes));
+    return bytes;
 }
 
 PyObject* fn_to_protobuf(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
