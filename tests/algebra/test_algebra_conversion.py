@@ -134,6 +134,25 @@ def test_conversion_copies_the_operand():
     assert s._repr_latex_() == "$$\\displaystyle x + a$$"
 
 
+class SetsLatexOf:
+    """An index whose conversion gives the receiver a LaTeX text."""
+
+    def __init__(self, target):
+        self.target = target
+
+    def __index__(self):
+        self.target.set_latex("changed")
+        return 1
+
+
+@pytest.mark.parametrize("op", [lambda a, b: a + b, lambda a, b: a * b, lambda a, b: a - b])
+def test_receiver_is_taken_before_the_operand_converts(op):
+    a = ql.Placeholder("a")
+    r = op(a, SetsLatexOf(a))
+    assert "changed" not in r._repr_latex_()
+    assert a._repr_latex_() == "$$\\displaystyle changed$$"
+
+
 _k = ql.Element("k", belong_to=3)
 _P = ql.Placeholder("P", ndim=1)
 

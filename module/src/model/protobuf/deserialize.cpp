@@ -523,9 +523,12 @@ private:
     // What a subscript node subscripts, made once per node and shared by all the subscripts over it
     // (a decision variable or a set is then boxed once, not once per subscript).
     Result<SubscriptedVariable> subscripted_variable(std::uint64_t id) {
-        if (auto cached = variables_.find(id); cached != variables_.end()) return cached->second;
+        // Looked up for every subscript: by a slot per node rather than by hashing.
+        if (variable_slots_.empty()) variable_slots_.resize(nodes_.size(), 0);
+        if (std::uint32_t slot = variable_slots_[id]) return variables_[slot - 1];
         QL_TRY_ASSIGN(auto v, subscripted_variable_uncached(id));
-        variables_.emplace(id, v);
+        variables_.push_back(v);
+        variable_slots_[id] = static_cast<std::uint32_t>(variables_.size());
         return v;
     }
 
@@ -582,7 +585,8 @@ private:
     std::vector<Expression> expressions_;
     std::unordered_map<std::uint64_t, ConditionalExpr> conditions_;
     std::unordered_map<std::uint64_t, Element> elements_;
-    std::unordered_map<std::uint64_t, SubscriptedVariable> variables_;
+    std::vector<SubscriptedVariable> variables_;
+    std::vector<std::uint32_t> variable_slots_;  // per node: 1 + its place in variables_, or 0
     std::vector<std::uint8_t> in_progress_;
     std::vector<std::uint64_t> ids_;  // the stack of expressions_of
 };

@@ -120,6 +120,36 @@ PyObject* terms_into_py_list(const TermList& v) { return into_py_list(v); }
 
 Result<Expression> receiver_to_expression(PyObject* self) { return scalar_expression(expr_of(self)); }
 
+const Expression* scalar_receiver(PyObject* self) {
+    const Expression& e = expr_of(self);
+    if (is_scalar(e)) return &e;
+    raise_error(scalar_expression(e).error());
+    return nullptr;
+}
+
+bool convert_operand(PyObject* obj, Expression& out) {
+    // The commonest operands first, as extract_expression takes them: an int within 64 bits and a
+    // scalar expression object.
+    if (PyLong_CheckExact(obj)) {
+        int overflow = 0;
+        const long long v = PyLong_AsLongLongAndOverflow(obj, &overflow);
+        if (overflow == 0) {
+            out = integer_lit(v);
+            return true;
+        }
+    } else if (is_expression_object(obj) && is_scalar(expr_of(obj))) {
+        out = expr_of(obj);
+        return true;
+    }
+    auto r = extract_expression(obj);
+    if (!r.ok()) {
+        raise_error(r.error());
+        return false;
+    }
+    out = std::move(r).value();
+    return true;
+}
+
 // ---- extract_expression ---------------------------------------------------------------------------
 
 namespace {

@@ -57,6 +57,11 @@ model::Result<model::DecisionVar> extract_decision_var(PyObject* obj);
 // class's dimensionality ModelingError.
 model::Result<model::Expression> receiver_to_expression(PyObject* self);
 
+// The same two conversions for the operators' own slots, which run on every arithmetic operation:
+// no Result in between, the receiver not even copied. Null / false with the same exception raised.
+const model::Expression* scalar_receiver(PyObject* self);
+bool convert_operand(PyObject* obj, model::Expression& out);
+
 // Raise-or-wrap helpers for methods returning expressions.
 inline PyObject* result_into_py(model::Result<model::Expression> r) {
     if (!r.ok()) return raise_error(r.error());

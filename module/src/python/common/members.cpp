@@ -51,34 +51,34 @@ PyObject* framed(Result<std::string> r) {
 
 enum class Arith { Add, Sub, Mul, Div, Mod };
 
-Result<Expression> apply(Arith op, Expression l, Expression r) {
-    switch (op) {
-    case Arith::Add: return add(std::move(l), std::move(r));
-    case Arith::Sub: return subtract(std::move(l), std::move(r));
-    case Arith::Mul: return multiply(std::move(l), std::move(r));
-    case Arith::Div: return divide(std::move(l), std::move(r));
-    case Arith::Mod: return modulo(std::move(l), std::move(r));
-    }
-    return Error{ErrorKind::Internal, "unknown arithmetic operation"};
+// The operation's result as a new object of its class.
+template <Arith Op>
+PyObject* apply_into_py(Expression l, Expression r) {
+    if constexpr (Op == Arith::Add) return expression_into_py(add(std::move(l), std::move(r)));
+    else if constexpr (Op == Arith::Sub) return expression_into_py(subtract(std::move(l), std::move(r)));
+    else if constexpr (Op == Arith::Mul) return expression_into_py(multiply(std::move(l), std::move(r)));
+    else if constexpr (Op == Arith::Div) return result_into_py(divide(std::move(l), std::move(r)));
+    else return result_into_py(modulo(std::move(l), std::move(r)));
 }
 
 template <Arith Op, binaryfunc PyNumberMethods::*Field>
 PyObject* arith_slot(PyObject* a, PyObject* b) {
     // The slot as installed (inside the entry guard) identifies our own classes.
     constexpr binaryfunc self_fn = QL_ENTRY(&arith_slot<Op, Field>);
+    Expression other;
     if (has_number_slot<Field>(a, self_fn)) {
-        auto self = receiver_to_expression(a);
-        if (!self.ok()) return raise_error(self.error());
-        auto other = extract_expression(b);
-        if (!other.ok()) return raise_error(other.error());
-        return result_into_py(apply(Op, std::move(self).value(), std::move(other).value()));
+        const Expression* receiver = scalar_receiver(a);
+        if (!receiver) return nullptr;
+        // Taken before the other operand's conversion, which may run Python code that changes `a`.
+        Expression self = *receiver;
+        if (!convert_operand(b, other)) return nullptr;
+        return apply_into_py<Op>(std::move(self), std::move(other));
     }
     if (has_number_slot<Field>(b, self_fn)) {
-        auto other = extract_expression(a);
-        if (!other.ok()) return raise_error(other.error());
-        auto self = receiver_to_expression(b);
-        if (!self.ok()) return raise_error(self.error());
-        return result_into_py(apply(Op, std::move(other).value(), std::move(self).value()));
+        if (!convert_operand(a, other)) return nullptr;
+        const Expression* receiver = scalar_receiver(b);
+        if (!receiver) return nullptr;
+        return apply_into_py<Op>(std::move(other), *receiver);
     }
     Py_RETURN_NOTIMPLEMENTED;
 }
