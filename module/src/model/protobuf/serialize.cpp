@@ -255,6 +255,9 @@ struct Frame {
     const TermList* terms = nullptr;  // a rewritten term list; null: the node's own terms
 };
 
+// Lists up to this long are expanded at once.
+constexpr std::size_t kShortList = 16;
+
 // Where a Terms frame is in its list.
 struct TermCursor {
     TermList::const_iterator next, end;
@@ -480,7 +483,12 @@ private:
         child(job, &box.get(), true);
     }
     void child(const Expression& e) { child(Job::Expr, &e.node(), e.ptr().use_count() > 1); }
+    // A short list's terms are children like any others; a long one is handed out by a cursor.
     void child_terms(const TermList& terms) {
+        if (terms.size() <= kShortList) {
+            for (const Expression& t : terms) child(t);
+            return;
+        }
         cursors_.push_back(TermCursor{terms.begin(), terms.end()});
         child(Job::Terms, &terms);
     }
