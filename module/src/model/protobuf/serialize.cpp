@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -41,9 +40,10 @@ std::uint64_t hash_bytes(std::string_view s) {
 // written. Every child's id is in its parent's message, so equal messages have equal children, and a
 // node with children is looked for only among the few entries filed under its newest child. Children
 // are added just before their parents, so those entries sit near the end of the table where memory is
-// warm; a table-wide hash index would cost a cache miss per node. Leaves, and nodes whose newest
-// child already has many parents filed, are found through a hash of their bytes, behind a small cache
-// of the latest such nodes (placeholders and small literals repeat a lot).
+// warm; a table-wide hash index would cost a cache miss per node. Small integer literals are found by
+// their value. Other leaves, and nodes whose newest child already has many parents filed, are found
+// through a hash of their bytes, behind a small cache of the latest such nodes (the same placeholder
+// comes back again and again).
 class NodeTable {
 public:
     explicit NodeTable(std::uint32_t field) : field_(field) {}
@@ -254,6 +254,9 @@ struct Frame {
     std::size_t base = 0;             // where the children's ids start in the results
     const TermList* terms = nullptr;  // a rewritten term list; null: the node's own terms
 };
+
+// Lists up to this long are expanded at once.
+constexpr std::size_t kShortList = 16;
 
 // Where a Terms frame is in its list.
 struct TermCursor {
@@ -480,7 +483,12 @@ private:
         child(job, &box.get(), true);
     }
     void child(const Expression& e) { child(Job::Expr, &e.node(), e.ptr().use_count() > 1); }
+    // A short list's terms are children like any others; a long one is handed out by a cursor.
     void child_terms(const TermList& terms) {
+        if (terms.size() <= kShortList) {
+            for (const Expression& t : terms) child(t);
+            return;
+        }
         cursors_.push_back(TermCursor{terms.begin(), terms.end()});
         child(Job::Terms, &terms);
     }
