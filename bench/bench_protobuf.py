@@ -50,7 +50,8 @@ def build_model(n):
 model = build_model(100_000)
 data = ql.to_protobuf(model)
 mb = len(data) / 1e6
-t_write = best(lambda: ql.to_protobuf(model))
+# Both writers take ~20 ms: the best of ten calls each rides out the noise of a shared machine.
+t_write = best(lambda: ql.to_protobuf(model), 10)
 t_read = best(lambda: ql.from_protobuf(data))
 print(f"model: {mb:.2f} MB of bytes")
 print(f"to_protobuf:   {t_write * 1e3:8.2f} ms  {mb / t_write:8.1f} MB/s")
@@ -61,7 +62,7 @@ if pb is None:
 else:
     message = pb.Header()
     message.ParseFromString(data)
-    t_serialize = best(lambda: message.SerializeToString())
+    t_serialize = best(lambda: message.SerializeToString(), 10)
     t_parse = best(lambda: pb.Header().ParseFromString(data))
     print(f"peer SerializeToString: {t_serialize * 1e3:8.2f} ms   ratio to_protobuf / peer: {t_write / t_serialize:.2f}")
     print(f"peer ParseFromString:   {t_parse * 1e3:8.2f} ms   ratio from_protobuf / peer: {t_read / t_parse:.2f}")

@@ -142,8 +142,7 @@ void release(ExprNodeOf<Record>* n) {
     auto free_block = [n] {
         const bool own = n->own_memory;
         n->~ExprNodeOf<Record>();
-        if (own) detail::node_memory.release(n);
-        else ::operator delete(n);
+        detail::release_block(n, own);
     };
     ReleasesAny any;
     EachChild<ReleasesAny>{any}(n->record);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -41,9 +40,10 @@ std::uint64_t hash_bytes(std::string_view s) {
 // written. Every child's id is in its parent's message, so equal messages have equal children, and a
 // node with children is looked for only among the few entries filed under its newest child. Children
 // are added just before their parents, so those entries sit near the end of the table where memory is
-// warm; a table-wide hash index would cost a cache miss per node. Leaves, and nodes whose newest
-// child already has many parents filed, are found through a hash of their bytes, behind a small cache
-// of the latest such nodes (placeholders and small literals repeat a lot).
+// warm; a table-wide hash index would cost a cache miss per node. Small integer literals are found by
+// their value. Other leaves, and nodes whose newest child already has many parents filed, are found
+// through a hash of their bytes, behind a small cache of the latest such nodes (the same placeholder
+// comes back again and again).
 class NodeTable {
 public:
     explicit NodeTable(std::uint32_t field) : field_(field) {}
@@ -244,29 +244,28 @@ enum class Job : std::uint8_t { Expr, Cond, Placeholder, Element, DecisionVar, S
 
 struct Frame {
     Job job;
-    const void* ptr;
     // Whether another parent may hold the same record: only those are looked up and remembered, since
     // a record with a single owner is met once per visit of that owner.
     bool shared = false;
     bool expanded = false;
     // The rewritten sum or product has one term, which is encoded in the node's place.
     bool alias = false;
-    std::size_t base = 0;                             // where the children's ids start in the results
+    const void* ptr;
+    std::size_t base = 0;             // where the children's ids start in the results
     const TermList* terms = nullptr;  // a rewritten term list; null: the node's own terms
 };
 
-// Where a Terms frame is in its list; `ahead` runs kReadAhead terms in front, asking for their nodes.
+// Lists up to this long are expanded at once.
+constexpr std::size_t kShortList = 16;
+
+// Where a Terms frame is in its list.
 struct TermCursor {
-    TermList::const_iterator next, ahead, end;
+    TermList::const_iterator next, end;
 };
 
 Error no_wire_form_error() {
     return value_error("an element whose set is a subscripted decision variable cannot be serialized");
 }
-
-// How far ahead the encoder asks for nodes it will read soon. Nodes are scattered in memory, and
-// reading one that is not cached costs a long wait; asked for early, several arrive at once.
-constexpr std::size_t kReadAhead = 8;
 
 // Whether a term counts as carrying a user LaTeX text for the rewrite of sums and products: a number
 // literal and a subscript never do.
@@ -278,16 +277,8 @@ bool term_has_latex(const Expression& e) {
 
 bool needs_rewrite(const CommutativeOp& op) {
     if (op.kind != CommutativeOpKind::Add && op.kind != CommutativeOpKind::Mul) return false;
-    // The terms' nodes are read ahead of the check: a long sum's nodes are far apart in memory.
-    auto ahead = op.terms.begin();
-    for (std::size_t i = 0; i < kReadAhead && ahead != op.terms.end(); ++i, ++ahead) __builtin_prefetch(&ahead->node());
-    for (const Expression& t : op.terms) {
-        if (ahead != op.terms.end()) {
-            __builtin_prefetch(&ahead->node());
-            ++ahead;
-        }
+    for (const Expression& t : op.terms)
         if (term_has_latex(t)) return true;
-    }
     return false;
 }
 
@@ -388,7 +379,7 @@ public:
         stack_.clear();
         results_.clear();
         cursors_.clear();
-        if (!resolve(Frame{job, ptr, true})) stack_.push_back(Frame{job, ptr, true});
+        if (!resolve(Frame{.job = job, .shared = true, .ptr = ptr})) stack_.push_back(Frame{.job = job, .shared = true, .ptr = ptr});
         while (!stack_.empty()) {
             Frame& top = stack_.back();
             if (top.job == Job::Terms) {
@@ -400,11 +391,7 @@ public:
                 }
                 const Expression& t = *c.next;
                 ++c.next;
-                if (c.ahead != c.end) {
-                    __builtin_prefetch(&c.ahead->node());
-                    ++c.ahead;
-                }
-                Frame term{Job::Expr, &t.node(), t.ptr().use_count() > 1};
+                Frame term{.job = Job::Expr, .shared = t.ptr().use_count() > 1, .ptr = &t.node()};
                 if (!resolve(term)) stack_.push_back(term);
                 continue;
             }
@@ -484,7 +471,7 @@ private:
     // A child whose id is known at once goes straight to the results, as long as no earlier sibling
     // waits for a frame: the children's ids stay in order.
     void child(Job job, const void* ptr, bool shared = false) {
-        Frame f{job, ptr, shared};
+        Frame f{.job = job, .shared = shared, .ptr = ptr};
         if (children_.empty() && resolve(f)) return;
         children_.push_back(f);
     }
@@ -496,9 +483,13 @@ private:
         child(job, &box.get(), true);
     }
     void child(const Expression& e) { child(Job::Expr, &e.node(), e.ptr().use_count() > 1); }
+    // A short list's terms are children like any others; a long one is handed out by a cursor.
     void child_terms(const TermList& terms) {
-        TermCursor& c = cursors_.emplace_back(TermCursor{terms.begin(), terms.begin(), terms.end()});
-        for (std::size_t i = 0; i < kReadAhead && c.ahead != c.end; ++i, ++c.ahead) __builtin_prefetch(&c.ahead->node());
+        if (terms.size() <= kShortList) {
+            for (const Expression& t : terms) child(t);
+            return;
+        }
+        cursors_.push_back(TermCursor{terms.begin(), terms.end()});
         child(Job::Terms, &terms);
     }
     void child(const ConditionalExpr& c) { child(Job::Cond, &c.node(), true); }

@@ -81,7 +81,7 @@ public:
     explicit WireWriter(ByteBuffer& out) : out_(out) {}
 
     // A varint field, written whatever its value.
-    void varint(std::uint32_t field, std::uint64_t value) {
+    [[gnu::always_inline]] void varint(std::uint32_t field, std::uint64_t value) {
         char* p = out_.room(kMaxVarintField);
         int n = protozero::add_varint_to_buffer(p, field_key(field, WireType::Varint));
         n += protozero::add_varint_to_buffer(p + n, value);
