@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -46,11 +45,6 @@ public:
             out += piece.size();
         }
         if (tail_.size() != 0) std::memcpy(out, tail_.view().data(), tail_.size());
-    }
-    std::string str() const {
-        std::string out(size(), '\0');
-        copy_to(out.data());
-        return out;
     }
 
 private:

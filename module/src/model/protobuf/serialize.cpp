@@ -379,7 +379,8 @@ public:
         stack_.clear();
         results_.clear();
         cursors_.clear();
-        if (!resolve(Frame{.job = job, .shared = true, .ptr = ptr})) stack_.push_back(Frame{.job = job, .shared = true, .ptr = ptr});
+        Frame root{.job = job, .shared = true, .ptr = ptr};
+        if (!resolve(root)) stack_.push_back(root);
         while (!stack_.empty()) {
             Frame& top = stack_.back();
             if (top.job == Job::Terms) {

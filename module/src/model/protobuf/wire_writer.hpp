@@ -2,71 +2,36 @@
 // Appends proto3 fields to a byte buffer. The caller decides what is left out: proto3 leaves fields at
 // their default value off the wire, but a present message (even an empty one) and an explicitly
 // present optional field are written.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string_view>
-#include <utility>
 
 #include <protozero/varint.hpp>
 
+#include "model/protobuf/plain_array.hpp"
 #include "model/protobuf/schema.hpp"
 
 namespace quenlith::model::protobuf {
 
 // A growable byte buffer written through raw pointers: a field costs one capacity check, not one per
-// byte. Growing reallocates without clearing, so a big buffer's pages are touched only by the bytes
-// written into them.
+// byte.
 class ByteBuffer {
 public:
-    ByteBuffer() = default;
-    ByteBuffer(ByteBuffer&& o) noexcept
-        : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)),
-          capacity_(std::exchange(o.capacity_, 0)) {}
-    ByteBuffer& operator=(ByteBuffer&& o) noexcept {
-        if (this != &o) {
-            std::free(data_);
-            data_ = std::exchange(o.data_, nullptr);
-            size_ = std::exchange(o.size_, 0);
-            capacity_ = std::exchange(o.capacity_, 0);
-        }
-        return *this;
-    }
-    ByteBuffer(const ByteBuffer&) = delete;
-    ByteBuffer& operator=(const ByteBuffer&) = delete;
-    ~ByteBuffer() { std::free(data_); }
-
-    std::size_t size() const { return size_; }
-    std::string_view view() const { return {data_, size_}; }
-    void clear() { size_ = 0; }
+    std::size_t size() const { return bytes_.size(); }
+    std::string_view view() const { return {bytes_.data(), bytes_.size()}; }
+    void clear() { bytes_.clear(); }
     // Room for n more bytes at the end; the caller writes there, then commits what it wrote.
-    char* room(std::size_t n) {
-        if (capacity_ - size_ < n) grow(n);
-        return data_ + size_;
-    }
-    void commit(std::size_t n) { size_ += n; }
+    char* room(std::size_t n) { return bytes_.room(n); }
+    void commit(std::size_t n) { bytes_.commit(n); }
     void append(std::string_view data) {
         if (data.empty()) return;
         std::memcpy(room(data.size()), data.data(), data.size());
-        size_ += data.size();
+        commit(data.size());
     }
 
 private:
-    void grow(std::size_t n) {
-        if (n > SIZE_MAX / 4 - size_) throw std::bad_alloc();
-        std::size_t capacity = std::max(4 * capacity_, size_ + n + 64);
-        void* p = std::realloc(data_, capacity);
-        if (!p) throw std::bad_alloc();
-        data_ = static_cast<char*>(p);
-        capacity_ = capacity;
-    }
-
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    PlainArray<char> bytes_;
 };
 
 // The longest varint, and the longest key and varint together.

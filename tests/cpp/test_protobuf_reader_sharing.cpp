@@ -1,0 +1,121 @@
+// What the reader shares instead of rebuilding: a node id referenced twice is one node, and every
+// subscript over the same placeholder or decision variable shows the same record (one box per
+// variable, not one per subscript).
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "check.hpp"
+#include "model/protobuf/deserialize.hpp"
+
+using namespace quenlith::model;
+
+namespace {
+
+// ---- a few bytes of the format, written by hand -----------------------------------------------------
+
+void varint(std::string& out, std::uint64_t v) {
+    while (v >= 0x80) {
+        out += static_cast<char>(v | 0x80);
+        v >>= 7;
+    }
+    out += static_cast<char>(v);
+}
+void field(std::string& out, std::uint32_t number, std::uint64_t v) {
+    varint(out, std::uint64_t{number} << 3);
+    varint(out, v);
+}
+void field(std::string& out, std::uint32_t number, const std::string& bytes) {
+    varint(out, (std::uint64_t{number} << 3) | 2);
+    varint(out, bytes.size());
+    out += bytes;
+}
+std::string packed(const std::vector<std::uint64_t>& ids) {
+    std::string out;
+    for (std::uint64_t id : ids) varint(out, id);
+    return out;
+}
+// An ExprNode holding one member of its oneof.
+std::string node(std::uint32_t member, const std::string& body) {
+    std::string out;
+    field(out, member, body);
+    return out;
+}
+std::string integer(std::uint64_t v) {
+    std::string b;
+    field(b, 1, 2);  // INTEGER
+    field(b, 2, v);
+    return node(1, b);
+}
+std::string subscript(std::uint64_t variable, std::uint64_t index) {
+    std::string b;
+    field(b, 3, variable);
+    field(b, 4, packed({index}));
+    return node(9, b);
+}
+
+// c[0] + x[0] + c[1] + x[1] + c[0], where the last term refers to the first one's node again.
+std::string sum_bytes() {
+    std::vector<std::string> nodes;
+    std::string c;
+    field(c, 1, std::string("c"));
+    field(c, 2, 1);
+    nodes.push_back(node(2, c));  // 0: placeholder c, ndim 1
+    nodes.push_back(integer(3));  // 1
+    std::string x;
+    field(x, 1, 1);  // BINARY
+    field(x, 2, std::string("x"));
+    field(x, 3, packed({1}));
+    nodes.push_back(node(3, x));         // 2: binary variable x, shape [3]
+    nodes.push_back(integer(0));         // 3
+    nodes.push_back(subscript(0, 3));    // 4: c[0]
+    nodes.push_back(subscript(2, 3));    // 5: x[0]
+    nodes.push_back(integer(1));         // 6
+    nodes.push_back(subscript(0, 6));    // 7: c[1]
+    nodes.push_back(subscript(2, 6));    // 8: x[1]
+    std::string add;
+    field(add, 1, 1);  // ADD
+    field(add, 2, packed({4, 5, 7, 8, 4}));
+    nodes.push_back(node(7, add));  // 9
+    std::string expr;
+    field(expr, 2, 9);
+    for (const std::string& n : nodes) field(expr, 3, n);
+    std::string header;
+    field(header, 2, 1);  // version
+    field(header, 6, expr);
+    return header;
+}
+
+const void* variable_record(const Expression& e) {
+    return std::visit([](const auto& box) -> const void* { return &box.get(); }, e.get<Subscript>().variable);
+}
+
+}  // namespace
+
+QL_TEST(protobuf_reader_shares_nodes_and_variables) {
+    auto decoded = protobuf::deserialize(sum_bytes());
+    QL_CHECK(decoded.ok());
+    if (!decoded.ok()) return;
+    const auto* sum = std::get_if<Expression>(&decoded.value());
+    QL_CHECK(sum != nullptr);
+    if (!sum) return;
+    const TermList& terms = sum->get<CommutativeOp>().terms;
+    QL_CHECK_EQ(terms.size(), std::size_t{5});
+    if (terms.size() != 5) return;
+    struct {
+        std::size_t a, b;
+        bool same_node;      // one node for both terms
+        bool same_variable;  // the two subscripts show one variable record
+    } cases[] = {
+        {0, 4, true, true},    // the same node id, referenced twice
+        {0, 2, false, true},   // c[0] and c[1]
+        {1, 3, false, true},   // x[0] and x[1]
+        {0, 1, false, false},  // c[0] and x[0]
+    };
+    for (const auto& c : cases) {
+        QL_CHECK_EQ(terms[c.a].ptr().get() == terms[c.b].ptr().get(), c.same_node);
+        QL_CHECK_EQ(variable_record(terms[c.a]) == variable_record(terms[c.b]), c.same_variable);
+    }
+    QL_CHECK_EQ(terms[1].get<Subscript>().ndim, std::uint64_t{0});
+}
