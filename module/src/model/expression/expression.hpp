@@ -197,13 +197,29 @@ struct alignas(Expression) TermChunk : TermShared {
 // between the versions of a list, so appending, concatenating, prepending and changing one term
 // copy only a path of the tree.
 struct TermRope : TermShared {
+    struct Leaf {
+        TermRef<TermChunk> chunk;
+        std::size_t offset;
+    };
+    struct Inner {
+        TermRef<TermRope> left, right;
+    };
     std::uint8_t height = 0;  // 0 for a leaf
     std::size_t size = 0;
-    TermRef<TermChunk> chunk;  // leaf only
-    std::size_t offset = 0;    // leaf only
-    TermRef<TermRope> left, right;  // inner only
-    static TermRope* create();
+    union {  // a tree has as many inner nodes as leaves: one shape each keeps both at 32 bytes
+        Leaf leaf;    // height 0
+        Inner inner;  // height above 0
+    };
+    static TermRope* make_leaf(TermRef<TermChunk> chunk, std::size_t offset, std::size_t size);
+    static TermRope* make_inner(TermRef<TermRope> left, TermRef<TermRope> right);
     static void destroy(TermRope* r);
+
+private:
+    TermRope() {}
+    ~TermRope() {
+        if (height == 0) leaf.~Leaf();
+        else inner.~Inner();
+    }
 };
 
 }  // namespace detail

@@ -25,11 +25,23 @@ void TermChunk::destroy(TermChunk* c) {
     release_block(c, own);
 }
 
-TermRope* TermRope::create() {
+TermRope* TermRope::make_leaf(TermRef<TermChunk> chunk, std::size_t offset, std::size_t size) {
     bool own = false;
     auto* r = new (allocate_block(sizeof(TermRope), own)) TermRope;
     r->own_memory = own;
+    r->size = size;
+    new (&r->leaf) Leaf{std::move(chunk), offset};
     return r;
+}
+
+TermRope* TermRope::make_inner(TermRef<TermRope> left, TermRef<TermRope> right) {
+    bool own = false;
+    auto* t = new (allocate_block(sizeof(TermRope), own)) TermRope;
+    t->own_memory = own;
+    t->size = left->size + right->size;
+    t->height = static_cast<std::uint8_t>(1 + std::max(left->height, right->height));
+    new (&t->inner) Inner{std::move(left), std::move(right)};
+    return t;
 }
 
 // The tree is balanced, so releasing it recurses only as deep as its height (logarithmic in size).
@@ -60,24 +72,13 @@ void put(TermChunk& c, Expression e) {
     ++c.size;
 }
 
-const Expression* leaf_items(const TermRope* t) { return t->chunk->items() + t->offset; }
+const Expression* leaf_items(const TermRope* t) { return t->leaf.chunk->items() + t->leaf.offset; }
 
 RopeRef leaf(ChunkRef chunk, std::size_t offset, std::size_t size) {
-    auto* r = TermRope::create();
-    r->chunk = std::move(chunk);
-    r->offset = offset;
-    r->size = size;
-    return RopeRef(r);
+    return RopeRef(TermRope::make_leaf(std::move(chunk), offset, size));
 }
 
-RopeRef inner(RopeRef l, RopeRef r) {
-    auto* t = TermRope::create();
-    t->size = l->size + r->size;
-    t->height = static_cast<std::uint8_t>(1 + std::max(l->height, r->height));
-    t->left = std::move(l);
-    t->right = std::move(r);
-    return RopeRef(t);
-}
+RopeRef inner(RopeRef l, RopeRef r) { return RopeRef(TermRope::make_inner(std::move(l), std::move(r))); }
 
 // Two subtrees of about the same height side by side; two small leaves become one leaf, so that a
 // list grown one term at a time from the front or through edits keeps its leaves full.
@@ -92,14 +93,20 @@ RopeRef pair(RopeRef a, RopeRef b) {
     return inner(std::move(a), std::move(b));
 }
 
-RopeRef rotate_left(const RopeRef& t) { return inner(inner(t->left, t->right->left), t->right->right); }
-RopeRef rotate_right(const RopeRef& t) { return inner(t->left->left, inner(t->left->right, t->right)); }
+RopeRef rotate_left(const RopeRef& t) {
+    const TermRope::Inner& r = t->inner.right->inner;
+    return inner(inner(t->inner.left, r.left), r.right);
+}
+RopeRef rotate_right(const RopeRef& t) {
+    const TermRope::Inner& l = t->inner.left->inner;
+    return inner(l.left, inner(l.right, t->inner.right));
+}
 
 // Concatenation of AVL trees: descend the taller tree's near spine to the other tree's height, pair
 // there, and rebalance on the way back up. Copies O(height difference) nodes.
 RopeRef join_right(const RopeRef& a, const RopeRef& b) {  // a taller than b by two or more
-    const RopeRef& l = a->left;
-    const RopeRef& c = a->right;
+    const RopeRef& l = a->inner.left;
+    const RopeRef& c = a->inner.right;
     if (c->height <= b->height + 1) {
         RopeRef t = pair(c, b);
         if (t->height <= l->height + 1) return inner(l, std::move(t));
@@ -111,8 +118,8 @@ RopeRef join_right(const RopeRef& a, const RopeRef& b) {  // a taller than b by 
 }
 
 RopeRef join_left(const RopeRef& a, const RopeRef& b) {  // b taller than a by two or more
-    const RopeRef& c = b->left;
-    const RopeRef& r = b->right;
+    const RopeRef& c = b->inner.left;
+    const RopeRef& r = b->inner.right;
     if (c->height <= a->height + 1) {
         RopeRef t = pair(a, c);
         if (t->height <= r->height + 1) return inner(std::move(t), r);
@@ -135,26 +142,29 @@ RopeRef join(RopeRef a, RopeRef b) {
 std::pair<RopeRef, RopeRef> split(const RopeRef& t, std::size_t i) {
     if (i == 0) return {RopeRef(), t};
     if (i >= t->size) return {t, RopeRef()};
-    if (t->height == 0) return {leaf(t->chunk, t->offset, i), leaf(t->chunk, t->offset + i, t->size - i)};
-    const std::size_t ls = t->left->size;
-    if (i == ls) return {t->left, t->right};
-    if (i < ls) {
-        auto [a, b] = split(t->left, i);
-        return {std::move(a), join(std::move(b), t->right)};
+    if (t->height == 0) {
+        const TermRope::Leaf& l = t->leaf;
+        return {leaf(l.chunk, l.offset, i), leaf(l.chunk, l.offset + i, t->size - i)};
     }
-    auto [a, b] = split(t->right, i - ls);
-    return {join(t->left, std::move(a)), std::move(b)};
+    const std::size_t ls = t->inner.left->size;
+    if (i == ls) return {t->inner.left, t->inner.right};
+    if (i < ls) {
+        auto [a, b] = split(t->inner.left, i);
+        return {std::move(a), join(std::move(b), t->inner.right)};
+    }
+    auto [a, b] = split(t->inner.right, i - ls);
+    return {join(t->inner.left, std::move(a)), std::move(b)};
 }
 
 // The leaf holding term i, and i's position in it.
 const TermRope* find_leaf(const TermRope* n, std::size_t& i) {
     while (n->height != 0) {
-        const std::size_t ls = n->left->size;
+        const std::size_t ls = n->inner.left->size;
         if (i < ls) {
-            n = n->left.get();
+            n = n->inner.left.get();
         } else {
             i -= ls;
-            n = n->right.get();
+            n = n->inner.right.get();
         }
     }
     return n;
@@ -176,11 +186,11 @@ void move_out(TermChunk& c, std::vector<Expression>& out) {
 void release_rope(const RopeRef& t, std::vector<Expression>& out) {
     if (!t || !t.unique()) return;
     if (t->height == 0) {
-        if (t->chunk.unique()) move_out(*t->chunk, out);
+        if (t->leaf.chunk.unique()) move_out(*t->leaf.chunk, out);
         return;
     }
-    release_rope(t->left, out);
-    release_rope(t->right, out);
+    release_rope(t->inner.left, out);
+    release_rope(t->inner.right, out);
 }
 
 }  // namespace

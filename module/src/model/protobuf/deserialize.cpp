@@ -137,6 +137,35 @@ Scalars read_scalars(const Spans& s, std::uint32_t max_field) {
     return out;
 }
 
+// The scalar fields of a node message and the ids of its repeated field, read in one walk. The ids go
+// onto a stack that the nested rebuilds share (no vector per node) and come off it again when this
+// goes out of scope; the rebuilds of the children push theirs above.
+class NodeFields {
+public:
+    NodeFields(std::vector<std::uint64_t>& stack, const Spans& body, std::uint32_t max_field, std::uint32_t ids_field)
+        : stack_(stack), begin_(stack.size()) {
+        for_each_field(body, [&](const Field& f) {
+            if (f.number == ids_field) append_uint64s(f, stack_);
+            else if (f.type == WireType::Varint && f.number <= max_field) scalars_.v[f.number] = f.varint;
+        });
+        end_ = stack_.size();
+    }
+    NodeFields(const NodeFields&) = delete;
+    NodeFields& operator=(const NodeFields&) = delete;
+    ~NodeFields() { stack_.resize(begin_); }
+
+    std::uint64_t operator[](std::uint32_t field) const { return scalars_[field]; }
+    std::size_t id_count() const { return end_ - begin_; }
+    // The k-th id: read through the stack each time, which may have moved since.
+    std::uint64_t id(std::size_t k) const { return stack_[begin_ + k]; }
+
+private:
+    std::vector<std::uint64_t>& stack_;
+    std::size_t begin_;
+    std::size_t end_;
+    Scalars scalars_;
+};
+
 std::string read_string(const Spans& s, std::uint32_t field) {
     std::string out;
     for_each_field(s, [&](const Field& f) {
@@ -145,15 +174,11 @@ std::string read_string(const Spans& s, std::uint32_t field) {
     return out;
 }
 
-void append_ids(const Spans& s, std::uint32_t field, std::vector<std::uint64_t>& out) {
+std::vector<std::uint64_t> read_ids(const Spans& s, std::uint32_t field) {
+    std::vector<std::uint64_t> out;
     for_each_field(s, [&](const Field& f) {
         if (f.number == field) append_uint64s(f, out);
     });
-}
-
-std::vector<std::uint64_t> read_ids(const Spans& s, std::uint32_t field) {
-    std::vector<std::uint64_t> out;
-    append_ids(s, field, out);
     return out;
 }
 
@@ -313,9 +338,10 @@ private:
             return Expression::make(new_mod_op(std::move(left), std::move(right)));
         }
         case expr_node::commutative_op: {
+            NodeFields m(ids_, node.body, commutative_op::kind, commutative_op::term_ids);
             std::vector<Expression> terms;
-            QL_TRY(expressions_of(node.body, commutative_op::term_ids, text::term_id, terms));
-            switch (enum_value(read_scalars(node.body, commutative_op::kind)[commutative_op::kind])) {
+            QL_TRY(expressions_of(m, text::term_id, terms));
+            switch (enum_value(m[commutative_op::kind])) {
             case commutative_op::add: return Expression::make(new_add_op(std::move(terms)));
             case commutative_op::mul: return Expression::make(new_mul_op(std::move(terms)));
             case commutative_op::min:
@@ -444,9 +470,10 @@ private:
         Visit visit(*this, id, kDecisionVar);
         if (visit.error) return *visit.error;
         DecisionVar v;
-        QL_TRY(expressions_of(node.body, decision_var::shape_ids, text::shape_id, v.shape));
+        NodeFields m(ids_, node.body, decision_var::type, decision_var::shape_ids);
+        QL_TRY(expressions_of(m, text::shape_id, v.shape));
         v.name = read_string(node.body, decision_var::name);
-        std::uint32_t type = enum_value(read_scalars(node.body, decision_var::type)[decision_var::type]);
+        std::uint32_t type = enum_value(m[decision_var::type]);
         if (type == decision_var::type_binary) {
             // A binary variable's bounds are fixed: whatever the message carries is not read.
             v.kind = DecisionVarKind::Binary;
@@ -511,11 +538,11 @@ private:
     Result<Subscript> subscript(std::uint64_t id, const NodeView& node) {
         Visit visit(*this, id, kSubscript);
         if (visit.error) return *visit.error;
-        QL_TRY_ASSIGN(auto variable_id, lookup(read_scalars(node.body, subscript::variable_id)[subscript::variable_id],
-                                   text::subscript_variable_id));
+        NodeFields m(ids_, node.body, subscript::variable_id, subscript::subscript_ids);
+        QL_TRY_ASSIGN(auto variable_id, lookup(m[subscript::variable_id], text::subscript_variable_id));
         QL_TRY_ASSIGN(auto variable, subscripted_variable(variable_id));
         std::vector<Expression> subscripts;
-        QL_TRY(expressions_of(node.body, subscript::subscript_ids, text::subscript_id, subscripts));
+        QL_TRY(expressions_of(m, text::subscript_id, subscripts));
         QL_TRY_ASSIGN(auto checked, validate_subscripts(std::move(subscripts)));
         return new_subscript(std::move(variable), std::move(checked));
     }
@@ -553,30 +580,15 @@ private:
         }
     }
 
-    // The expressions that the ids of a repeated field name, in order, appended to `out`.
-    // The ids are read onto a stack shared by the nested calls (no vector per node): this call's ids
-    // are [base, end) of it, and the calls it makes push theirs above and take them off again.
-    Status expressions_of(const Spans& body, std::uint32_t field, const char* bad_id, std::vector<Expression>& out) {
-        const std::size_t base = ids_.size();
-        append_ids(body, field, ids_);
-        const std::size_t end = ids_.size();
-        out.reserve(out.size() + (end - base));
-        Status status = ok_status();
-        for (std::size_t k = base; k < end; ++k) {
-            auto id = lookup(ids_[k], bad_id);
-            if (!id.ok()) {
-                status = id.error();
-                break;
-            }
-            auto e = expression(id.value());
-            if (!e.ok()) {
-                status = e.error();
-                break;
-            }
-            out.push_back(std::move(e).value());
+    // The expressions that a node's ids name, in order, appended to `out`.
+    Status expressions_of(const NodeFields& m, const char* bad_id, std::vector<Expression>& out) {
+        out.reserve(out.size() + m.id_count());
+        for (std::size_t k = 0; k < m.id_count(); ++k) {
+            QL_TRY_ASSIGN(auto id, lookup(m.id(k), bad_id));
+            QL_TRY_ASSIGN(auto e, expression(id));
+            out.push_back(std::move(e));
         }
-        ids_.resize(base);
-        return status;
+        return ok_status();
     }
 
     std::vector<std::string_view> nodes_;
@@ -588,7 +600,7 @@ private:
     std::vector<SubscriptedVariable> variables_;
     std::vector<std::uint32_t> variable_slots_;  // per node: 1 + its place in variables_, or 0
     std::vector<std::uint8_t> in_progress_;
-    std::vector<std::uint64_t> ids_;  // the stack of expressions_of
+    std::vector<std::uint64_t> ids_;  // the stack of the NodeFields being rebuilt
 };
 
 // ---- messages above the nodes ---------------------------------------------------------------------

@@ -178,6 +178,8 @@ PyTypeObject* get_type_for_startup(ClassId id, bool* failed) {
 }
 
 PyTypeObject* get_type(ClassId id) {
+    // Every new object asks: the built type first, without the creation path's checks.
+    if (PyTypeObject* tp = built()[static_cast<int>(id)].type) return tp;
     bool failed = false;
     PyTypeObject* tp = get_or_create(id, &failed);
     if (tp) return tp;
