@@ -467,3 +467,33 @@ def test_protobuf_writer_penalty_and_problem(pb):
     # Entries come in name order: equal problems give equal bytes apart from their ids.
     raw = ql.to_protobuf(p)
     assert raw.index(b"\x0a\x01a") < raw.index(b"\x0a\x01b")
+
+
+def test_protobuf_writer_tables_stand_alone(pb):
+    # Each table of a problem is the table of its part written alone, whatever came before it: here a
+    # big objective (many hashed nodes, integers far apart), then small constraints and a penalty.
+    N = ql.Placeholder("N")
+    c = ql.Placeholder("c", ndim=1)
+    x = ql.BinaryVar("x", shape=[N])
+    i = ql.Element("i", belong_to=N)
+    objective = 0
+    for k in range(3000):
+        objective = objective + c[k * 997] * x[k] * 0.5
+    p = ql.Problem("p")
+    p += objective
+    parts = {f"r{r}": ql.Constraint(f"r{r}", x[i] * (r + 1) + c[r] <= N, forall=[(i, i != r)]) for r in range(3)}
+    for part in parts.values():
+        p += part
+    penalty = ql.CustomPenaltyTerm("q", ql.sum(i, x[i] * 2.5) + 1)
+    p += penalty
+    body = header_of(pb, p).problem
+    assert list(body.objective_function.expr_nodes) == list(expr_of(pb, objective).expr_nodes)
+    for name, part in parts.items():
+        alone = header_of(pb, part).constraint
+        inside = body.constraints[name]
+        for side in ("left", "right"):
+            assert list(getattr(inside, side).expr_nodes) == list(getattr(alone, side).expr_nodes)
+        assert inside.forall_list == alone.forall_list
+    alone = header_of(pb, penalty).custom_penalty_term
+    inside = body.custom_penalty_terms["q"]
+    assert list(inside.term.expr_nodes) == list(alone.term.expr_nodes) and inside.forall_list == alone.forall_list

@@ -22,21 +22,21 @@ std::string new_uuid_v4() {
     hi = (hi & ~std::uint64_t{0xF000}) | 0x4000;                    // version 4
     lo = (lo & ~(std::uint64_t{0xC} << 60)) | (std::uint64_t{0x8} << 60);  // RFC 4122 variant
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(36);
+    char out[36];
+    char* p = out;
     auto put = [&](std::uint64_t v, int from_nibble, int count) {
-        for (int k = 0; k < count; ++k) out.push_back(kHex[(v >> (4 * (from_nibble - k))) & 0xF]);
+        for (int k = 0; k < count; ++k) *p++ = kHex[(v >> (4 * (from_nibble - k))) & 0xF];
     };
     put(hi, 15, 8);
-    out.push_back('-');
+    *p++ = '-';
     put(hi, 7, 4);
-    out.push_back('-');
+    *p++ = '-';
     put(hi, 3, 4);
-    out.push_back('-');
+    *p++ = '-';
     put(lo, 15, 4);
-    out.push_back('-');
+    *p++ = '-';
     put(lo, 11, 12);
-    return out;
+    return std::string(out, sizeof out);
 }
 
 }  // namespace quenlith::model

@@ -17,10 +17,12 @@ class EncodedMessage {
 public:
     // A writer of fields at the end of the message.
     WireWriter writer() { return WireWriter(tail_); }
-    // Appends bytes as they are, taking them over.
-    void append(ByteBuffer bytes) {
+    // Appends the bytes of `bytes` as they are and leaves it empty: a big block is taken over, a
+    // small one copied, so `bytes` keeps its room for reuse.
+    void append(ByteBuffer& bytes) {
         if (bytes.size() < kSmall) {
             tail_.append(bytes.view());
+            bytes.clear();
             return;
         }
         if (tail_.size() != 0) pieces_.push_back(std::move(tail_));
@@ -29,8 +31,8 @@ public:
     // Appends `inner` as the length-delimited field `field`, written also when it is empty.
     void append_message(std::uint32_t field, EncodedMessage inner) {
         writer().length_prefix(field, inner.size());
-        for (ByteBuffer& piece : inner.pieces_) append(std::move(piece));
-        append(std::move(inner.tail_));
+        for (ByteBuffer& piece : inner.pieces_) append(piece);
+        append(inner.tail_);
     }
 
     std::size_t size() const {

@@ -46,7 +46,28 @@ std::uint64_t hash_bytes(std::string_view s) {
 // comes back again and again).
 class NodeTable {
 public:
-    explicit NodeTable(std::uint32_t field) : field_(field) {}
+    // Starts a new, empty table whose entries are the repeated field `field`. The room of the last
+    // table is kept when it was small, so a problem's thousands of small tables cost no allocations;
+    // what a big table left is let go, so starting over never costs more than that table did.
+    void reset(std::uint32_t field) {
+        field_ = field;
+        nodes_.clear();
+        entries_.clear();
+        if (hashed_ != 0) {
+            if (slots_.size() > kKeptSlots) {
+                slots_ = std::vector<Slot>();
+            } else {
+                std::fill(slots_.begin(), slots_.end(), Slot{});
+            }
+            std::fill(std::begin(recent_), std::end(recent_), Slot{});
+            hashed_ = 0;
+        }
+        if (integer_pages_.size() > 1) {
+            integer_pages_.clear();
+        } else if (!integer_pages_.empty() && integer_pages_[0]) {
+            std::fill_n(integer_pages_[0].get(), kIntegerPage, 0u);
+        }
+    }
 
     // The id of the node whose message holds `body` as the oneof member `member`; its children have
     // the given ids. The node is added when it is new.
@@ -78,8 +99,8 @@ public:
         return id;
     }
 
-    // The bytes of the node field: one entry per node, in id order. The table is done with.
-    ByteBuffer take_entries() { return std::move(entries_); }
+    // The bytes of the node field: one entry per node, in id order.
+    ByteBuffer& entries() { return entries_; }
 
 private:
     struct Node {
@@ -95,11 +116,12 @@ private:
     // Beyond this many parents filed under one child, further parents are hashed instead: the search
     // among a child's parents stays short whatever the model.
     static constexpr std::uint32_t kMaxFiled = 8;
-    static constexpr std::size_t kRecent = 256;
+    static constexpr std::size_t kRecent = 64;
+    static constexpr std::size_t kKeptSlots = 1024;
     // The direct index covers 0 to 2^20 - 1, in pages made when a value in them first comes, so a lone
     // big constant costs one page.
     static constexpr std::int64_t kDirectIntegers = 1 << 20;
-    static constexpr std::size_t kIntegerPage = 1024;
+    static constexpr std::size_t kIntegerPage = 256;
 
     std::string_view node(Id id) const {
         const Node& n = nodes_[id];
@@ -180,14 +202,14 @@ private:
         slots_ = std::move(slots);
     }
 
-    std::uint32_t field_;
+    std::uint32_t field_ = 0;
     ByteBuffer entries_;
     // The staged entry: where its message starts, the message's length, the entry's length.
     std::size_t staged_begin_ = 0, staged_length_ = 0, staged_size_ = 0;
     PlainArray<Node> nodes_;
     std::vector<Slot> slots_;
     std::size_t hashed_ = 0;
-    Slot recent_[kRecent];
+    Slot recent_[kRecent] = {};
     // By value: the id of the integer literal plus one; 0: none yet.
     std::vector<std::unique_ptr<std::uint32_t[]>> integer_pages_;
 };
@@ -209,12 +231,23 @@ public:
         place(slots_, key, id);
         ++size_;
     }
+    // Forgets everything; keeps the room when it is small (as the node table does).
+    void clear() {
+        if (size_ == 0) return;
+        if (slots_.size() > kKeptSlots) {
+            slots_ = std::vector<Slot>();
+        } else {
+            std::fill(slots_.begin(), slots_.end(), Slot{});
+        }
+        size_ = 0;
+    }
 
 private:
     struct Slot {
         std::uintptr_t key = 0;
         Id id = 0;
     };
+    static constexpr std::size_t kKeptSlots = 1024;
     static std::uint64_t mix(std::uint64_t k) {
         k ^= k >> 33;
         k *= 0xff51afd7ed558ccdull;
@@ -374,6 +407,12 @@ std::optional<std::uint64_t> subscript_target_type(const Subscript& s) {
 class Encoder {
 public:
     explicit Encoder(NodeTable& table) : table_(table) {}
+
+    // Forgets the records of the last table, for a new one.
+    void reset() {
+        memo_.clear();
+        rewritten_.clear();
+    }
 
     Result<Id> encode(Job job, const void* ptr) {
         stack_.clear();
@@ -788,113 +827,134 @@ private:
     ByteBuffer body_, scratch_;
 };
 
-Result<EncodedMessage> expr_message(Job job, const void* root) {
-    NodeTable table(expr::expr_nodes);
-    auto root_id = Encoder(table).encode(job, root);
-    if (!root_id.ok()) return root_id.error();
-    EncodedMessage out;
-    WireWriter w = out.writer();
-    w.string_if_set(expr::id, new_uuid_v4());
-    w.varint_if_set(expr::root_id, root_id.value());
-    out.append(table.take_entries());
-    return out;
-}
+// The state of one call: a node table and its encoder, reused table after table. A problem with
+// thousands of constraints writes thousands of small tables, and fresh tables cost more to set up
+// than to fill.
+class MessageWriter {
+public:
+    Result<EncodedMessage> expr(Job job, const void* root) {
+        start(expr::expr_nodes);
+        auto root_id = encoder_.encode(job, root);
+        if (!root_id.ok()) return root_id.error();
+        EncodedMessage out;
+        WireWriter w = out.writer();
+        w.string_if_set(expr::id, new_uuid_v4());
+        w.varint_if_set(expr::root_id, root_id.value());
+        out.append(table_.entries());
+        return out;
+    }
+
+    Result<EncodedMessage> forall(const ForallList& forall) {
+        start(forall_list::expr_nodes);
+        EncodedMessage out;
+        for (const IndexItem& entry : forall) {
+            auto element_id = encoder_.encode(Job::Element, &entry.element);
+            if (!element_id.ok()) return element_id.error();
+            item_.clear();
+            WireWriter w(item_);
+            w.varint_if_set(index::element_id, element_id.value());
+            if (entry.condition) {
+                auto condition_id = encoder_.encode(Job::Cond, &entry.condition->node());
+                if (!condition_id.ok()) return condition_id.error();
+                w.varint(index::condition_id, condition_id.value());  // present even when 0
+            }
+            out.writer().bytes(forall_list::indices, item_.view());
+        }
+        out.append(table_.entries());
+        return out;
+    }
+
+    Result<EncodedMessage> constraint(const Constraint& c) {
+        auto left = expr(Job::Expr, &c.left.node());
+        if (!left.ok()) return left.error();
+        auto right = expr(Job::Expr, &c.right.node());
+        if (!right.ok()) return right.error();
+        auto all = forall(c.forall);
+        if (!all.ok()) return all.error();
+        EncodedMessage out;
+        WireWriter w = out.writer();
+        w.string_if_set(constraint::id, new_uuid_v4());
+        w.string_if_set(constraint::name, c.name);
+        w.varint(constraint::sense, static_cast<std::uint64_t>(c.sense) + constraint::sense_offset);
+        out.append_message(constraint::left, std::move(left).value());
+        out.append_message(constraint::right, std::move(right).value());
+        out.append_message(constraint::forall_list, std::move(all).value());  // present also when the list is empty
+        return out;
+    }
+
+    Result<EncodedMessage> penalty(const CustomPenaltyTerm& t) {
+        auto term = expr(Job::Expr, &t.expression.node());
+        if (!term.ok()) return term.error();
+        auto all = forall(t.forall);
+        if (!all.ok()) return all.error();
+        EncodedMessage out;
+        WireWriter w = out.writer();
+        w.string_if_set(custom_penalty_term::id, new_uuid_v4());
+        w.string_if_set(custom_penalty_term::name, t.name);
+        out.append_message(custom_penalty_term::term, std::move(term).value());
+        out.append_message(custom_penalty_term::forall_list, std::move(all).value());
+        return out;
+    }
+
+    Result<EncodedMessage> problem(const Problem& p) {
+        auto objective = expr(Job::Expr, &p.objective.node());
+        if (!objective.ok()) return objective.error();
+        EncodedMessage out;
+        WireWriter w = out.writer();
+        w.string_if_set(problem::id, new_uuid_v4());
+        w.string_if_set(problem::name, p.name);
+        w.varint(problem::sense, p.sense == ProblemSense::Minimize ? problem::sense_minimize : problem::sense_maximize);
+        out.append_message(problem::objective_function, std::move(objective).value());
+        // The maps are ordered by name, so equal problems give equal bytes apart from their ids.
+        for (const auto& [name, c] : p.constraints) {
+            auto message = constraint(c);
+            if (!message.ok()) return message.error();
+            append_map_entry(out, problem::constraints, name, std::move(message).value());
+        }
+        for (const auto& [name, t] : p.custom_penalty_terms) {
+            auto message = penalty(t);
+            if (!message.ok()) return message.error();
+            append_map_entry(out, problem::custom_penalty_terms, name, std::move(message).value());
+        }
+        return out;
+    }
+
+private:
+    void start(std::uint32_t field) {
+        table_.reset(field);
+        encoder_.reset();
+    }
+
+    // One map entry: the key (left out when empty) and the value message (never all defaults here:
+    // it always carries an id).
+    static void append_map_entry(EncodedMessage& out, std::uint32_t field, const std::string& key,
+                                 EncodedMessage value) {
+        EncodedMessage entry;
+        entry.writer().string_if_set(map_entry::key, key);
+        entry.append_message(map_entry::value, std::move(value));
+        out.append_message(field, std::move(entry));
+    }
+
+    NodeTable table_;
+    Encoder encoder_{table_};
+    ByteBuffer item_;
+};
 
 }  // namespace
 
-Result<EncodedMessage> build_expr_message(const Expression& e) { return expr_message(Job::Expr, &e.node()); }
+Result<EncodedMessage> build_expr_message(const Expression& e) { return MessageWriter().expr(Job::Expr, &e.node()); }
 
 Result<EncodedMessage> build_condition_expr_message(const ConditionalExpr& c) {
-    return expr_message(Job::Cond, &c.node());
+    return MessageWriter().expr(Job::Cond, &c.node());
 }
 
-Result<EncodedMessage> build_forall_message(const ForallList& forall) {
-    NodeTable table(forall_list::expr_nodes);
-    Encoder encoder(table);
-    EncodedMessage out;
-    ByteBuffer item;
-    for (const IndexItem& entry : forall) {
-        auto element_id = encoder.encode(Job::Element, &entry.element);
-        if (!element_id.ok()) return element_id.error();
-        item.clear();
-        WireWriter w(item);
-        w.varint_if_set(index::element_id, element_id.value());
-        if (entry.condition) {
-            auto condition_id = encoder.encode(Job::Cond, &entry.condition->node());
-            if (!condition_id.ok()) return condition_id.error();
-            w.varint(index::condition_id, condition_id.value());  // present even when 0
-        }
-        out.writer().bytes(forall_list::indices, item.view());
-    }
-    out.append(table.take_entries());
-    return out;
-}
+Result<EncodedMessage> build_forall_message(const ForallList& forall) { return MessageWriter().forall(forall); }
 
-Result<EncodedMessage> build_constraint_message(const Constraint& c) {
-    auto left = build_expr_message(c.left);
-    if (!left.ok()) return left.error();
-    auto right = build_expr_message(c.right);
-    if (!right.ok()) return right.error();
-    auto forall = build_forall_message(c.forall);
-    if (!forall.ok()) return forall.error();
-    EncodedMessage out;
-    WireWriter w = out.writer();
-    w.string_if_set(constraint::id, new_uuid_v4());
-    w.string_if_set(constraint::name, c.name);
-    w.varint(constraint::sense, static_cast<std::uint64_t>(c.sense) + constraint::sense_offset);
-    out.append_message(constraint::left, std::move(left).value());
-    out.append_message(constraint::right, std::move(right).value());
-    out.append_message(constraint::forall_list, std::move(forall).value());  // present also when the list is empty
-    return out;
-}
+Result<EncodedMessage> build_constraint_message(const Constraint& c) { return MessageWriter().constraint(c); }
 
-Result<EncodedMessage> build_penalty_message(const CustomPenaltyTerm& t) {
-    auto term = build_expr_message(t.expression);
-    if (!term.ok()) return term.error();
-    auto forall = build_forall_message(t.forall);
-    if (!forall.ok()) return forall.error();
-    EncodedMessage out;
-    WireWriter w = out.writer();
-    w.string_if_set(custom_penalty_term::id, new_uuid_v4());
-    w.string_if_set(custom_penalty_term::name, t.name);
-    out.append_message(custom_penalty_term::term, std::move(term).value());
-    out.append_message(custom_penalty_term::forall_list, std::move(forall).value());
-    return out;
-}
+Result<EncodedMessage> build_penalty_message(const CustomPenaltyTerm& t) { return MessageWriter().penalty(t); }
 
-namespace {
-// One map entry: the key (left out when empty) and the value message (never all defaults here: it
-// always carries an id).
-void append_map_entry(EncodedMessage& out, std::uint32_t field, const std::string& key, EncodedMessage value) {
-    EncodedMessage entry;
-    entry.writer().string_if_set(map_entry::key, key);
-    entry.append_message(map_entry::value, std::move(value));
-    out.append_message(field, std::move(entry));
-}
-}  // namespace
-
-Result<EncodedMessage> build_problem_message(const Problem& p) {
-    auto objective = build_expr_message(p.objective);
-    if (!objective.ok()) return objective.error();
-    EncodedMessage out;
-    WireWriter w = out.writer();
-    w.string_if_set(problem::id, new_uuid_v4());
-    w.string_if_set(problem::name, p.name);
-    w.varint(problem::sense, p.sense == ProblemSense::Minimize ? problem::sense_minimize : problem::sense_maximize);
-    out.append_message(problem::objective_function, std::move(objective).value());
-    // The maps are ordered by name, so equal problems give equal bytes apart from their ids.
-    for (const auto& [name, c] : p.constraints) {
-        auto message = build_constraint_message(c);
-        if (!message.ok()) return message.error();
-        append_map_entry(out, problem::constraints, name, std::move(message).value());
-    }
-    for (const auto& [name, t] : p.custom_penalty_terms) {
-        auto message = build_penalty_message(t);
-        if (!message.ok()) return message.error();
-        append_map_entry(out, problem::custom_penalty_terms, name, std::move(message).value());
-    }
-    return out;
-}
+Result<EncodedMessage> build_problem_message(const Problem& p) { return MessageWriter().problem(p); }
 
 EncodedMessage wrap_in_header(std::uint32_t body_field, EncodedMessage body) {
     EncodedMessage out;
