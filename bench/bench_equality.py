@@ -3,7 +3,8 @@
 Two sums `s = s + c[k] * x[k]` of 10^5 terms are built one after the other from fresh operands, so they
 share no node but the variable's record; the bench times `ql.is_same` on them (each run on a fresh pair:
 the first comparison of a pair is what a user waits for) and prints ns per term (goal: under 100). A
-second pair keeps its terms alive in Python lists, so every product node is shared. SymEngine, the peer,
+second pair keeps its terms alive in Python lists, so every product node is shared; then one sum
+against itself, and two sums extended from one sum. SymEngine, the peer,
 compares the same sums with `==` in the same run (a bench-only dependency that `make bench` installs;
 skipped when it is not installed). Last, the fixed cost of one call on two small sums.
 """
@@ -21,19 +22,27 @@ c = ql.Placeholder("c", ndim=1)
 x = ql.BinaryVar("x", shape=[N])
 
 
+def build(keep=False):
+    """s = s + c[k] * x[k] for k < N from fresh operands; with keep, the terms also stay alive in a list."""
+    s = 0
+    terms = []
+    for k in range(N):
+        t = c[k] * x[k]
+        if keep:
+            terms.append(t)
+        s = s + t
+    return s, terms
+
+
 def quenlith_pair(keep):
-    """Two equal sums built apart; with keep, their terms also stay alive in Python lists."""
-    def build():
-        s = 0
-        terms = []
-        for k in range(N):
-            t = c[k] * x[k]
-            if keep:
-                terms.append(t)
-            s = s + t
-        return s, terms
-    (a, a_terms), (b, b_terms) = build(), build()
+    (a, a_terms), (b, b_terms) = build(keep), build(keep)
     return a, b, (a_terms, b_terms)
+
+
+def one_sum_twice(extend):
+    """One sum against itself, or two sums extended from one sum (sharing all its terms)."""
+    s, _ = build()
+    return (s + x[0], s + x[0], None) if extend else (s, s, None)
 
 
 def symengine_sum():
@@ -58,9 +67,13 @@ def quenlith_equal(a, b):
 
 plain = first_comparison(lambda: quenlith_pair(False), quenlith_equal)
 kept = first_comparison(lambda: quenlith_pair(True), quenlith_equal)
+itself = first_comparison(lambda: one_sum_twice(False), quenlith_equal)
+extended = first_comparison(lambda: one_sum_twice(True), quenlith_equal)
 print(f"{'is_same of two 10^5-term sums':<44}{'ns/term':>10}")
 print(f"{'  built apart':<44}{plain:>10.0f}   (goal < {GOAL}: {'met' if plain < GOAL else 'not met'})")
 print(f"{'  built apart, terms also held in lists':<44}{kept:>10.0f}")
+print(f"{'  one sum against itself':<44}{itself:>10.0f}")
+print(f"{'  two sums extended from one sum':<44}{extended:>10.0f}")
 if importlib.util.find_spec("symengine") is None:
     print(f"{'SymEngine ==':<44}{'not installed':>10}")
 else:

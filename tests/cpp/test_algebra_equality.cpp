@@ -347,3 +347,25 @@ QL_TEST(algebra_eq_equal_hashes_are_no_proof) {
     QL_CHECK(differ(a, b));
     QL_CHECK(eq_expression(a, long_sum(-1)));
 }
+
+QL_TEST(algebra_eq_a_node_with_itself) {
+    // A node equals itself unless a NaN hides in it: known at once once the node is hashed, found by
+    // comparing it with itself before; the same for two sums that share all but their last term.
+    auto long_sum = [](bool nan) {
+        Expression s = E(placeholder("x"));
+        for (int k = 0; k < 3000; ++k) s = add(s, multiply(E(placeholder("c")), k == 2500 && nan ? F(NAN) : I(k)));
+        return s;
+    };
+    for (bool hashed : {false, true}) {
+        Expression plain = long_sum(false), with_nan = long_sum(true);
+        if (hashed) {
+            plain.hash();
+            with_nan.hash();
+        }
+        QL_CHECK(eq_expression(plain, plain));
+        QL_CHECK(!eq_expression(with_nan, with_nan));
+        QL_CHECK(eq_expression(add(plain, E(placeholder("y"))), add(plain, E(placeholder("y")))));
+        QL_CHECK(!eq_expression(add(with_nan, E(placeholder("y"))), add(with_nan, E(placeholder("y")))));
+        QL_CHECK(!eq_expression(add(plain, E(placeholder("y"))), add(plain, E(placeholder("z")))));
+    }
+}

@@ -380,12 +380,10 @@ private:
     }
 
     bool step_expr(const ExprNode& a, const ExprNode& b) {
-        if (&a == &b) {
-            // A shared subtree equals itself unless a NaN literal hides in it; hashing (once per node)
-            // tells. Without this, trees that share subtrees (e = e ** e) would take exponential time.
-            node_hash(a);
-            if (!a.holds_nan) return true;
-        }
+        // A node equals itself unless a NaN literal hides in it, which a hashed node knows. An unhashed
+        // one is compared with itself like any pair (hashing it would cost more than that walk); shared
+        // nodes met on many paths are compared once (below), so the walk stays linear in the nodes.
+        if (&a == &b && a.hashed && !a.holds_nan) return true;
         // Equal values hash alike, so two known hashes that differ settle the question at once.
         if (a.hashed && b.hashed && a.cached_hash != b.cached_hash) return false;
         const Expression::Variant v = a.index();
@@ -407,10 +405,7 @@ private:
     }
 
     bool step_cond(const CondNode& a, const CondNode& b) {
-        if (&a == &b) {
-            node_hash(a);
-            if (!a.holds_nan) return true;
-        }
+        if (&a == &b && a.hashed && !a.holds_nan) return true;
         if (a.hashed && b.hashed && a.cached_hash != b.cached_hash) return false;
         if (a.index() != b.index()) return false;
         if (const CompareOp* ca = a.get_if<CompareOp>()) return compare(*ca, b.get<CompareOp>());

@@ -210,30 +210,41 @@ struct NodeRef {
 
 bool is_leaf(HKind k) { return k == HKind::U64 || k == HKind::Text || k == HKind::Expr || k == HKind::Cond; }
 
-// Visits the leaves of the items (numbers, texts, child nodes) in stream order, expanding the records
-// between nodes with an explicit stack.
-template <class Leaf>
-void for_each_leaf(std::vector<HItem> items, Leaf&& leaf) {
-    std::vector<HItem> st(items.rbegin(), items.rend());
-    std::vector<HItem> tmp;
-    while (!st.empty()) {
-        HItem it = st.back();
-        st.pop_back();
-        if (is_leaf(it.kind)) {
-            leaf(it);
-            continue;
+// The leaves of a value's items (numbers, texts, child nodes) in stream order, the records between
+// nodes expanded with an explicit stack. Its buffers are kept from one value to the next: hashing a
+// tree allocates nothing per node.
+class Leaves {
+public:
+    const std::vector<HItem>& of(const std::vector<HItem>& items) {
+        // An operator node's items are leaves already.
+        bool all_leaves = true;
+        for (const HItem& it : items) all_leaves = all_leaves && is_leaf(it.kind);
+        if (all_leaves) return items;
+        leaves_.clear();
+        st_.assign(items.rbegin(), items.rend());
+        while (!st_.empty()) {
+            HItem it = st_.back();
+            st_.pop_back();
+            if (is_leaf(it.kind)) {
+                leaves_.push_back(it);
+                continue;
+            }
+            tmp_.clear();
+            Items(tmp_, it.nan_only).expand(it);
+            st_.insert(st_.end(), tmp_.rbegin(), tmp_.rend());
         }
-        tmp.clear();
-        Items(tmp, it.nan_only).expand(it);
-        st.insert(st.end(), tmp.rbegin(), tmp.rend());
+        return leaves_;
     }
-}
 
-// Writes the items into the hasher, child nodes by their cached hashes; returns whether a child node
+private:
+    std::vector<HItem> leaves_, st_, tmp_;
+};
+
+// Writes the leaves into the hasher, child nodes by their cached hashes; returns whether a child node
 // holds a NaN literal.
-bool feed(std::vector<HItem> items, Hasher& h) {
+bool feed(const std::vector<HItem>& leaves, Hasher& h) {
     bool nan = false;
-    for_each_leaf(std::move(items), [&](const HItem& it) {
+    for (const HItem& it : leaves) {
         switch (it.kind) {
         case HKind::U64:
             if (!it.nan_only) h.u64(it.x);
@@ -254,13 +265,13 @@ bool feed(std::vector<HItem> items, Hasher& h) {
             break;
         }
         }
-    });
+    }
     return nan;
 }
 
-// Gathers the child nodes of the items that have no hash yet.
-void gather_unhashed(std::vector<HItem> items, std::vector<NodeRef>& out) {
-    for_each_leaf(std::move(items), [&](const HItem& it) {
+// Adds the child nodes among the leaves that have no hash yet.
+void gather_unhashed(const std::vector<HItem>& leaves, std::vector<NodeRef>& out) {
+    for (const HItem& it : leaves) {
         if (it.kind == HKind::Expr) {
             const ExprNode& n = static_cast<const Expression*>(it.p)->node();
             if (!n.hashed) out.push_back({&n, nullptr});
@@ -268,41 +279,31 @@ void gather_unhashed(std::vector<HItem> items, std::vector<NodeRef>& out) {
             const CondNode& n = static_cast<const ConditionalExpr*>(it.p)->node();
             if (!n.hashed) out.push_back({nullptr, &n});
         }
-    });
+    }
 }
 
-std::vector<HItem> items_of(const NodeRef& n) {
-    std::vector<HItem> v;
-    Items it(v);
-    if (n.e) it.node(*n.e);
-    else it.node(*n.c);
-    return v;
-}
-
-std::uint64_t stream(std::vector<HItem> items, bool* nan = nullptr) {
-    Hasher h;
-    bool child_nan = feed(std::move(items), h);
-    if (nan) *nan = child_nan;
-    return h.value();
-}
-
-// Hashes every node reachable from the roots that has no hash yet, children before parents.
-void ensure_hashed(std::vector<NodeRef> st) {
-    std::vector<NodeRef> children;
+// Hashes every node reachable from the nodes on the stack that has no hash yet, children before
+// parents: a node whose children are all hashed is hashed and leaves the stack, any other puts its
+// unhashed children above itself.
+void ensure_hashed(std::vector<NodeRef>& st, Leaves& leaves) {
+    std::vector<HItem> items;
     while (!st.empty()) {
-        NodeRef n = st.back();
+        const NodeRef n = st.back();
         if (n.hashed()) {
             st.pop_back();
             continue;
         }
-        children.clear();
-        gather_unhashed(items_of(n), children);
-        if (!children.empty()) {
-            st.insert(st.end(), children.begin(), children.end());
-            continue;
-        }
-        bool nan = false;
-        std::uint64_t v = stream(items_of(n), &nan);
+        items.clear();
+        Items it(items);
+        if (n.e) it.node(*n.e);
+        else it.node(*n.c);
+        const std::vector<HItem>& ls = leaves.of(items);
+        const std::size_t below = st.size();
+        gather_unhashed(ls, st);
+        if (st.size() != below) continue;
+        Hasher h;
+        bool nan = feed(ls, h);
+        const std::uint64_t v = h.value();
         if (n.e) {
             if (const auto* lit = n.e->get_if<NumericValue>()) nan = lit->is_float() && std::isnan(lit->f);
             n.e->cached_hash = v;
@@ -317,11 +318,21 @@ void ensure_hashed(std::vector<NodeRef> st) {
     }
 }
 
-std::uint64_t hash_items(std::vector<HItem> items) {
+void ensure_hashed(NodeRef root) {
+    std::vector<NodeRef> st{root};
+    Leaves leaves;
+    ensure_hashed(st, leaves);
+}
+
+// The hash of a value that is not a node (or of a node, not cached), its child nodes hashed first.
+std::uint64_t hash_items(const std::vector<HItem>& items) {
+    Leaves leaves;
     std::vector<NodeRef> unhashed;
-    gather_unhashed(items, unhashed);
-    if (!unhashed.empty()) ensure_hashed(std::move(unhashed));
-    return stream(std::move(items));
+    gather_unhashed(leaves.of(items), unhashed);
+    if (!unhashed.empty()) ensure_hashed(unhashed, leaves);
+    Hasher h;
+    feed(leaves.of(items), h);
+    return h.value();
 }
 
 template <class F>
@@ -329,7 +340,15 @@ std::uint64_t hash_record(F&& f) {
     std::vector<HItem> v;
     Items it(v);
     f(it);
-    return hash_items(std::move(v));
+    return hash_items(v);
+}
+
+std::vector<HItem> items_of(const NodeRef& n) {
+    std::vector<HItem> v;
+    Items it(v);
+    if (n.e) it.node(*n.e);
+    else it.node(*n.c);
+    return v;
 }
 
 }  // namespace
@@ -354,12 +373,12 @@ std::uint64_t hash_array_length(const ArrayLength& a) {
 }
 
 std::uint64_t node_hash(const ExprNode& n) {
-    if (!n.hashed) ensure_hashed({{&n, nullptr}});
+    if (!n.hashed) ensure_hashed({&n, nullptr});
     return n.cached_hash;
 }
 
 std::uint64_t node_hash(const CondNode& n) {
-    if (!n.hashed) ensure_hashed({{nullptr, &n}});
+    if (!n.hashed) ensure_hashed({nullptr, &n});
     return n.cached_hash;
 }
 
