@@ -211,6 +211,19 @@ class NodeDecoder {
 public:
     explicit NodeDecoder(std::vector<std::string_view> nodes)
         : nodes_(std::move(nodes)), expressions_(nodes_.size()), in_progress_(nodes_.size(), 0) {}
+    NodeDecoder(const NodeDecoder&) = delete;
+    NodeDecoder& operator=(const NodeDecoder&) = delete;
+    // The cache holds a reference to every node rebuilt; releasing them touches every node once, so
+    // the nodes a little ahead are fetched while the current one is released.
+    ~NodeDecoder() {
+        constexpr std::size_t kAhead = 16;
+        const std::size_t n = expressions_.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + kAhead < n && !expressions_[i + kAhead].empty())
+                __builtin_prefetch(expressions_[i + kAhead].ptr().get(), 1);
+            expressions_[i] = Expression();
+        }
+    }
 
     Result<std::uint64_t> lookup(std::uint64_t id, const char* message) const {
         if (id >= nodes_.size()) return decode_error(message);
