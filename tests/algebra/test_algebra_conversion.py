@@ -145,7 +145,8 @@ class SetsLatexOf:
         return 1
 
 
-@pytest.mark.parametrize("op", [lambda a, b: a + b, lambda a, b: a * b, lambda a, b: a - b])
+@pytest.mark.parametrize("op", [lambda a, b: a + b, lambda a, b: a * b, lambda a, b: a - b, lambda a, b: a <= b,
+                                lambda a, b: a ** b, lambda a, b: pow(a, 2, b)])
 def test_receiver_is_taken_before_the_operand_converts(op):
     a = ql.Placeholder("a")
     r = op(a, SetsLatexOf(a))

@@ -214,8 +214,8 @@ private:
     std::vector<std::unique_ptr<std::uint32_t[]>> integer_pages_;
 };
 
-// The ids of the records already encoded in this run, by address (and job). Records are immutable and
-// stay alive for the whole run, so an address stands for one content.
+// The ids of the records already encoded into the current table, by address (and job). Records are
+// immutable and stay alive for the whole call, so an address stands for one content.
 class Memo {
 public:
     const Id* find(std::uintptr_t key) const {
@@ -821,7 +821,7 @@ private:
     std::vector<Frame> stack_;
     std::vector<Id> results_;   // the ids of finished children, waiting for their parents
     std::vector<Frame> children_;
-    // Rewritten term lists, kept for the whole run: the memo refers to their nodes by address.
+    // Rewritten term lists, kept while their table is written: the memo refers to their nodes by address.
     std::deque<TermList> rewritten_;
     std::vector<TermCursor> cursors_;  // one per Terms frame on the stack, in the same order
     ByteBuffer body_, scratch_;

@@ -118,8 +118,6 @@ PyObject* into_py_list(const List& v) {
 PyObject* expressions_into_py_list(const std::vector<Expression>& v) { return into_py_list(v); }
 PyObject* terms_into_py_list(const TermList& v) { return into_py_list(v); }
 
-Result<Expression> receiver_to_expression(PyObject* self) { return scalar_expression(expr_of(self)); }
-
 const Expression* scalar_receiver(PyObject* self) {
     const Expression& e = expr_of(self);
     if (is_scalar(e)) return &e;

@@ -53,12 +53,10 @@ model::Result<model::ConditionalExpr> extract_conditional_expr(PyObject* obj);
 // A copy of the record of any decision-variable object, whatever its dimensions.
 model::Result<model::DecisionVar> extract_decision_var(PyObject* obj);
 
-// The receiver conversion used by the classes' own dunder methods: a non-scalar receiver gives its
-// class's dimensionality ModelingError.
-model::Result<model::Expression> receiver_to_expression(PyObject* self);
-
-// The same two conversions for the operators' own slots, which run on every arithmetic operation:
-// no Result in between, the receiver not even copied. Null / false with the same exception raised.
+// The conversions of the operator slots (which run on every arithmetic operation and comparison),
+// without a Result in between. The receiver: its own expression (not a copy) when it is scalar, else
+// null with its class's dimensionality ModelingError raised. The other operand: as extract_expression
+// converts it, false with its exception raised when it does not convert.
 const model::Expression* scalar_receiver(PyObject* self);
 bool convert_operand(PyObject* obj, model::Expression& out);
 

@@ -87,15 +87,14 @@ PyObject* arith_slot(PyObject* a, PyObject* b) {
 // a variable is never a divisor.
 PyObject* decision_var_true_divide(PyObject* a, PyObject* b) {
     constexpr binaryfunc self_fn = QL_ENTRY(&decision_var_true_divide);
+    Expression other;
     if (has_number_slot<&PyNumberMethods::nb_true_divide>(a, self_fn)) {
-        auto other = extract_expression(b);
-        if (!other.ok()) return raise_error(other.error());
-        return result_into_py(divide_decision_var(expr_of(a).get<DecisionVar>(), std::move(other).value()));
+        if (!convert_operand(b, other)) return nullptr;
+        return result_into_py(divide_decision_var(expr_of(a).get<DecisionVar>(), std::move(other)));
     }
     if (has_number_slot<&PyNumberMethods::nb_true_divide>(b, self_fn)) {
-        auto other = extract_expression(a);
-        if (!other.ok()) return raise_error(other.error());
-        return raise_error(reject_decision_var_divisor(expr_of(b).get<DecisionVar>(), other.value()));
+        if (!convert_operand(a, other)) return nullptr;
+        return raise_error(reject_decision_var_divisor(expr_of(b).get<DecisionVar>(), other));
     }
     Py_RETURN_NOTIMPLEMENTED;
 }
@@ -108,27 +107,23 @@ PyObject* power_slot(PyObject* a, PyObject* b, PyObject* m) {
     };
     Expression base, exponent;
     if (owns(a)) {
-        auto self = receiver_to_expression(a);
-        if (!self.ok()) return raise_error(self.error());
-        auto other = extract_expression(b);
-        if (!other.ok()) return raise_error(other.error());
-        base = std::move(self).value();
-        exponent = std::move(other).value();
+        const Expression* receiver = scalar_receiver(a);
+        if (!receiver) return nullptr;
+        base = *receiver;
+        if (!convert_operand(b, exponent)) return nullptr;
     } else if (owns(b)) {
-        auto other = extract_expression(a);
-        if (!other.ok()) return raise_error(other.error());
-        auto self = receiver_to_expression(b);
-        if (!self.ok()) return raise_error(self.error());
-        base = std::move(other).value();
-        exponent = std::move(self).value();
+        if (!convert_operand(a, base)) return nullptr;
+        const Expression* receiver = scalar_receiver(b);
+        if (!receiver) return nullptr;
+        exponent = *receiver;
     } else {
         Py_RETURN_NOTIMPLEMENTED;
     }
     std::optional<Expression> divisor;
     if (m && m != Py_None) {
-        auto d = extract_expression(m);
-        if (!d.ok()) return raise_error(d.error());
-        divisor = std::move(d).value();
+        Expression d;
+        if (!convert_operand(m, d)) return nullptr;
+        divisor = std::move(d);
     }
     auto p = power(std::move(base), std::move(exponent));
     if (!p.ok() || !divisor) return result_into_py(std::move(p));
@@ -136,19 +131,18 @@ PyObject* power_slot(PyObject* a, PyObject* b, PyObject* m) {
 }
 
 PyObject* negative_slot(PyObject* self) {
-    auto e = receiver_to_expression(self);
-    if (!e.ok()) return raise_error(e.error());
-    return expression_into_py(negate(std::move(e).value()));
+    const Expression* e = scalar_receiver(self);
+    if (!e) return nullptr;
+    return expression_into_py(negate(*e));
 }
 
 PyObject* richcompare_slot(PyObject* self, PyObject* other, int op) {
     if (Py_TYPE(self)->tp_richcompare != QL_ENTRY(&richcompare_slot) || op < Py_LT || op > Py_GE) Py_RETURN_NOTIMPLEMENTED;
-    auto l = receiver_to_expression(self);
-    if (!l.ok()) return raise_error(l.error());
-    auto r = extract_expression(other);
-    if (!r.ok()) return raise_error(r.error());
-    Expression left = std::move(l).value();
-    Expression right = std::move(r).value();
+    const Expression* receiver = scalar_receiver(self);
+    if (!receiver) return nullptr;
+    Expression left = *receiver;  // taken before the other operand's conversion, as in arith_slot
+    Expression right;
+    if (!convert_operand(other, right)) return nullptr;
     ComparisonOpKind kind = ComparisonOpKind::Equal;
     switch (op) {
     case Py_LT: kind = ComparisonOpKind::LessThan; break;
