@@ -256,3 +256,30 @@ QL_TEST(term_list_read_change_read) {
         }
     }
 }
+
+QL_TEST(term_list_changes_leave_the_operator_kind_alone) {
+    // An operator's kind shares its list's storage (the list's tail padding): no change of the list
+    // may touch it.
+    using Change = void (*)(TermList&);
+    const Change changes[] = {
+        [](TermList& l) { l.push_back(term(7)); },
+        [](TermList& l) { for (int k = 0; k < 100; ++k) l.push_back(term(k)); },
+        [](TermList& l) { l.insert(0, term(-3)); },
+        [](TermList& l) { l.erase(0); },
+        [](TermList& l) { l.set(0, term(-5)); },
+        [](TermList& l) { l.pop_back(); },
+        [](TermList& l) { l.append(TermList(std::vector<Expression>{term(1), term(2), term(3)})); },
+        [](TermList& l) { l = TermList(std::vector<Expression>{term(4), term(5), term(6), term(7)}); },
+        [](TermList& l) { const TermList other{term(8)}; l = other; },
+        [](TermList& l) { l.clear(); },
+    };
+    for (CommutativeOpKind kind : {CommutativeOpKind::Add, CommutativeOpKind::Mul, CommutativeOpKind::Min,
+                                   CommutativeOpKind::Max}) {
+        for (Change change : changes) {
+            CommutativeOp op(TermList{term(1), term(2), term(3)}, std::nullopt, kind);
+            change(op.terms);
+            QL_CHECK(op.kind == kind);
+            QL_CHECK(!op.latex.has_value());
+        }
+    }
+}
