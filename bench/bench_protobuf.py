@@ -47,6 +47,13 @@ def build_model(n):
     return p
 
 
+# The C library serves large blocks straight from the system, each faulted in anew, until a freed one
+# raises its threshold for doing so: a parser of large messages runs up to twice as fast once the
+# process has freed one such block. Free one first, so that both sides are timed in the steady state of
+# a process that has been running for a while, whatever ran before them.
+_warm = bytearray(24 << 20)
+del _warm
+
 model = build_model(100_000)
 data = ql.to_protobuf(model)
 mb = len(data) / 1e6
