@@ -1,5 +1,6 @@
-// Where nodes live: an allocator named once takes every node and term-list piece made after it, and
-// each block goes back to the allocator that made it (a node made before goes back to operator new).
+// Where nodes live: an allocator named once takes every node (expression or condition) and term-list
+// piece made after it, and each block goes back to the allocator that made it (a node made before
+// goes back to operator new).
 #include <cstdlib>
 #include <vector>
 
@@ -38,6 +39,8 @@ QL_TEST(node_memory_blocks_go_back_to_the_allocator_that_made_them) {
         QL_CHECK_EQ(live_blocks, base + 1);
         Expression s = add(before, x);  // one two-term sum node, nothing else
         QL_CHECK_EQ(live_blocks, base + 2);
+        ConditionalExpr c = ConditionalExpr::make(CompareOp{s, x, std::nullopt, ComparisonOpKind::LessThanEqual});
+        QL_CHECK_EQ(live_blocks, base + 3);  // condition nodes too
         // A long sum: term-list chunks and tree nodes come from the allocator too.
         for (int k = 0; k < 1000; ++k) s = add(s, multiply(integer_lit(1000 + k), x));
         QL_CHECK(live_blocks > base + 2000);

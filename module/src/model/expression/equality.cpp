@@ -59,7 +59,7 @@ public:
     }
 
 private:
-    T inline_[kInline] = {};
+    T inline_[kInline];  // as T's default constructor leaves it (no zeroing for plain pairs)
     std::unique_ptr<T[]> heap_;
     T* data_ = inline_;
     std::size_t cap_ = kInline;
@@ -108,6 +108,11 @@ class PairSet {
 public:
     // Whether the pair was new.
     bool insert(const void* a, const void* b) {
+        if (!cleared_) {
+            // The room in place is cleared on first use: most comparisons never get here.
+            for (std::size_t i = 0; i < slots_.capacity(); ++i) slots_[i] = {};
+            cleared_ = true;
+        }
         if ((used_ + 1) * 2 > slots_.capacity()) grow();
         for (std::size_t i = slot_of(a, b);; i = (i + 1) & (slots_.capacity() - 1)) {
             Slot& s = slots_[i];
@@ -127,8 +132,8 @@ public:
 
 private:
     struct Slot {
-        const void* a = nullptr;  // null: empty
-        const void* b = nullptr;
+        const void* a;  // null: empty
+        const void* b;
     };
     std::size_t slot_of(const void* a, const void* b) const { return pair_hash(a, b) & (slots_.capacity() - 1); }
     void grow() {
@@ -138,8 +143,9 @@ private:
                 if (old[i].a) insert(old[i].a, old[i].b);
         });
     }
-    PowerOfTwoBuffer<Slot, 16> slots_;
+    PowerOfTwoBuffer<Slot, 16> slots_;  // grown room comes cleared
     std::size_t used_ = 0;
+    bool cleared_ = false;
 };
 
 // How far ahead of the front the walk asks for memory: a queued pair's nodes (or boxed records) when
@@ -303,8 +309,10 @@ private:
     // forgot is merely compared again).
     template <class Record>
     void boxed(EqKind kind, const Record& a, const Record& b) {
-        Met& slot = met_[pair_hash(&a, &b) % kMet];
-        if (slot.a == &a && slot.b == &b && slot.kind == kind) return;
+        const std::size_t i = pair_hash(&a, &b) % kMet;
+        Met& slot = met_[i];
+        if ((met_used_ >> i & 1) && slot.a == &a && slot.b == &b && slot.kind == kind) return;
+        met_used_ |= std::uint32_t{1} << i;
         slot = {kind, &a, &b};
         q_.push({kind, &a, &b});
     }
@@ -412,16 +420,18 @@ private:
         return logical(a.get<LogicalOp>(), b.get<LogicalOp>());
     }
 
-    struct Met {
-        EqKind kind = EqKind::Expr;
-        const void* a = nullptr;
-        const void* b = nullptr;
+    struct Met {  // left uninitialised: met_used_ tells which entries hold a pair
+        EqKind kind;
+        const void* a;
+        const void* b;
     };
     static constexpr std::size_t kMet = 16;
+    static_assert(kMet <= 32, "met_used_ has a bit per entry");
 
     PairQueue q_;
     std::forward_list<TermCursor> cursors_;  // never moved while the walk runs
     Met met_[kMet];
+    std::uint32_t met_used_ = 0;  // which entries of met_ hold a pair (the table is not cleared)
     PairSet seen_;
 };
 

@@ -188,6 +188,13 @@ Expression integer_lit(std::int64_t v) {
     return Expression::make(NumericValue::integer(v));
 }
 
+void CondNode::destroy(const CondNode* c) {
+    auto* n = const_cast<CondNode*>(c);
+    const bool own = n->own_memory;
+    n->~CondNode();
+    detail::release_block(n, own);
+}
+
 CondNode::~CondNode() {
     Pending& p = pending();
     drain(p, [&] {

@@ -567,13 +567,14 @@ struct CondNode {
     mutable std::uint64_t cached_hash = 0;
     mutable bool hashed = false;
     mutable bool holds_nan = false;  // known once hashed
+    const bool own_memory;           // made by the allocator named with use_node_memory
     mutable std::uint32_t refs = 1;  // owners (CountedPtr)
 
-    explicit CondNode(CondVariant x) : v(std::move(x)) {}
+    CondNode(CondVariant x, bool own) : own_memory(own), v(std::move(x)) {}
     CondNode(const CondNode&) = delete;
     CondNode& operator=(const CondNode&) = delete;
-    ~CondNode();
-    static void destroy(const CondNode* n) { delete n; }  // by the last owner
+    ~CondNode();  // releases deep subtrees iteratively, never by deep recursion
+    static void destroy(const CondNode* n);  // by the last owner
 
     ConditionalExpr::Variant index() const { return static_cast<ConditionalExpr::Variant>(v.index()); }
     template <class Record>
@@ -641,7 +642,15 @@ const Record& Expression::get() const { return node_->get<Record>(); }
 
 template <class Record>
 ConditionalExpr ConditionalExpr::make(Record r) {
-    return ConditionalExpr(CountedPtr<const CondNode>(new CondNode(CondVariant(std::in_place_type<Record>, std::move(r)))));
+    bool own = false;
+    void* p = detail::allocate_block(sizeof(CondNode), own);
+    try {
+        auto* n = new (p) CondNode(CondVariant(std::in_place_type<Record>, std::move(r)), own);
+        return ConditionalExpr(CountedPtr<const CondNode>(n));
+    } catch (...) {
+        detail::release_block(p, own);
+        throw;
+    }
 }
 inline ConditionalExpr::Variant ConditionalExpr::variant() const { return node_->index(); }
 template <class Record>
