@@ -1,6 +1,6 @@
-// What the reader shares instead of rebuilding: a node id referenced twice is one node, and every
+// What the reader shares instead of rebuilding: a node id referenced twice is one node, every
 // subscript over the same placeholder or decision variable shows the same record (one box per
-// variable, not one per subscript).
+// variable, not one per subscript), and so do the bounds, sets and array lengths over one subscript.
 #include <cstdint>
 #include <string>
 #include <variant>
@@ -87,6 +87,52 @@ std::string sum_bytes() {
     return header;
 }
 
+// Bounds of two variables, sets of two elements and arrays of two lengths, all over the subscript
+// p[0] (node 2): x + y + i + j + len(p[0], 0) + len(p[0], 0).
+std::string shared_subscript_bytes() {
+    std::vector<std::string> nodes;
+    std::string p;
+    field(p, 1, std::string("p"));
+    field(p, 2, 2);
+    nodes.push_back(node(2, p));        // 0: placeholder p, ndim 2
+    nodes.push_back(integer(0));        // 1
+    nodes.push_back(subscript(0, 1));   // 2: p[0]
+    std::string bound;
+    field(bound, 1, 3);  // a subscripted placeholder
+    field(bound, 2, 2);
+    for (const char* name : {"x", "y"}) {
+        std::string v;
+        field(v, 1, 2);  // INTEGER
+        field(v, 2, std::string(name));
+        field(v, 4, bound);
+        field(v, 5, bound);
+        nodes.push_back(node(3, v));    // 3, 4
+    }
+    for (const char* name : {"i", "j"}) {
+        std::string el;
+        field(el, 1, std::string(name));
+        field(el, 3, bound);
+        nodes.push_back(node(8, el));   // 5, 6
+    }
+    for (int k = 0; k < 2; ++k) {
+        std::string length;
+        field(length, 1, 3);  // a subscripted placeholder
+        field(length, 2, 2);
+        nodes.push_back(node(4, length));  // 7, 8
+    }
+    std::string add;
+    field(add, 1, 1);  // ADD
+    field(add, 2, packed({3, 4, 5, 6, 7, 8}));
+    nodes.push_back(node(7, add));  // 9
+    std::string expr;
+    field(expr, 2, 9);
+    for (const std::string& n : nodes) field(expr, 3, n);
+    std::string header;
+    field(header, 2, 1);
+    field(header, 6, expr);
+    return header;
+}
+
 const void* variable_record(const Expression& e) {
     return std::visit([](const auto& box) -> const void* { return &box.get(); }, e.get<Subscript>().variable);
 }
@@ -118,4 +164,31 @@ QL_TEST(protobuf_reader_shares_nodes_and_variables) {
         QL_CHECK_EQ(variable_record(terms[c.a]) == variable_record(terms[c.b]), c.same_variable);
     }
     QL_CHECK_EQ(terms[1].get<Subscript>().ndim, std::uint64_t{0});
+}
+
+QL_TEST(protobuf_reader_shares_the_forms_of_a_subscript) {
+    auto decoded = protobuf::deserialize(shared_subscript_bytes());
+    QL_CHECK(decoded.ok());
+    if (!decoded.ok()) return;
+    const auto* sum = std::get_if<Expression>(&decoded.value());
+    QL_CHECK(sum != nullptr);
+    if (!sum) return;
+    const TermList& terms = sum->get<CommutativeOp>().terms;
+    QL_CHECK_EQ(terms.size(), std::size_t{6});
+    if (terms.size() != 6) return;
+    auto lower = [](const Expression& e) { return &std::get<kBoundSubscript>(e.get<DecisionVar>().lower_bound).get(); };
+    auto upper = [](const Expression& e) { return &std::get<kBoundSubscript>(e.get<DecisionVar>().upper_bound).get(); };
+    auto set = [](const Expression& e) { return &std::get<kBelongToSubscript>(e.get<Element>().belong_to).get(); };
+    auto array = [](const Expression& e) { return &std::get<kArraySubscript>(e.get<ArrayLength>().array).get(); };
+    struct {
+        const Subscript* a;
+        const Subscript* b;
+    } cases[] = {
+        {lower(terms[0]), lower(terms[1])},  // the lower bounds of x and y
+        {lower(terms[0]), upper(terms[0])},  // x's two bounds
+        {set(terms[2]), set(terms[3])},      // the sets of i and j
+        {array(terms[4]), array(terms[5])},  // the arrays of the two lengths
+    };
+    for (const auto& c : cases) QL_CHECK(c.a == c.b);
+    QL_CHECK_EQ(lower(terms[0])->ndim, std::uint64_t{1});
 }

@@ -240,12 +240,11 @@ public:
     }
 
     Result<ConditionalExpr> condition(std::uint64_t id) {
-        if (auto cached = conditions_.find(id); cached != conditions_.end()) return cached->second;
-        Visit visit(*this, id, kCondition);
-        if (visit.error) return *visit.error;
-        QL_TRY_ASSIGN(auto c, condition_uncached(id));
-        conditions_.emplace(id, c);
-        return c;
+        return shared(conditions_, id, [&]() -> Result<ConditionalExpr> {
+            Visit visit(*this, id, kCondition);
+            if (visit.error) return *visit.error;
+            return condition_uncached(id);
+        });
     }
 
     Result<IndexItem> index_item(const Spans& message) {
@@ -264,6 +263,15 @@ public:
     }
 
 private:
+    // The value of a node in one form, made once and shared afterwards (a failure is not kept).
+    template <class T, class Make>
+    static Result<T> shared(std::unordered_map<std::uint64_t, T>& cache, std::uint64_t id, Make&& make) {
+        if (auto cached = cache.find(id); cached != cache.end()) return cached->second;
+        QL_TRY_ASSIGN(T value, make());
+        cache.emplace(id, value);
+        return value;
+    }
+
     enum Context : std::uint8_t { kExpression = 1, kCondition = 2, kElement = 4, kSubscript = 8, kDecisionVar = 16 };
 
     // Marks (node, context) as being rebuilt for the lifetime of one visit: meeting it again before the
@@ -420,12 +428,11 @@ private:
     }
 
     Result<Element> element(std::uint64_t id, const NodeView& node) {
-        if (auto cached = elements_.find(id); cached != elements_.end()) return cached->second;
-        Visit visit(*this, id, kElement);
-        if (visit.error) return *visit.error;
-        QL_TRY_ASSIGN(auto el, element_uncached(node));
-        elements_.emplace(id, el);
-        return el;
+        return shared(elements_, id, [&]() -> Result<Element> {
+            Visit visit(*this, id, kElement);
+            if (visit.error) return *visit.error;
+            return element_uncached(node);
+        });
     }
 
     Result<Element> element_uncached(const NodeView& node) {
@@ -449,32 +456,30 @@ private:
         } else if (member == element::bound) {
             // The bound's own type is not read: the kind of the node it points at decides.
             QL_TRY_ASSIGN(auto set_id, lookup(read_scalars(set, bound::bound_id)[bound::bound_id], text::range_start));
-            NodeView target = read_node(nodes_[set_id]);
-            switch (target.member) {
-            case 0: return decode_error(text::no_kind);
-            case expr_node::placeholder: {
-                QL_TRY_ASSIGN(auto b, placeholder_to_belong_to(placeholder(target.body)));
-                belong_to = std::move(b);
-                break;
-            }
-            case expr_node::element: {
-                QL_TRY_ASSIGN(auto inner, element(set_id, target));
-                QL_TRY_ASSIGN(auto b, element_to_belong_to(std::move(inner)));
-                belong_to = std::move(b);
-                break;
-            }
-            case expr_node::subscript: {
-                QL_TRY_ASSIGN(auto s, subscript(set_id, target));
-                QL_TRY_ASSIGN(auto b, subscript_to_belong_to(std::move(s)));
-                belong_to = std::move(b);
-                break;
-            }
-            default: return decode_error(text::invalid_message);
-            }
+            QL_TRY_ASSIGN(auto b, shared(sets_, set_id, [&] { return element_set(set_id); }));
+            belong_to = std::move(b);
         } else {
             return decode_error(text::no_kind);
         }
         return new_element(read_string(node.body, element::name), std::move(*belong_to), std::nullopt, std::nullopt);
+    }
+
+    // The set of an element's bound: the kind of the node decides.
+    Result<BelongTo> element_set(std::uint64_t id) {
+        NodeView target = read_node(nodes_[id]);
+        switch (target.member) {
+        case 0: return decode_error(text::no_kind);
+        case expr_node::placeholder: return placeholder_to_belong_to(placeholder(target.body));
+        case expr_node::element: {
+            QL_TRY_ASSIGN(auto inner, element(id, target));
+            return element_to_belong_to(std::move(inner));
+        }
+        case expr_node::subscript: {
+            QL_TRY_ASSIGN(auto s, subscript(id, target));
+            return subscript_to_belong_to(std::move(s));
+        }
+        default: return decode_error(text::invalid_message);
+        }
     }
 
     // Not cached: a decision variable is rebuilt only by its expression and by the variable of its
@@ -520,16 +525,22 @@ private:
             return expression_to_bound(std::move(e));
         }
         NodeView node = read_node(nodes_[id]);
-        if (type == bound::var_placeholder) {
-            if (node.member != expr_node::placeholder) return decode_error(text::bound_not_placeholder);
-            return placeholder_to_bound(placeholder(node.body));
-        }
-        if (node.member != expr_node::subscript) return decode_error(text::bound_not_subscript);
-        QL_TRY_ASSIGN(auto s, subscript(id, node));
-        return subscript_to_bound(std::move(s));
+        if (type == bound::var_placeholder && node.member != expr_node::placeholder)
+            return decode_error(text::bound_not_placeholder);
+        if (type == bound::var_subscript && node.member != expr_node::subscript)
+            return decode_error(text::bound_not_subscript);
+        return shared(bounds_, id, [&]() -> Result<DecisionVarBound> {
+            if (node.member == expr_node::placeholder) return placeholder_to_bound(placeholder(node.body));
+            QL_TRY_ASSIGN(auto s, subscript(id, node));
+            return subscript_to_bound(std::move(s));
+        });
     }
 
     Result<ArrayLengthTarget> array_target(std::uint64_t id) {
+        return shared(array_targets_, id, [&] { return array_target_uncached(id); });
+    }
+
+    Result<ArrayLengthTarget> array_target_uncached(std::uint64_t id) {
         NodeView node = read_node(nodes_[id]);
         switch (node.member) {
         case 0: return decode_error(text::no_kind);
@@ -546,8 +557,8 @@ private:
         }
     }
 
-    // Not cached: a subscript is rebuilt once by each node that refers to it (its expression, the
-    // variable of subscripts over it, a bound, a set, an array length), and those are cached.
+    // Not cached: a subscript is rebuilt only as an expression, as what other subscripts subscript, as
+    // a bound, as a set and as the array of a length, each cached per node id.
     Result<Subscript> subscript(std::uint64_t id, const NodeView& node) {
         Visit visit(*this, id, kSubscript);
         if (visit.error) return *visit.error;
@@ -605,11 +616,16 @@ private:
     }
 
     std::vector<std::string_view> nodes_;
-    // Each node is rebuilt once as an expression, a condition, an element and a subscripted variable;
-    // later references share the result. The other records are rebuilt only by these.
+    // Each node is rebuilt once in each of the forms below; later references share the result.
+    // Decision variables and subscripts are rebuilt only by these.
     std::vector<Expression> expressions_;
     std::unordered_map<std::uint64_t, ConditionalExpr> conditions_;
     std::unordered_map<std::uint64_t, Element> elements_;
+    // The shared forms of placeholders, elements and subscripts as bounds, sets and arrays: a record
+    // that many nodes refer to is converted and boxed once, not once per reference.
+    std::unordered_map<std::uint64_t, DecisionVarBound> bounds_;
+    std::unordered_map<std::uint64_t, BelongTo> sets_;
+    std::unordered_map<std::uint64_t, ArrayLengthTarget> array_targets_;
     std::vector<SubscriptedVariable> variables_;
     std::vector<std::uint32_t> variable_slots_;  // per node: 1 + its place in variables_, or 0
     std::vector<std::uint8_t> in_progress_;
