@@ -20,12 +20,12 @@ void* counting_allocate(std::size_t n) {
     if (p) ++live_blocks;
     return p;
 }
-void counting_release(void* p) {
+void counting_release(void* p, std::size_t) {
     --live_blocks;
     std::free(p);
 }
 void* refused_allocate(std::size_t) { return nullptr; }
-void refused_release(void*) {}
+void refused_release(void*, std::size_t) {}
 
 }  // namespace
 

@@ -46,7 +46,8 @@ public:
     std::size_t capacity() const { return cap_; }
     T& operator[](std::size_t i) { return data_[i]; }
     const T& operator[](std::size_t i) const { return data_[i]; }
-    // Twice the room, every item default again; the old items are passed to keep(old, capacity) first.
+    // Twice the room, the new room value-initialised (cleared, for plain records); the old items are
+    // passed to keep(old, old capacity) to be taken over.
     template <class Keep>
     void grow(Keep&& keep) {
         std::unique_ptr<T[]> bigger(new T[cap_ * 2]());
@@ -158,14 +159,9 @@ constexpr std::size_t kNear = 4;
 // The prefetch helpers are forced inline: the compiler takes a function whose only effect is a prefetch
 // for one without effects and drops its calls.
 [[gnu::always_inline]] inline void prefetch(const void* p) { __builtin_prefetch(p); }
-[[gnu::always_inline]] inline void prefetch_node(const ExprNode& n) {
-    prefetch(&n);
-    prefetch(&n.cached_hash);
-}
-[[gnu::always_inline]] inline void prefetch_node(const CondNode& n) {
-    prefetch(&n);
-    prefetch(&n.cached_hash);
-}
+// A node's header (tag, count, hash) and the start of its record.
+[[gnu::always_inline]] inline void prefetch_node(const ExprNode& n) { prefetch(&n); }
+[[gnu::always_inline]] inline void prefetch_node(const CondNode& n) { prefetch(&n); }
 [[gnu::always_inline]] inline void prefetch_indices(const Subscript& s) { prefetch(s.subscripts.data()); }
 [[gnu::always_inline]] inline void prefetch_shape(const DecisionVar& v) { prefetch(v.shape.data()); }
 

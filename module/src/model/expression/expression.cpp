@@ -142,7 +142,7 @@ void release(ExprNodeOf<Record>* n) {
     auto free_block = [n] {
         const bool own = n->own_memory;
         n->~ExprNodeOf<Record>();
-        detail::release_block(n, own);
+        detail::release_block(n, sizeof(ExprNodeOf<Record>), own);
     };
     ReleasesAny any;
     EachChild<ReleasesAny>{any}(n->record);
@@ -192,7 +192,7 @@ void CondNode::destroy(const CondNode* c) {
     auto* n = const_cast<CondNode*>(c);
     const bool own = n->own_memory;
     n->~CondNode();
-    detail::release_block(n, own);
+    detail::release_block(n, sizeof(CondNode), own);
 }
 
 CondNode::~CondNode() {

@@ -524,15 +524,16 @@ namespace detail {
 // two made it, so a node made before the change is still released by the right one.
 struct NodeMemory {
     void* (*allocate)(std::size_t) = nullptr;
-    void (*release)(void*) = nullptr;
+    void (*release)(void*, std::size_t) = nullptr;  // with the size the block was asked with
 };
 inline NodeMemory node_memory;
 }  // namespace detail
 
 // Makes nodes live in memory from these two functions from now on (allocate returns null when out of
-// memory). Only the first call counts: nodes made by one allocator are released by it. Not
-// thread-safe: call it before any other thread makes nodes.
-inline void use_node_memory(void* (*allocate)(std::size_t), void (*release)(void*)) {
+// memory; release is told the size that allocate was asked for). Only the first call counts: nodes
+// made by one allocator are released by it. Not thread-safe: call it before any other thread makes
+// nodes.
+inline void use_node_memory(void* (*allocate)(std::size_t), void (*release)(void*, std::size_t)) {
     if (detail::node_memory.allocate == nullptr) detail::node_memory = {allocate, release};
 }
 
@@ -545,8 +546,8 @@ inline void* allocate_block(std::size_t size, bool& own) {
     if (!p) throw std::bad_alloc();
     return p;
 }
-inline void release_block(void* p, bool own) {
-    if (own) node_memory.release(p);
+inline void release_block(void* p, std::size_t size, bool own) {
+    if (own) node_memory.release(p, size);
     else ::operator delete(p);
 }
 }  // namespace detail
@@ -638,7 +639,7 @@ ExprNodeOf<Record>* ExprNode::create(Args&&... args) {
     try {
         return new (p) ExprNodeOf<Record>(own, std::forward<Args>(args)...);
     } catch (...) {
-        detail::release_block(p, own);
+        detail::release_block(p, sizeof(ExprNodeOf<Record>), own);
         throw;
     }
 }
@@ -689,7 +690,7 @@ ConditionalExpr ConditionalExpr::make(Record r) {
         auto* n = new (p) CondNode(CondVariant(std::in_place_type<Record>, std::move(r)), own);
         return ConditionalExpr(CountedPtr<const CondNode>(n));
     } catch (...) {
-        detail::release_block(p, own);
+        detail::release_block(p, sizeof(CondNode), own);
         throw;
     }
 }

@@ -21,8 +21,9 @@ void TermChunk::destroy(TermChunk* c) {
     Expression* items = c->items();
     for (std::size_t i = 0; i < c->size; ++i) items[i].~Expression();
     const bool own = c->own_memory;
+    const std::size_t bytes = sizeof(TermChunk) + c->capacity * sizeof(Expression);
     c->~TermChunk();
-    release_block(c, own);
+    release_block(c, bytes, own);
 }
 
 TermRope* TermRope::make_leaf(TermRef<TermChunk> chunk, std::size_t offset, std::size_t size) {
@@ -48,7 +49,7 @@ TermRope* TermRope::make_inner(TermRef<TermRope> left, TermRef<TermRope> right) 
 void TermRope::destroy(TermRope* r) {
     const bool own = r->own_memory;
     r->~TermRope();
-    release_block(r, own);
+    release_block(r, sizeof(TermRope), own);
 }
 
 }  // namespace detail

@@ -1,0 +1,148 @@
+#include "model/expression/node_pool.hpp"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace quenlith::model {
+
+namespace {
+
+constexpr std::size_t kGranule = 16;
+constexpr std::size_t kClasses = kNodePoolLargestBlock / kGranule;
+constexpr std::size_t kPageBytes = kNodePoolPageBytes;
+constexpr std::size_t kKeptPages = kNodePoolKeptBytes / kPageBytes;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// The head of a page; its blocks follow. Pages are aligned to their size, so a block finds its page
+// by masking its address.
+struct alignas(64) Page {
+    Page* prev;  // in its size class's list of pages with room, or the list of kept empty pages
+    Page* next;
+    FreeBlock* free;  // blocks given back to this page
+    char* unused;     // blocks never handed out start here
+    char* end;        // the end of the page's last whole block
+    std::uint32_t live;
+    std::uint32_t block;
+    bool listed;  // in its size class's list of pages with room
+};
+static_assert(sizeof(Page) == 64 && kPageBytes % 64 == 0);
+
+// The pages of one block size that have room; the first one serves.
+struct SizeClass {
+    Page* pages;
+};
+
+SizeClass classes[kClasses];  // constant-initialised: usable before any constructor has run
+Page* kept = nullptr;         // empty pages for reuse (linked through next)
+std::size_t kept_count = 0;
+std::size_t in_use = 0;
+
+Page* page_of(void* p) {
+    return reinterpret_cast<Page*>(reinterpret_cast<std::uintptr_t>(p) & ~(std::uintptr_t{kPageBytes} - 1));
+}
+
+// A page-aligned page from the system: twice the size mapped, the unaligned ends unmapped again.
+void* map_page() {
+    void* raw = mmap(nullptr, 2 * kPageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const auto aligned = (start + kPageBytes - 1) & ~(std::uintptr_t{kPageBytes} - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    if (const std::size_t tail = start + kPageBytes - aligned) munmap(reinterpret_cast<void*>(aligned + kPageBytes), tail);
+    return reinterpret_cast<void*>(aligned);
+}
+
+Page* new_page(std::uint32_t block) {
+    void* mem;
+    if (kept) {
+        mem = kept;
+        kept = kept->next;
+        --kept_count;
+    } else {
+        mem = map_page();
+        if (!mem) return nullptr;
+    }
+    ++in_use;
+    auto* pg = static_cast<Page*>(mem);
+    char* first = static_cast<char*>(mem) + sizeof(Page);
+    *pg = Page{nullptr, nullptr, nullptr, first, first + (kPageBytes - sizeof(Page)) / block * block, 0, block, false};
+    return pg;
+}
+
+void retire(Page* pg) {
+    --in_use;
+    if (kept_count < kKeptPages) {
+        pg->next = kept;
+        kept = pg;
+        ++kept_count;
+    } else {
+        munmap(pg, kPageBytes);
+    }
+}
+
+void link(SizeClass& c, Page* pg) {
+    pg->prev = nullptr;
+    pg->next = c.pages;
+    if (c.pages) c.pages->prev = pg;
+    c.pages = pg;
+    pg->listed = true;
+}
+
+void unlink(SizeClass& c, Page* pg) {
+    if (pg->prev) pg->prev->next = pg->next;
+    else c.pages = pg->next;
+    if (pg->next) pg->next->prev = pg->prev;
+    pg->listed = false;
+}
+
+}  // namespace
+
+void* node_pool_allocate(std::size_t size) {
+    if (size > kNodePoolLargestBlock) return std::malloc(size);
+    SizeClass& c = classes[size == 0 ? 0 : (size - 1) / kGranule];
+    Page* pg = c.pages;
+    if (!pg) {
+        pg = new_page(static_cast<std::uint32_t>(((size == 0 ? 0 : (size - 1) / kGranule) + 1) * kGranule));
+        if (!pg) return nullptr;
+        link(c, pg);
+    }
+    void* p;
+    if (pg->free) {
+        p = pg->free;
+        pg->free = pg->free->next;
+    } else {
+        p = pg->unused;
+        pg->unused += pg->block;
+    }
+    ++pg->live;
+    if (!pg->free && pg->unused == pg->end) unlink(c, pg);  // full: it serves again once a block comes back
+    return p;
+}
+
+void node_pool_release(void* p, std::size_t size) {
+    if (size > kNodePoolLargestBlock) {
+        std::free(p);
+        return;
+    }
+    SizeClass& c = classes[size == 0 ? 0 : (size - 1) / kGranule];
+    Page* pg = page_of(p);
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = pg->free;
+    pg->free = b;
+    if (!pg->listed) link(c, pg);
+    // An empty page goes, unless it is the only one left to serve its size: a block made and released
+    // over and over would otherwise take a page and give it back each time.
+    if (--pg->live == 0 && (pg->next || pg->prev)) {
+        unlink(c, pg);
+        retire(pg);
+    }
+}
+
+NodePoolUsage node_pool_usage() { return {in_use, kept_count}; }
+
+}  // namespace quenlith::model
