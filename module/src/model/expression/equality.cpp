@@ -127,11 +127,6 @@ public:
         }
     }
 
-    // Asks for the memory where the pair would be looked up.
-    [[gnu::always_inline]] inline void prefetch(const void* a, const void* b) const {
-        __builtin_prefetch(&slots_[slot_of(a, b)]);
-    }
-
 private:
     struct Slot {
         const void* a;  // null: empty
@@ -150,11 +145,10 @@ private:
     bool cleared_ = false;
 };
 
-// How far ahead of the front the walk asks for memory: a queued pair's nodes (or boxed records) when
-// it is kFar places away, then what they keep out of line (a subscript's indices, a variable's shape)
-// when it is kNear places away, by which time the nodes have arrived.
+// How far ahead of the front the walk asks for a queued pair's nodes (or boxed records). Asking also
+// for what they keep out of line (a subscript's indices) a few places later was measured to gain
+// nothing: reading a node to find that memory costs what it saves.
 constexpr std::size_t kFar = 8;
-constexpr std::size_t kNear = 4;
 
 // The prefetch helpers are forced inline: the compiler takes a function whose only effect is a prefetch
 // for one without effects and drops its calls.
@@ -162,13 +156,6 @@ constexpr std::size_t kNear = 4;
 // A node's header (tag, count, hash) and the start of its record.
 [[gnu::always_inline]] inline void prefetch_node(const ExprNode& n) { prefetch(&n); }
 [[gnu::always_inline]] inline void prefetch_node(const CondNode& n) { prefetch(&n); }
-[[gnu::always_inline]] inline void prefetch_indices(const Subscript& s) { prefetch(s.subscripts.data()); }
-[[gnu::always_inline]] inline void prefetch_shape(const DecisionVar& v) { prefetch(v.shape.data()); }
-
-[[gnu::always_inline]] inline void prefetch_out_of_line(const ExprNode& n) {
-    if (const auto* s = n.get_if<Subscript>()) prefetch_indices(*s);
-    else if (const auto* v = n.get_if<DecisionVar>()) prefetch_shape(*v);
-}
 
 class EqWalk {
 public:
@@ -204,7 +191,6 @@ public:
     bool run() {
         while (!q_.empty()) {
             if (const EqPair* far = q_.peek(kFar)) prefetch_pair(*far);
-            if (const EqPair* near = q_.peek(kNear)) prefetch_inside(*near);
             if (!step(q_.pop())) return false;
         }
         return true;
@@ -342,28 +328,6 @@ private:
             prefetch(p.a);
             prefetch(p.b);
             break;
-        }
-    }
-
-    [[gnu::always_inline]] inline void prefetch_inside(const EqPair& p) const {
-        switch (p.kind) {
-        case EqKind::Expr: {
-            const auto& a = *static_cast<const ExprNode*>(p.a);
-            const auto& b = *static_cast<const ExprNode*>(p.b);
-            prefetch_out_of_line(a);
-            prefetch_out_of_line(b);
-            if (remembered(a, b)) seen_.prefetch(&a, &b);
-            break;
-        }
-        case EqKind::Subscript:
-            prefetch_indices(*static_cast<const Subscript*>(p.a));
-            prefetch_indices(*static_cast<const Subscript*>(p.b));
-            break;
-        case EqKind::DecisionVar:
-            prefetch_shape(*static_cast<const DecisionVar*>(p.a));
-            prefetch_shape(*static_cast<const DecisionVar*>(p.b));
-            break;
-        default: break;
         }
     }
 
