@@ -22,10 +22,11 @@ inline thread_local WalkState walk_state;
 std::uintptr_t find_stack_floor();
 }  // namespace detail
 
-// Whether the current thread's stack is too close to its end for another level of a walk.
-inline bool stack_exhausted() {
-    std::uintptr_t floor = detail::walk_state.stack_floor;
-    if (floor == 0) floor = detail::walk_state.stack_floor = detail::find_stack_floor();
+// Whether the current thread's stack is too close to its end for another level of a walk (`state` is
+// this thread's walk state).
+inline bool stack_exhausted(detail::WalkState& state = detail::walk_state) {
+    std::uintptr_t floor = state.stack_floor;
+    if (floor == 0) floor = state.stack_floor = detail::find_stack_floor();
     return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)) < floor;
 }
 
@@ -33,12 +34,18 @@ class DepthGuard {
 public:
     // The most nested guards in one thread, whatever stack is left.
     static constexpr int kLimit = 6000;
-    DepthGuard() { ++detail::walk_state.depth; }
-    ~DepthGuard() { --detail::walk_state.depth; }
+    DepthGuard() : DepthGuard(detail::walk_state) {}
+    // With this thread's state at hand: a walk that keeps it looks the thread-local up once, not at
+    // every level.
+    explicit DepthGuard(detail::WalkState& state) : state_(state) { ++state_.depth; }
+    ~DepthGuard() { --state_.depth; }
     DepthGuard(const DepthGuard&) = delete;
     DepthGuard& operator=(const DepthGuard&) = delete;
-    bool exceeded() const { return detail::walk_state.depth > kLimit || stack_exhausted(); }
+    bool exceeded() const { return state_.depth > kLimit || stack_exhausted(state_); }
     static int& depth() { return detail::walk_state.depth; }
+
+private:
+    detail::WalkState& state_;
 };
 
 }  // namespace quenlith::model

@@ -120,11 +120,16 @@ struct Queue {
     void terms(TermList& t) { t.release_into(p.exprs); }
 };
 
-// Whether releasing the node releases any child: when not (the usual case of a new sum over
-// operands that live on), the node goes without touching the per-thread queue.
+// Whether releasing the node releases any child that has children of its own: when not (the usual
+// case of a new sum over operands that live on, or of a subscript over its own literal index), the
+// node goes without touching the per-thread queue; a childless node it owns alone goes with it, one
+// level deep.
 struct ReleasesAny {
     bool found = false;
-    void expr(const Expression& e) { found = found || (!e.empty() && e.ptr().use_count() == 1); }
+    static bool childless(const Expression& e) {
+        return e.variant() == Expression::NumberLit || e.variant() == Expression::Placeholder;
+    }
+    void expr(const Expression& e) { found = found || (!e.empty() && e.ptr().use_count() == 1 && !childless(e)); }
     void cond(const std::optional<ConditionalExpr>& c) { found = found || (c && !c->empty()); }
     void terms(const TermList& t) { found = found || t.owns_a_term_alone(); }
 };

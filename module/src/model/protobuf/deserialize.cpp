@@ -282,7 +282,8 @@ private:
         std::uint8_t context;
         DepthGuard depth;
         std::optional<Error> error;
-        Visit(NodeDecoder& decoder, std::uint64_t node, std::uint8_t ctx) : d(decoder), id(node), context(ctx) {
+        Visit(NodeDecoder& decoder, std::uint64_t node, std::uint8_t ctx)
+            : d(decoder), id(node), context(ctx), depth(decoder.walk_) {
             if (d.in_progress_[id] & context) {
                 error = decode_error(text::cycle);
             } else if (depth.exceeded()) {
@@ -630,6 +631,7 @@ private:
     std::vector<std::uint32_t> variable_slots_;  // per node: 1 + its place in variables_, or 0
     std::vector<std::uint8_t> in_progress_;
     std::vector<std::uint64_t> ids_;  // the stack of the NodeFields being rebuilt
+    model::detail::WalkState& walk_ = model::detail::walk_state;  // this thread's, for the depth guard of each visit
 };
 
 // ---- messages above the nodes ---------------------------------------------------------------------
