@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <forward_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -163,7 +164,7 @@ public:
     void expr(const Expression& a, const Expression& b) { q_.push({EqKind::Expr, &a.node(), &b.node()}); }
     void cond(const ConditionalExpr& a, const ConditionalExpr& b) { q_.push({EqKind::Cond, &a.node(), &b.node()}); }
 
-    bool exprs(const std::vector<Expression>& a, const std::vector<Expression>& b) {
+    bool exprs(std::span<const Expression> a, std::span<const Expression> b) {
         if (a.size() != b.size()) return false;
         for (std::size_t i = 0; i < a.size(); ++i) expr(a[i], b[i]);
         return true;

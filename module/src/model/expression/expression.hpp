@@ -320,6 +320,47 @@ private:
     std::uint8_t slots_ = 0;
 };
 
+// The indices of a subscript. Most subscripts have one: it is held in place, so that c[k] is one
+// block; two or more live in an array of their own.
+class IndexList {
+public:
+    IndexList() : one_() {}
+    IndexList(std::vector<Expression> v);
+    IndexList(std::initializer_list<Expression> v) : IndexList(std::vector<Expression>(v)) {}
+    IndexList(const IndexList& o);
+    IndexList(IndexList&& o) noexcept : one_() { take(o); }
+    IndexList& operator=(const IndexList& o);
+    IndexList& operator=(IndexList&& o) noexcept {
+        if (this != &o) {
+            clear();
+            take(o);
+        }
+        return *this;
+    }
+    ~IndexList();
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Expression* data() const { return size_ <= 1 ? &one_ : many_; }
+    Expression* data() { return size_ <= 1 ? &one_ : many_; }
+    const Expression* begin() const { return data(); }
+    const Expression* end() const { return data() + size_; }
+    Expression* begin() { return data(); }
+    Expression* end() { return data() + size_; }
+    const Expression& operator[](std::size_t i) const { return data()[i]; }
+    const Expression& at(std::size_t i) const;
+    std::vector<Expression> to_vector() const { return std::vector<Expression>(begin(), end()); }
+
+private:
+    void clear() noexcept;         // releases the indices, leaving an empty list
+    void take(IndexList& o) noexcept;  // this list empty: takes o's indices, leaving o empty
+    union {
+        Expression one_;     // size 0 or 1 (empty handle for 0)
+        Expression* many_;  // size 2 or more: an array of size_ indices
+    };
+    std::uint32_t size_ = 0;  // no array may have 2^32 dimensions (indices are checked far below)
+};
+
 // ---- records --------------------------------------------------------------------------------------
 
 struct Placeholder {
@@ -382,7 +423,7 @@ inline constexpr std::size_t kSubscriptedSubscript = alternative_index<Subscript
 
 struct Subscript {
     SubscriptedVariable variable;
-    std::vector<Expression> subscripts;
+    IndexList subscripts;
     OptText latex;
     std::uint64_t ndim = 0;  // dimensions left
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -73,7 +74,7 @@ public:
     void decision_var(const DecisionVar& v) { push(HKind::DecisionVar, 0, &v); }
     void subscript(const Subscript& s) { push(HKind::Subscript, 0, &s); }
     void array_length(const ArrayLength& a) { push(HKind::ArrayLength, 0, &a); }
-    void exprs(const std::vector<Expression>& v) {
+    void exprs(std::span<const Expression> v) {
         u64(v.size());
         for (const auto& e : v) expr(e);
     }

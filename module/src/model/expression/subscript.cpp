@@ -28,7 +28,7 @@ Result<Subscript> new_subscript(SubscriptedVariable variable, std::vector<Expres
     if (d < n) return too_many_subscripts_error(n, subscripted_variable_name(variable), d);
     if (variable.index() != kSubscriptedSubscript) return Subscript{std::move(variable), std::move(subscripts), std::nullopt, d - n};
     const Subscript& inner = *std::get<kSubscriptedSubscript>(variable);
-    std::vector<Expression> all = inner.subscripts;
+    std::vector<Expression> all = inner.subscripts.to_vector();
     all.insert(all.end(), subscripts.begin(), subscripts.end());
     auto checked = validate_subscripts(std::move(all));
     if (!checked.ok()) return std::move(checked).error();

@@ -1,6 +1,7 @@
 #include "model/print/printer.hpp"
 
 #include <cmath>
+#include <span>
 
 #include "model/expression/arithmetic.hpp"
 
@@ -504,7 +505,7 @@ public:
         quoted_list(s.subscripts);
     }
 
-    void quoted_list(const std::vector<Expression>& items) {
+    void quoted_list(std::span<const Expression> items) {
         out += '[';
         fresh(PrintMode::Plain, [&] {
             for (std::size_t i = 0; i < items.size(); ++i) {

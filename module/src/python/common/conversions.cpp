@@ -115,7 +115,7 @@ PyObject* into_py_list(const List& v) {
 }
 }  // namespace
 
-PyObject* expressions_into_py_list(const std::vector<Expression>& v) { return into_py_list(v); }
+PyObject* expressions_into_py_list(std::span<const Expression> v) { return into_py_list(v); }
 PyObject* terms_into_py_list(const TermList& v) { return into_py_list(v); }
 
 const Expression* scalar_receiver(PyObject* self) {

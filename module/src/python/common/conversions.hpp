@@ -3,6 +3,7 @@
 // Expression (even a placeholder, element, variable or subscript that still has dimensions), every
 // condition class's instance one ConditionalExpr.
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "model/expression/expression.hpp"
@@ -41,7 +42,7 @@ PyObject* element_into_py(model::Element e);
 PyObject* subscript_into_py(model::Subscript s);
 PyObject* array_length_into_py(model::ArrayLength a);
 // A new Python list holding each expression as an object of its class, in order.
-PyObject* expressions_into_py_list(const std::vector<model::Expression>& v);
+PyObject* expressions_into_py_list(std::span<const model::Expression> v);
 PyObject* terms_into_py_list(const model::TermList& v);
 
 // Any Python value into an Expression, in the fixed order of attempts (numbers first, then the
