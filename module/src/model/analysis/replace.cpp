@@ -91,6 +91,20 @@ private:
         }
     }
 
+    // Whether the rule's answer equals the node. The rule usually gives the node itself back: that
+    // is equal unless a NaN literal hides in it, which the node's hash (made once per node) tells.
+    // Comparing the node with itself instead would walk its whole subtree at every level.
+    static bool unchanged(const Expression& answer, const Expression& e) {
+        if (&answer.node() != &e.node()) return eq_expression(answer, e);
+        e.hash();
+        return !e.node().holds_nan;
+    }
+    static bool unchanged(const ConditionalExpr& answer, const ConditionalExpr& c) {
+        if (&answer.node() != &c.node()) return eq_condition(answer, c);
+        c.hash();
+        return !c.node().holds_nan;
+    }
+
     Status visit(const Expression& e) {
         Result<Expression> r = r_.node(e);
         if (is_leaf(e)) {
@@ -98,7 +112,7 @@ private:
             values_.push_back(std::move(r).value());
             return ok_status();
         }
-        if (r.ok() && !eq_expression(r.value(), e)) {
+        if (r.ok() && !unchanged(r.value(), e)) {
             values_.push_back(std::move(r).value());
             return ok_status();
         }
@@ -147,7 +161,7 @@ private:
 
     Status visit(const ConditionalExpr& c) {
         Result<ConditionalExpr> r = r_.condition(c);
-        if (r.ok() && !eq_condition(r.value(), c)) {
+        if (r.ok() && !unchanged(r.value(), c)) {
             values_.push_back(std::move(r).value());
             return ok_status();
         }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -361,15 +362,29 @@ private:
         }
         case expr_node::commutative_op: {
             NodeFields m(ids_, node.body, commutative_op::kind, commutative_op::term_ids);
-            std::vector<Expression> terms;
-            QL_TRY(expressions_of(m, text::term_id, terms));
+            // The usual product or sum of two terms is rebuilt without a vector.
+            Expression few[2];
+            std::vector<Expression> many;
+            std::span<Expression> terms;
+            if (m.id_count() <= 2) {
+                for (std::size_t k = 0; k < m.id_count(); ++k) {
+                    QL_TRY_ASSIGN(auto term_id, lookup(m.id(k), text::term_id));
+                    QL_TRY_ASSIGN(few[k], expression(term_id));
+                }
+                terms = std::span<Expression>(few, m.id_count());
+            } else {
+                QL_TRY(expressions_of(m, text::term_id, many));
+                terms = many;
+            }
+            auto list = [&] {
+                return TermList(std::vector<Expression>(std::make_move_iterator(terms.begin()),
+                                                        std::make_move_iterator(terms.end())));
+            };
             switch (enum_value(m[commutative_op::kind])) {
-            case commutative_op::add: return Expression::make(new_add_op(std::move(terms)));
-            case commutative_op::mul: return Expression::make(new_mul_op(std::move(terms)));
-            case commutative_op::min:
-                return Expression::make(CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Min});
-            case commutative_op::max:
-                return Expression::make(CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Max});
+            case commutative_op::add: return Expression::make(new_add_op_of(terms));
+            case commutative_op::mul: return Expression::make(new_mul_op_of(terms));
+            case commutative_op::min: return Expression::make(CommutativeOp{list(), std::nullopt, CommutativeOpKind::Min});
+            case commutative_op::max: return Expression::make(CommutativeOp{list(), std::nullopt, CommutativeOpKind::Max});
             default: return decode_error(text::commutative_kind);
             }
         }
