@@ -342,11 +342,14 @@ private:
         if (c.a != c.end) q_.push({EqKind::Terms, &c, nullptr});
     }
 
-    // Shared operator nodes may be reached by many paths (e = e ** e doubles the paths at each step): a
-    // pair of them is compared once, which keeps the walk linear in the nodes.
+    // A shared node may be reached on many paths (e = e ** e, p[s, s] and alternating and/or double
+    // them at every level): a pair of which either node is shared and has children is compared once,
+    // which keeps the walk linear in the nodes. A pair of unshared nodes is reached on one path only.
     static bool remembered(const ExprNode& a, const ExprNode& b) {
-        return a.index() >= Expression::UnaryOp && (a.refs > 1 || b.refs > 1);
+        return a.index() != Expression::NumberLit && a.index() != Expression::Placeholder &&
+               (a.refs > 1 || b.refs > 1);
     }
+    static bool remembered(const CondNode& a, const CondNode& b) { return a.refs > 1 || b.refs > 1; }
 
     bool step_expr(const ExprNode& a, const ExprNode& b) {
         // A node equals itself unless a NaN literal hides in it, which a hashed node knows. An unhashed
@@ -377,6 +380,7 @@ private:
         if (&a == &b && a.hashed && !a.holds_nan) return true;
         if (a.hashed && b.hashed && a.cached_hash != b.cached_hash) return false;
         if (a.index() != b.index()) return false;
+        if (remembered(a, b) && !seen_.insert(&a, &b)) return true;
         if (const CompareOp* ca = a.get_if<CompareOp>()) return compare(*ca, b.get<CompareOp>());
         return logical(a.get<LogicalOp>(), b.get<LogicalOp>());
     }

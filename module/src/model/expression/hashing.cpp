@@ -373,17 +373,14 @@ std::uint64_t hash_array_length(const ArrayLength& a) {
     return hash_record([&](Items& it) { it.array_length(a); });
 }
 
-std::uint64_t node_hash(const ExprNode& n) {
-    if (!n.hashed) ensure_hashed({&n, nullptr});
-    return n.cached_hash;
+std::uint64_t Expression::hash() const {
+    if (!node_->hashed) ensure_hashed({node_.get(), nullptr});
+    return node_->cached_hash;
 }
 
-std::uint64_t node_hash(const CondNode& n) {
-    if (!n.hashed) ensure_hashed({nullptr, &n});
-    return n.cached_hash;
+std::uint64_t ConditionalExpr::hash() const {
+    if (!node_->hashed) ensure_hashed({nullptr, node_.get()});
+    return node_->cached_hash;
 }
-
-std::uint64_t Expression::hash() const { return node_hash(*node_); }
-std::uint64_t ConditionalExpr::hash() const { return node_hash(*node_); }
 
 }  // namespace quenlith::model

@@ -10,9 +10,6 @@ namespace quenlith::model {
 // Uncached structural hashes; Expression::hash() and ConditionalExpr::hash() cache them per node.
 std::uint64_t compute_hash(const ExprNode& n);
 std::uint64_t compute_hash(const CondNode& n);
-// A node's structural hash, computed once and cached in the node (with whether it holds a NaN).
-std::uint64_t node_hash(const ExprNode& n);
-std::uint64_t node_hash(const CondNode& n);
 // Hashes of records that are not nodes of their own (for hash sets of elements, variables, ...).
 std::uint64_t hash_placeholder(const Placeholder& p);
 std::uint64_t hash_element(const Element& e);
