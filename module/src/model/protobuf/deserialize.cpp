@@ -366,7 +366,8 @@ private:
             Expression few[2];
             std::vector<Expression> many;
             std::span<Expression> terms;
-            if (m.id_count() <= 2) {
+            const bool two_at_most = m.id_count() <= 2;
+            if (two_at_most) {
                 for (std::size_t k = 0; k < m.id_count(); ++k) {
                     QL_TRY_ASSIGN(auto term_id, lookup(m.id(k), text::term_id));
                     QL_TRY_ASSIGN(few[k], expression(term_id));
@@ -381,8 +382,10 @@ private:
                                                         std::make_move_iterator(terms.end())));
             };
             switch (enum_value(m[commutative_op::kind])) {
-            case commutative_op::add: return Expression::make(new_add_op_of(terms));
-            case commutative_op::mul: return Expression::make(new_mul_op_of(terms));
+            case commutative_op::add:
+                return Expression::make(two_at_most ? new_add_op_of(terms) : new_add_op(std::move(many)));
+            case commutative_op::mul:
+                return Expression::make(two_at_most ? new_mul_op_of(terms) : new_mul_op(std::move(many)));
             case commutative_op::min: return Expression::make(CommutativeOp{list(), std::nullopt, CommutativeOpKind::Min});
             case commutative_op::max: return Expression::make(CommutativeOp{list(), std::nullopt, CommutativeOpKind::Max});
             default: return decode_error(text::commutative_kind);
