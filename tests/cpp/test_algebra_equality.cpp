@@ -368,6 +368,15 @@ QL_TEST(algebra_eq_a_node_with_itself) {
         QL_CHECK(!eq_expression(add(with_nan, E(placeholder("y"))), add(with_nan, E(placeholder("y")))));
         QL_CHECK(!eq_expression(add(plain, E(placeholder("y"))), add(plain, E(placeholder("z")))));
     }
+    // A shared node compared with itself is hashed on the way, so that comparing it again (as building
+    // e = e ** 2 * e ** 3 in a loop does at every step) costs nothing more.
+    Expression shared = long_sum(false);
+    Expression other_handle = shared;
+    QL_CHECK(!shared.node().hashed);
+    QL_CHECK(eq_expression(shared, other_handle));
+    QL_CHECK(shared.node().hashed);
+    Expression merged = multiply(power(shared, I(2)).value(), power(other_handle, I(3)).value());
+    QL_CHECK(merged.variant() == Expression::BinaryOp);
 }
 
 QL_TEST(algebra_eq_shared_subscripts_and_conditions) {
