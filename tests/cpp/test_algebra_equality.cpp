@@ -368,4 +368,37 @@ QL_TEST(algebra_eq_a_node_with_itself) {
         QL_CHECK(!eq_expression(add(with_nan, E(placeholder("y"))), add(with_nan, E(placeholder("y")))));
         QL_CHECK(!eq_expression(add(plain, E(placeholder("y"))), add(plain, E(placeholder("z")))));
     }
+    // A shared node compared with itself is hashed on the way, so that comparing it again (as building
+    // e = e ** 2 * e ** 3 in a loop does at every step) costs nothing more.
+    Expression shared = long_sum(false);
+    Expression other_handle = shared;
+    QL_CHECK(!shared.node().hashed);
+    QL_CHECK(eq_expression(shared, other_handle));
+    QL_CHECK(shared.node().hashed);
+    Expression merged = multiply(power(shared, I(2)).value(), power(other_handle, I(3)).value());
+    QL_CHECK(merged.variant() == Expression::BinaryOp);
+}
+
+QL_TEST(algebra_eq_shared_subscripts_and_conditions) {
+    // Paths that double at every level through subscripts (p[s, s]) and through alternating and/or
+    // conditions: comparing follows the nodes, not the paths, for one tree against itself and for two
+    // trees built apart alike.
+    auto subscripts = [](const std::string& leaf) {
+        Expression s = E(placeholder(leaf));
+        for (int k = 0; k < 200; ++k) s = Expression::make(subscript_placeholder(placeholder("p", 2), {s, s}).value());
+        return s;
+    };
+    Expression s = subscripts("x");
+    QL_CHECK(eq_expression(s, s));
+    QL_CHECK(eq_expression(s, subscripts("x")));
+    QL_CHECK(!eq_expression(s, subscripts("y")));
+    auto conditions = [](const std::string& leaf) {
+        ConditionalExpr c = new_equal_condition(E(placeholder(leaf)), I(1));
+        for (int k = 0; k < 200; ++k) c = k % 2 ? new_and_condition(c, c) : new_or_condition(c, c);
+        return c;
+    };
+    ConditionalExpr c = conditions("x");
+    QL_CHECK(eq_condition(c, c));
+    QL_CHECK(eq_condition(c, conditions("x")));
+    QL_CHECK(!eq_condition(c, conditions("y")));
 }

@@ -183,41 +183,74 @@ void apply_coefficient(CommutativeOp& op, NumericValue v) {
 
 // ---- term-list constructors -----------------------------------------------------------------------
 
-CommutativeOp new_add_op(std::vector<Expression> terms) {
-    NumericValue c = NumericValue::integer(0);
-    std::vector<Expression> kept;
-    kept.reserve(terms.size());
-    for (auto& t : terms) {
-        if (const NumericValue* n = literal_of(t)) {
-            c = add_numeric_value(c, *n);
-        } else {
-            kept.push_back(std::move(t));
+namespace {
+
+// A list of the literal `constant` (when `with_constant`) and the terms that are not literals; the
+// constant goes first or last. Up to two terms stay in the list's own slots.
+TermList folded_terms(std::span<Expression> terms, std::size_t literals, bool with_constant, NumericValue constant,
+                      bool constant_first) {
+    if (terms.size() - literals + (with_constant ? 1 : 0) <= 2) {
+        TermList out;
+        if (with_constant && constant_first) out.push_back(number_lit(constant));
+        for (auto& t : terms) {
+            if (literals == 0 || !literal_of(t)) out.push_back(std::move(t));
         }
+        if (with_constant && !constant_first) out.push_back(number_lit(constant));
+        return out;
     }
-    if (!eq_numeric_value(c, NumericValue::integer(0))) kept.push_back(number_lit(c));
-    return CommutativeOp{TermList(std::move(kept)), std::nullopt, CommutativeOpKind::Add};
+    std::vector<Expression> kept;
+    kept.reserve(terms.size() - literals + 1);
+    if (with_constant && constant_first) kept.push_back(number_lit(constant));
+    for (auto& t : terms) {
+        if (literals == 0 || !literal_of(t)) kept.push_back(std::move(t));  // no second look at each term
+    }
+    if (with_constant && !constant_first) kept.push_back(number_lit(constant));
+    return TermList(std::move(kept));
 }
 
-CommutativeOp new_mul_op(std::vector<Expression> terms) {
-    NumericValue c = NumericValue::integer(1);
-    std::vector<Expression> kept;
-    kept.reserve(terms.size() + 1);
-    kept.emplace_back();  // room for the coefficient
-    for (auto& t : terms) {
+// The literal terms folded with `op` from `c`; `literals` counts them.
+NumericValue fold_literals(std::span<const Expression> terms, NumericValue c,
+                           NumericValue (*op)(NumericValue, NumericValue), std::size_t& literals) {
+    literals = 0;
+    for (const auto& t : terms) {
         if (const NumericValue* n = literal_of(t)) {
-            c = mul_numeric_value(c, *n);
-        } else {
-            kept.push_back(std::move(t));
+            c = op(c, *n);
+            ++literals;
         }
     }
+    return c;
+}
+
+}  // namespace
+
+CommutativeOp new_add_op_of(std::span<Expression> terms) {
+    std::size_t literals = 0;
+    const NumericValue c = fold_literals(terms, NumericValue::integer(0), &add_numeric_value, literals);
+    const bool with_constant = !eq_numeric_value(c, NumericValue::integer(0));
+    return CommutativeOp{folded_terms(terms, literals, with_constant, c, false), std::nullopt, CommutativeOpKind::Add};
+}
+
+CommutativeOp new_mul_op_of(std::span<Expression> terms) {
+    std::size_t literals = 0;
+    const NumericValue c = fold_literals(terms, NumericValue::integer(1), &mul_numeric_value, literals);
     // A coefficient of one is left out. A zero coefficient is kept: dropping it would turn a product
     // that is zero into the product of its other factors.
-    if (!eq_numeric_value(c, NumericValue::integer(1))) {
-        kept[0] = number_lit(c);
-    } else {
-        kept.erase(kept.begin());
-    }
-    return CommutativeOp{TermList(std::move(kept)), std::nullopt, CommutativeOpKind::Mul};
+    const bool with_coefficient = !eq_numeric_value(c, NumericValue::integer(1));
+    return CommutativeOp{folded_terms(terms, literals, with_coefficient, c, true), std::nullopt, CommutativeOpKind::Mul};
+}
+
+// Without literals the list is the vector itself, taken over rather than copied.
+CommutativeOp new_add_op(std::vector<Expression> terms) {
+    std::size_t literals = 0;
+    fold_literals(terms, NumericValue::integer(0), &add_numeric_value, literals);
+    if (literals == 0) return CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Add};
+    return new_add_op_of(terms);
+}
+CommutativeOp new_mul_op(std::vector<Expression> terms) {
+    std::size_t literals = 0;
+    fold_literals(terms, NumericValue::integer(1), &mul_numeric_value, literals);
+    if (literals == 0) return CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Mul};
+    return new_mul_op_of(terms);
 }
 
 // ---- operators ------------------------------------------------------------------------------------

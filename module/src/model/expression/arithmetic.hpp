@@ -4,6 +4,7 @@
 // coefficient first, merge powers of equal bases, and never merge into a node that carries a user
 // LaTeX text; they never fail. `/`, `%` and `**` fold nothing and carry the modelling checks.
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <variant>
 #include <vector>
@@ -24,6 +25,10 @@ Result<Expression> power(Expression base, Expression exponent);
 // is not zero) or one coefficient (kept first when it is not one); nothing flattened.
 CommutativeOp new_add_op(std::vector<Expression> terms);
 CommutativeOp new_mul_op(std::vector<Expression> terms);
+// The same over terms held elsewhere, which are moved from: a node of at most two terms is then made
+// without allocating anything but the node.
+CommutativeOp new_add_op_of(std::span<Expression> terms);
+CommutativeOp new_mul_op_of(std::span<Expression> terms);
 
 // The user LaTeX text of the node's own record (none for a number literal).
 inline const OptText& get_expression_latex(const Expression& e) { return expression_latex(e); }

@@ -342,17 +342,24 @@ private:
         if (c.a != c.end) q_.push({EqKind::Terms, &c, nullptr});
     }
 
-    // Shared operator nodes may be reached by many paths (e = e ** e doubles the paths at each step): a
-    // pair of them is compared once, which keeps the walk linear in the nodes.
+    // A shared node may be reached on many paths (e = e ** e, p[s, s] and alternating and/or double
+    // them at every level): a pair of which either node is shared and has children is compared once,
+    // which keeps the walk linear in the nodes. A pair of unshared nodes is reached on one path only.
     static bool remembered(const ExprNode& a, const ExprNode& b) {
-        return a.index() >= Expression::UnaryOp && (a.refs > 1 || b.refs > 1);
+        return a.index() != Expression::NumberLit && a.index() != Expression::Placeholder &&
+               (a.refs > 1 || b.refs > 1);
     }
+    static bool remembered(const CondNode& a, const CondNode& b) { return a.refs > 1 || b.refs > 1; }
 
     bool step_expr(const ExprNode& a, const ExprNode& b) {
-        // A node equals itself unless a NaN literal hides in it, which a hashed node knows. An unhashed
-        // one is compared with itself like any pair (hashing it would cost more than that walk); shared
-        // nodes met on many paths are compared once (below), so the walk stays linear in the nodes.
-        if (&a == &b && a.hashed && !a.holds_nan) return true;
+        // A node equals itself unless a NaN literal hides in it. A shared node may be compared with
+        // itself again and again (on many paths of this walk, by later calls): its hash, made once per
+        // node, tells. An unshared one is reached on one path only and is compared with itself like any
+        // pair, which costs less than hashing it.
+        if (&a == &b) {
+            if (a.refs > 1) hasher_.ensure(a);
+            if (a.hashed) return !a.holds_nan;
+        }
         // Equal values hash alike, so two known hashes that differ settle the question at once.
         if (a.hashed && b.hashed && a.cached_hash != b.cached_hash) return false;
         const Expression::Variant v = a.index();
@@ -374,9 +381,13 @@ private:
     }
 
     bool step_cond(const CondNode& a, const CondNode& b) {
-        if (&a == &b && a.hashed && !a.holds_nan) return true;
+        if (&a == &b) {
+            if (a.refs > 1) hasher_.ensure(a);
+            if (a.hashed) return !a.holds_nan;
+        }
         if (a.hashed && b.hashed && a.cached_hash != b.cached_hash) return false;
         if (a.index() != b.index()) return false;
+        if (remembered(a, b) && !seen_.insert(&a, &b)) return true;
         if (const CompareOp* ca = a.get_if<CompareOp>()) return compare(*ca, b.get<CompareOp>());
         return logical(a.get<LogicalOp>(), b.get<LogicalOp>());
     }
@@ -394,6 +405,7 @@ private:
     Met met_[kMet];
     std::uint32_t met_used_ = 0;  // which entries of met_ hold a pair (the table is not cleared)
     PairSet seen_;
+    NodeHasher hasher_;
 };
 
 }  // namespace

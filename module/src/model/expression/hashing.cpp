@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -286,8 +287,7 @@ void gather_unhashed(const std::vector<HItem>& leaves, std::vector<NodeRef>& out
 // Hashes every node reachable from the nodes on the stack that has no hash yet, children before
 // parents: a node whose children are all hashed is hashed and leaves the stack, any other puts its
 // unhashed children above itself.
-void ensure_hashed(std::vector<NodeRef>& st, Leaves& leaves) {
-    std::vector<HItem> items;
+void ensure_hashed(std::vector<NodeRef>& st, Leaves& leaves, std::vector<HItem>& items) {
     while (!st.empty()) {
         const NodeRef n = st.back();
         if (n.hashed()) {
@@ -319,18 +319,43 @@ void ensure_hashed(std::vector<NodeRef>& st, Leaves& leaves) {
     }
 }
 
-void ensure_hashed(NodeRef root) {
-    std::vector<NodeRef> st{root};
+}  // namespace
+
+// The buffers of one hashing walk, kept from one node to the next.
+struct NodeHasher::Buffers {
+    std::vector<NodeRef> st;
     Leaves leaves;
-    ensure_hashed(st, leaves);
+    std::vector<HItem> items;
+    void ensure(NodeRef root) {
+        st.push_back(root);
+        ensure_hashed(st, leaves, items);
+    }
+};
+
+NodeHasher::NodeHasher() = default;
+NodeHasher::~NodeHasher() = default;
+
+void NodeHasher::ensure(const ExprNode& n) {
+    if (n.hashed) return;
+    if (!b_) b_ = std::make_unique<Buffers>();
+    b_->ensure({&n, nullptr});
 }
+
+void NodeHasher::ensure(const CondNode& n) {
+    if (n.hashed) return;
+    if (!b_) b_ = std::make_unique<Buffers>();
+    b_->ensure({nullptr, &n});
+}
+
+namespace {
 
 // The hash of a value that is not a node (or of a node, not cached), its child nodes hashed first.
 std::uint64_t hash_items(const std::vector<HItem>& items) {
     Leaves leaves;
     std::vector<NodeRef> unhashed;
     gather_unhashed(leaves.of(items), unhashed);
-    if (!unhashed.empty()) ensure_hashed(unhashed, leaves);
+    std::vector<HItem> buffer;
+    if (!unhashed.empty()) ensure_hashed(unhashed, leaves, buffer);
     Hasher h;
     feed(leaves.of(items), h);
     return h.value();
@@ -373,17 +398,14 @@ std::uint64_t hash_array_length(const ArrayLength& a) {
     return hash_record([&](Items& it) { it.array_length(a); });
 }
 
-std::uint64_t node_hash(const ExprNode& n) {
-    if (!n.hashed) ensure_hashed({&n, nullptr});
-    return n.cached_hash;
+std::uint64_t Expression::hash() const {
+    NodeHasher().ensure(*node_);
+    return node_->cached_hash;
 }
 
-std::uint64_t node_hash(const CondNode& n) {
-    if (!n.hashed) ensure_hashed({nullptr, &n});
-    return n.cached_hash;
+std::uint64_t ConditionalExpr::hash() const {
+    NodeHasher().ensure(*node_);
+    return node_->cached_hash;
 }
-
-std::uint64_t Expression::hash() const { return node_hash(*node_); }
-std::uint64_t ConditionalExpr::hash() const { return node_hash(*node_); }
 
 }  // namespace quenlith::model

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -225,10 +226,9 @@ public:
         }
     }
 
-    Result<std::uint64_t> lookup(std::uint64_t id, const char* message) const {
-        if (id >= nodes_.size()) return decode_error(message);
-        return id;
-    }
+    // Whether a node id names a node of the table (an id that does not is refused with the text of
+    // the field that holds it).
+    bool known(std::uint64_t id) const { return id < nodes_.size(); }
 
     Result<Expression> expression(std::uint64_t id) {
         if (!expressions_[id].empty()) return expressions_[id];
@@ -249,13 +249,15 @@ public:
 
     Result<IndexItem> index_item(const Spans& message) {
         IndexView m = read_index(message);
-        QL_TRY_ASSIGN(auto element_id, lookup(m.element_id, text::index_id));
+        const std::uint64_t element_id = m.element_id;
+        if (!known(element_id)) return decode_error(text::index_id);
         NodeView node = read_node(nodes_[element_id]);
         if (node.member != expr_node::element) return decode_error(text::index_not_element);
         QL_TRY_ASSIGN(auto el, element(element_id, node));
         std::optional<ConditionalExpr> cond;
         if (m.condition_id) {
-            QL_TRY_ASSIGN(auto condition_id, lookup(*m.condition_id, text::condition_id));
+            const std::uint64_t condition_id = *m.condition_id;
+            if (!known(condition_id)) return decode_error(text::condition_id);
             QL_TRY_ASSIGN(auto c, condition(condition_id));
             cond = std::move(c);
         }
@@ -322,7 +324,8 @@ private:
         }
         case expr_node::array_length: {
             Scalars m = read_scalars(node.body, array_length::axis);
-            QL_TRY_ASSIGN(auto array_id, lookup(m[array_length::array_id], text::array_id));
+            const std::uint64_t array_id = m[array_length::array_id];
+            if (!known(array_id)) return decode_error(text::array_id);
             QL_TRY_ASSIGN(auto target, array_target(array_id));
             QL_TRY_ASSIGN(auto length, new_array_length(std::move(target), m[array_length::axis], std::nullopt, std::nullopt));
             return Expression::make(std::move(length));
@@ -333,7 +336,8 @@ private:
         }
         case expr_node::unary_op: {
             Scalars m = read_scalars(node.body, unary_op::operand_id);
-            QL_TRY_ASSIGN(auto operand_id, lookup(m[unary_op::operand_id], text::unary_operand_id));
+            const std::uint64_t operand_id = m[unary_op::operand_id];
+            if (!known(operand_id)) return decode_error(text::unary_operand_id);
             QL_TRY_ASSIGN(auto operand, expression(operand_id));
             std::optional<UnaryOpKind> kind;
             switch (enum_value(m[unary_op::kind])) {
@@ -352,24 +356,44 @@ private:
             Scalars m = read_scalars(node.body, binary_op::right_id);
             std::uint32_t kind = enum_value(m[binary_op::kind]);
             if (kind != binary_op::pow && kind != binary_op::mod) return decode_error(text::binary_kind);
-            QL_TRY_ASSIGN(auto left_id, lookup(m[binary_op::left_id], text::left_id));
+            const std::uint64_t left_id = m[binary_op::left_id];
+            if (!known(left_id)) return decode_error(text::left_id);
             QL_TRY_ASSIGN(auto left, expression(left_id));
-            QL_TRY_ASSIGN(auto right_id, lookup(m[binary_op::right_id], text::right_id));
+            const std::uint64_t right_id = m[binary_op::right_id];
+            if (!known(right_id)) return decode_error(text::right_id);
             QL_TRY_ASSIGN(auto right, expression(right_id));
             if (kind == binary_op::pow) return Expression::make(new_pow_op(std::move(left), std::move(right)));
             return Expression::make(new_mod_op(std::move(left), std::move(right)));
         }
         case expr_node::commutative_op: {
             NodeFields m(ids_, node.body, commutative_op::kind, commutative_op::term_ids);
-            std::vector<Expression> terms;
-            QL_TRY(expressions_of(m, text::term_id, terms));
+            // The usual product or sum of two terms is rebuilt without a vector.
+            Expression few[2];
+            std::vector<Expression> many;
+            std::span<Expression> terms;
+            const bool two_at_most = m.id_count() <= 2;
+            if (two_at_most) {
+                for (std::size_t k = 0; k < m.id_count(); ++k) {
+                    const std::uint64_t term_id = m.id(k);
+                    if (!known(term_id)) return decode_error(text::term_id);
+                    QL_TRY_ASSIGN(few[k], expression(term_id));
+                }
+                terms = std::span<Expression>(few, m.id_count());
+            } else {
+                QL_TRY(expressions_of(m, text::term_id, many));
+                terms = many;
+            }
+            auto list = [&] {
+                return TermList(std::vector<Expression>(std::make_move_iterator(terms.begin()),
+                                                        std::make_move_iterator(terms.end())));
+            };
             switch (enum_value(m[commutative_op::kind])) {
-            case commutative_op::add: return Expression::make(new_add_op(std::move(terms)));
-            case commutative_op::mul: return Expression::make(new_mul_op(std::move(terms)));
-            case commutative_op::min:
-                return Expression::make(CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Min});
-            case commutative_op::max:
-                return Expression::make(CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Max});
+            case commutative_op::add:
+                return Expression::make(two_at_most ? new_add_op_of(terms) : new_add_op(std::move(many)));
+            case commutative_op::mul:
+                return Expression::make(two_at_most ? new_mul_op_of(terms) : new_mul_op(std::move(many)));
+            case commutative_op::min: return Expression::make(CommutativeOp{list(), std::nullopt, CommutativeOpKind::Min});
+            case commutative_op::max: return Expression::make(CommutativeOp{list(), std::nullopt, CommutativeOpKind::Max});
             default: return decode_error(text::commutative_kind);
             }
         }
@@ -378,7 +402,8 @@ private:
             std::optional<Spans> index = read_message(node.body, reduction_op::index);
             if (!index) return decode_error(text::index_id);
             QL_TRY_ASSIGN(auto item, index_item(*index));
-            QL_TRY_ASSIGN(auto operand_id, lookup(m[reduction_op::operand_id], text::reduction_operand_id));
+            const std::uint64_t operand_id = m[reduction_op::operand_id];
+            if (!known(operand_id)) return decode_error(text::reduction_operand_id);
             QL_TRY_ASSIGN(auto operand, expression(operand_id));
             std::uint32_t kind = enum_value(m[reduction_op::kind]);
             if (kind != reduction_op::sum && kind != reduction_op::prod) return decode_error(text::reduction_kind);
@@ -398,9 +423,11 @@ private:
             std::uint32_t kind = enum_value(m[binary_op::kind]);
             if (kind < binary_op::comparison_offset || kind > binary_op::comparison_last)
                 return decode_error(text::condition_binary);
-            QL_TRY_ASSIGN(auto left_id, lookup(m[binary_op::left_id], text::left_id));
+            const std::uint64_t left_id = m[binary_op::left_id];
+            if (!known(left_id)) return decode_error(text::left_id);
             QL_TRY_ASSIGN(auto left, expression(left_id));
-            QL_TRY_ASSIGN(auto right_id, lookup(m[binary_op::right_id], text::right_id));
+            const std::uint64_t right_id = m[binary_op::right_id];
+            if (!known(right_id)) return decode_error(text::right_id);
             QL_TRY_ASSIGN(auto right, expression(right_id));
             auto comparison = static_cast<ComparisonOpKind>(kind - binary_op::comparison_offset);
             return ConditionalExpr::make(new_compare_op(comparison, std::move(left), std::move(right)));
@@ -414,7 +441,8 @@ private:
             std::vector<std::uint64_t> ids = read_ids(node.body, commutative_op::term_ids);
             op.terms.reserve(ids.size());
             for (std::uint64_t t : ids) {
-                QL_TRY_ASSIGN(auto term_id, lookup(t, text::term_id));
+                const std::uint64_t term_id = t;
+                if (!known(term_id)) return decode_error(text::term_id);
                 QL_TRY_ASSIGN(auto term, condition(term_id));
                 op.terms.push_back(std::move(term));
             }
@@ -448,15 +476,18 @@ private:
         std::optional<BelongTo> belong_to;
         if (member == element::range) {
             Scalars r = read_scalars(set, range::end_id);
-            QL_TRY_ASSIGN(auto start_id, lookup(r[range::start_id], text::range_start));
+            const std::uint64_t start_id = r[range::start_id];
+            if (!known(start_id)) return decode_error(text::range_start);
             QL_TRY_ASSIGN(auto start, expression(start_id));
-            QL_TRY_ASSIGN(auto end_id, lookup(r[range::end_id], text::range_end));
+            const std::uint64_t end_id = r[range::end_id];
+            if (!known(end_id)) return decode_error(text::range_end);
             QL_TRY_ASSIGN(auto end, expression(end_id));
             QL_TRY_ASSIGN(auto range, new_range(std::move(start), std::move(end)));
             belong_to = std::move(range);
         } else if (member == element::bound) {
             // The bound's own type is not read: the kind of the node it points at decides.
-            QL_TRY_ASSIGN(auto set_id, lookup(read_scalars(set, bound::bound_id)[bound::bound_id], text::range_start));
+            const std::uint64_t set_id = read_scalars(set, bound::bound_id)[bound::bound_id];
+            if (!known(set_id)) return decode_error(text::range_start);
             QL_TRY_ASSIGN(auto b, shared(sets_, set_id, [&] { return element_set(set_id); }));
             belong_to = std::move(b);
         } else {
@@ -520,7 +551,8 @@ private:
         std::uint32_t type = enum_value(m[bound::type]);
         if (type != bound::var_expression && type != bound::var_placeholder && type != bound::var_subscript)
             return decode_error(text::bound_type);
-        QL_TRY_ASSIGN(auto id, lookup(m[bound::bound_id], text::bound_id));
+        const std::uint64_t id = m[bound::bound_id];
+        if (!known(id)) return decode_error(text::bound_id);
         if (type == bound::var_expression) {
             QL_TRY_ASSIGN(auto e, expression(id));
             return expression_to_bound(std::move(e));
@@ -564,7 +596,8 @@ private:
         Visit visit(*this, id, kSubscript);
         if (visit.error) return *visit.error;
         NodeFields m(ids_, node.body, subscript::variable_id, subscript::subscript_ids);
-        QL_TRY_ASSIGN(auto variable_id, lookup(m[subscript::variable_id], text::subscript_variable_id));
+        const std::uint64_t variable_id = m[subscript::variable_id];
+        if (!known(variable_id)) return decode_error(text::subscript_variable_id);
         QL_TRY_ASSIGN(auto variable, subscripted_variable(variable_id));
         std::vector<Expression> subscripts;
         QL_TRY(expressions_of(m, text::subscript_id, subscripts));
@@ -609,7 +642,8 @@ private:
     Status expressions_of(const NodeFields& m, const char* bad_id, std::vector<Expression>& out) {
         out.reserve(out.size() + m.id_count());
         for (std::size_t k = 0; k < m.id_count(); ++k) {
-            QL_TRY_ASSIGN(auto id, lookup(m.id(k), bad_id));
+            const std::uint64_t id = m.id(k);
+            if (!known(id)) return decode_error(bad_id);
             QL_TRY_ASSIGN(auto e, expression(id));
             out.push_back(std::move(e));
         }
@@ -662,8 +696,8 @@ ExprView read_expr(const Spans& s) {
 Result<Expression> decode_expr(const Spans& message) {
     ExprView e = read_expr(message);
     NodeDecoder decoder(std::move(e.nodes));
-    QL_TRY_ASSIGN(auto root, decoder.lookup(e.root_id, text::root_id));
-    return decoder.expression(root);
+    if (!decoder.known(e.root_id)) return decode_error(text::root_id);
+    return decoder.expression(e.root_id);
 }
 
 Result<ForallList> decode_forall_list(const Spans& message) {
@@ -756,11 +790,10 @@ Result<Problem> decode_problem(const Spans& body) {
 Result<DecodedObject> decode_expr_body(const Spans& body) {
     ExprView e = read_expr(body);
     NodeDecoder decoder(std::move(e.nodes));
-    auto root = decoder.lookup(e.root_id, text::root_id);
-    if (!root.ok()) return root.error();
-    auto expression = decoder.expression(root.value());
+    if (!decoder.known(e.root_id)) return decode_error(text::root_id);
+    auto expression = decoder.expression(e.root_id);
     if (expression.ok()) return DecodedObject(std::move(expression).value());
-    auto condition = decoder.condition(root.value());
+    auto condition = decoder.condition(e.root_id);
     if (condition.ok()) return DecodedObject(std::move(condition).value());
     if (expression.error().message == text::too_deep) return expression.error();
     return condition.error();
