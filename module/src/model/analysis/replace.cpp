@@ -274,9 +274,9 @@ private:
         const ArrayLength& a = e.get<ArrayLength>();
         ArrayLengthTarget array = a.array;
         bool same = false;
-        if (const Placeholder* p = std::get_if<Placeholder>(&a.array)) {
-            QL_TRY_ASSIGN(Placeholder replaced, r_.placeholder(*p));
-            same = eq_placeholder(replaced, *p);
+        if (const Box<Placeholder>* p = std::get_if<Box<Placeholder>>(&a.array)) {
+            QL_TRY_ASSIGN(Placeholder replaced, r_.placeholder(p->get()));
+            same = eq_placeholder(replaced, p->get());
             QL_TRY_ASSIGN(array, placeholder_to_array_target(std::move(replaced)));
         } else if (const Box<Element>* el = std::get_if<Box<Element>>(&a.array)) {
             QL_TRY_ASSIGN(Element replaced, r_.element(el->get()));

@@ -20,7 +20,7 @@ std::uint64_t hash_record(const Element& e) { return key(e.name, e.ndim, 1); }
 std::uint64_t hash_record(const DecisionVar& d) { return key(d.name, d.ndim(), 3); }
 std::uint64_t hash_record(const ArrayLength& a) {
     struct Name {
-        std::string_view operator()(const Placeholder& p) const { return p.name; }
+        std::string_view operator()(const Box<Placeholder>& p) const { return p->name; }
         std::string_view operator()(const Box<Element>& e) const { return e->name; }
         std::string_view operator()(const Box<Subscript>&) const { return {}; }
     };

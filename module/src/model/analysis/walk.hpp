@@ -160,7 +160,7 @@ private:
         }
     }
 
-    void push_array(const Placeholder& p) { push(Item::Holder, &p); }
+    void push_array(const Box<Placeholder>& p) { push(Item::Holder, &p.get()); }
     void push_array(const Box<Element>& e) { push(Item::Elem, &e.get()); }
     void push_array(const Box<Subscript>& s) { push(Item::Sub, &s.get()); }
 
@@ -185,7 +185,7 @@ private:
         push(Item::Expr, &r.end);
         push(Item::Expr, &r.start);
     }
-    void push_set(const Placeholder& p) { push(Item::Holder, &p); }
+    void push_set(const Box<Placeholder>& p) { push(Item::Holder, &p.get()); }
     void push_set(const Box<Element>& e) { push(Item::Elem, &e.get()); }
     void push_set(const Box<Subscript>& s) { push(Item::Sub, &s.get()); }
 
@@ -209,7 +209,7 @@ private:
 
     void visit_bound(const DecisionVarBound& b) {
         if (const Expression* e = std::get_if<Expression>(&b)) push(Item::Expr, e);
-        else if (const Placeholder* p = std::get_if<Placeholder>(&b)) push(Item::Holder, p);
+        else if (const auto* p = std::get_if<Box<Placeholder>>(&b)) push(Item::Holder, &p->get());
         else push(Item::Sub, &std::get<Box<Subscript>>(b).get());
     }
 

@@ -4,8 +4,8 @@
 
 namespace quenlith::model {
 
-Result<ArrayLengthTarget> placeholder_to_array_target(Placeholder p) {
-    if (p.ndim == 0) return modeling_error("the placeholder " + p.name + " is a scalar");
+Result<ArrayLengthTarget> placeholder_to_array_target(Box<Placeholder> p) {
+    if (p->ndim == 0) return modeling_error("the placeholder " + p->name + " is a scalar");
     return ArrayLengthTarget(std::in_place_index<kArrayPlaceholder>, std::move(p));
 }
 
@@ -24,7 +24,7 @@ Result<ArrayLengthTarget> subscript_to_array_target(Subscript s) {
 
 std::uint64_t array_target_ndim(const ArrayLengthTarget& t) {
     switch (t.index()) {
-    case kArrayPlaceholder: return std::get<kArrayPlaceholder>(t).ndim;
+    case kArrayPlaceholder: return std::get<kArrayPlaceholder>(t)->ndim;
     case kArrayElement: return std::get<kArrayElement>(t)->ndim;
     default: return std::get<kArraySubscript>(t)->ndim;
     }
@@ -32,7 +32,7 @@ std::uint64_t array_target_ndim(const ArrayLengthTarget& t) {
 
 void fmt_array_target(std::string& out, const ArrayLengthTarget& t) {
     switch (t.index()) {
-    case kArrayPlaceholder: out += std::get<kArrayPlaceholder>(t).name; break;
+    case kArrayPlaceholder: out += std::get<kArrayPlaceholder>(t)->name; break;
     case kArrayElement: out += std::get<kArrayElement>(t)->name; break;
     default: out += fmt_subscript(*std::get<kArraySubscript>(t)); break;
     }
@@ -52,8 +52,8 @@ Result<ArrayLength> new_array_length(ArrayLengthTarget array, std::uint64_t axis
     return ArrayLength{std::move(array), std::move(description), std::move(latex), axis};
 }
 
-Result<ArrayLength> placeholder_len_at(const Placeholder& p, std::uint64_t axis) {
-    QL_TRY_ASSIGN(ArrayLengthTarget target, placeholder_to_array_target(p));
+Result<ArrayLength> placeholder_len_at(Box<Placeholder> p, std::uint64_t axis) {
+    QL_TRY_ASSIGN(ArrayLengthTarget target, placeholder_to_array_target(std::move(p)));
     return new_array_length(std::move(target), axis, std::nullopt, std::nullopt);
 }
 

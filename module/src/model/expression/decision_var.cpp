@@ -32,8 +32,8 @@ Error missing_axis_error(const DecisionVar& v, std::size_t item_count) {
 
 DecisionVarBound expression_to_bound(Expression e) { return DecisionVarBound(std::in_place_index<kBoundExpression>, std::move(e)); }
 
-Result<DecisionVarBound> placeholder_to_bound(Placeholder p) {
-    if (p.ndim == 0) return modeling_error("the placeholder is a scalar");
+Result<DecisionVarBound> placeholder_to_bound(Box<Placeholder> p) {
+    if (p->ndim == 0) return modeling_error("the placeholder is a scalar");
     return DecisionVarBound(std::in_place_index<kBoundPlaceholder>, std::move(p));
 }
 
@@ -47,7 +47,7 @@ Result<DecisionVarBound> subscript_to_bound(Subscript s) {
 std::uint64_t bound_ndim(const DecisionVarBound& b) {
     switch (b.index()) {
     case kBoundExpression: return 0;
-    case kBoundPlaceholder: return std::get<kBoundPlaceholder>(b).ndim;
+    case kBoundPlaceholder: return std::get<kBoundPlaceholder>(b)->ndim;
     default: return std::get<kBoundSubscript>(b)->ndim;
     }
 }

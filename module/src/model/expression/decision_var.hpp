@@ -16,7 +16,8 @@ namespace quenlith::model {
 
 DecisionVarBound expression_to_bound(Expression e);
 // A placeholder with dimensions; a scalar one is no array bound ("the placeholder is a scalar").
-Result<DecisionVarBound> placeholder_to_bound(Placeholder p);
+// Given as its node, the placeholder is shared, not copied.
+Result<DecisionVarBound> placeholder_to_bound(Box<Placeholder> p);
 // A subscripted placeholder with dimensions left.
 Result<DecisionVarBound> subscript_to_bound(Subscript s);
 // 0 for an expression, the placeholder's ndim, or the dimensions a subscript leaves open.

@@ -44,8 +44,8 @@ Result<BelongTo> range_from_array_length(ArrayLength length) {
 
 Result<BelongTo> expression_to_belong_to(Expression e) { return new_range(integer_lit(0), std::move(e)); }
 
-Result<BelongTo> placeholder_to_belong_to(Placeholder p) {
-    if (p.ndim == 0) return expression_to_belong_to(Expression::make(std::move(p)));
+Result<BelongTo> placeholder_to_belong_to(Box<Placeholder> p) {
+    if (p->ndim == 0) return expression_to_belong_to(p.node());
     return BelongTo(std::in_place_index<kBelongToPlaceholder>, std::move(p));
 }
 

@@ -16,7 +16,8 @@ Result<BelongTo> range_from_array_length(ArrayLength length);
 
 // A scalar source means the range from 0 to it; an array source is kept as its own variant.
 Result<BelongTo> expression_to_belong_to(Expression e);
-Result<BelongTo> placeholder_to_belong_to(Placeholder p);
+// A record given as its node is shared, not copied.
+Result<BelongTo> placeholder_to_belong_to(Box<Placeholder> p);
 Result<BelongTo> element_to_belong_to(Element e);
 // A subscript of a decision variable that still has dimensions is refused: such a set has no meaning
 // as instance data and could not be written out.

@@ -242,7 +242,7 @@ public:
         if (a.belong_to.index() != b.belong_to.index()) return false;
         switch (a.belong_to.index()) {
         case kBelongToRange: return range(std::get<kBelongToRange>(a.belong_to), std::get<kBelongToRange>(b.belong_to));
-        case kBelongToPlaceholder: return placeholder(std::get<kBelongToPlaceholder>(a.belong_to), std::get<kBelongToPlaceholder>(b.belong_to));
+        case kBelongToPlaceholder: return placeholder(*std::get<kBelongToPlaceholder>(a.belong_to), *std::get<kBelongToPlaceholder>(b.belong_to));
         case kBelongToElement: boxed(EqKind::Element, *std::get<kBelongToElement>(a.belong_to), *std::get<kBelongToElement>(b.belong_to)); return true;
         default: boxed(EqKind::Subscript, *std::get<kBelongToSubscript>(a.belong_to), *std::get<kBelongToSubscript>(b.belong_to)); return true;
         }
@@ -270,7 +270,7 @@ public:
     bool array_length(const ArrayLength& a, const ArrayLength& b) {
         if (a.array.index() != b.array.index() || a.axis != b.axis) return false;
         switch (a.array.index()) {
-        case kArrayPlaceholder: return placeholder(std::get<kArrayPlaceholder>(a.array), std::get<kArrayPlaceholder>(b.array));
+        case kArrayPlaceholder: return placeholder(*std::get<kArrayPlaceholder>(a.array), *std::get<kArrayPlaceholder>(b.array));
         case kArrayElement: boxed(EqKind::Element, *std::get<kArrayElement>(a.array), *std::get<kArrayElement>(b.array)); return true;
         default: boxed(EqKind::Subscript, *std::get<kArraySubscript>(a.array), *std::get<kArraySubscript>(b.array)); return true;
         }
@@ -281,7 +281,7 @@ private:
         if (a.index() != b.index()) return false;
         switch (a.index()) {
         case kBoundExpression: expr(std::get<kBoundExpression>(a), std::get<kBoundExpression>(b)); return true;
-        case kBoundPlaceholder: return placeholder(std::get<kBoundPlaceholder>(a), std::get<kBoundPlaceholder>(b));
+        case kBoundPlaceholder: return placeholder(*std::get<kBoundPlaceholder>(a), *std::get<kBoundPlaceholder>(b));
         default: boxed(EqKind::Subscript, *std::get<kBoundSubscript>(a), *std::get<kBoundSubscript>(b)); return true;
         }
     }

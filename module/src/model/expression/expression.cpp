@@ -282,7 +282,7 @@ std::uint64_t subscripted_variable_ndim(const SubscriptedVariable& v) {
 std::uint64_t belong_to_ndim(const BelongTo& b) {
     switch (b.index()) {
     case kBelongToRange: return 1;
-    case kBelongToPlaceholder: return std::get<kBelongToPlaceholder>(b).ndim;
+    case kBelongToPlaceholder: return std::get<kBelongToPlaceholder>(b)->ndim;
     case kBelongToElement: return std::get<kBelongToElement>(b)->ndim;
     default: return std::get<kBelongToSubscript>(b)->ndim;
     }

@@ -381,10 +381,12 @@ struct Range {
     Expression end;
 };
 
+// A record held by another record is boxed: copying the holder shares the record's node, so that a
+// name is never copied once per reference (a set, bound or array often serves thousands of records).
 // The set of an Element: Range | Placeholder | Element | Subscript (in this variant order).
-using BelongTo = std::variant<Range, Placeholder, Box<Element>, Box<Subscript>>;
+using BelongTo = std::variant<Range, Box<Placeholder>, Box<Element>, Box<Subscript>>;
 inline constexpr std::size_t kBelongToRange = alternative_index<BelongTo, Range>;
-inline constexpr std::size_t kBelongToPlaceholder = alternative_index<BelongTo, Placeholder>;
+inline constexpr std::size_t kBelongToPlaceholder = alternative_index<BelongTo, Box<Placeholder>>;
 inline constexpr std::size_t kBelongToElement = alternative_index<BelongTo, Box<Element>>;
 inline constexpr std::size_t kBelongToSubscript = alternative_index<BelongTo, Box<Subscript>>;
 
@@ -397,9 +399,9 @@ struct Element {
 };
 
 // A decision variable's bound: Expression | Placeholder | Subscript (in this variant order).
-using DecisionVarBound = std::variant<Expression, Placeholder, Box<Subscript>>;
+using DecisionVarBound = std::variant<Expression, Box<Placeholder>, Box<Subscript>>;
 inline constexpr std::size_t kBoundExpression = alternative_index<DecisionVarBound, Expression>;
-inline constexpr std::size_t kBoundPlaceholder = alternative_index<DecisionVarBound, Placeholder>;
+inline constexpr std::size_t kBoundPlaceholder = alternative_index<DecisionVarBound, Box<Placeholder>>;
 inline constexpr std::size_t kBoundSubscript = alternative_index<DecisionVarBound, Box<Subscript>>;
 
 struct DecisionVar {
@@ -430,8 +432,8 @@ struct Subscript {
 };
 
 // The array of an ArrayLength: Placeholder | Element | Subscript (in this variant order).
-using ArrayLengthTarget = std::variant<Placeholder, Box<Element>, Box<Subscript>>;
-inline constexpr std::size_t kArrayPlaceholder = alternative_index<ArrayLengthTarget, Placeholder>;
+using ArrayLengthTarget = std::variant<Box<Placeholder>, Box<Element>, Box<Subscript>>;
+inline constexpr std::size_t kArrayPlaceholder = alternative_index<ArrayLengthTarget, Box<Placeholder>>;
 inline constexpr std::size_t kArrayElement = alternative_index<ArrayLengthTarget, Box<Element>>;
 inline constexpr std::size_t kArraySubscript = alternative_index<ArrayLengthTarget, Box<Subscript>>;
 

@@ -144,7 +144,7 @@ public:
                 expr(std::get<kBelongToRange>(e.belong_to).start);
                 expr(std::get<kBelongToRange>(e.belong_to).end);
                 break;
-            case kBelongToPlaceholder: placeholder(std::get<kBelongToPlaceholder>(e.belong_to)); break;
+            case kBelongToPlaceholder: placeholder(*std::get<kBelongToPlaceholder>(e.belong_to)); break;
             case kBelongToElement: element(*std::get<kBelongToElement>(e.belong_to)); break;
             default: subscript(*std::get<kBelongToSubscript>(e.belong_to)); break;
             }
@@ -182,7 +182,7 @@ public:
             const auto& a = *static_cast<const ArrayLength*>(it.p);
             u64(a.array.index());
             switch (a.array.index()) {
-            case kArrayPlaceholder: placeholder(std::get<kArrayPlaceholder>(a.array)); break;
+            case kArrayPlaceholder: placeholder(*std::get<kArrayPlaceholder>(a.array)); break;
             case kArrayElement: element(*std::get<kArrayElement>(a.array)); break;
             default: subscript(*std::get<kArraySubscript>(a.array)); break;
             }

@@ -8,7 +8,7 @@ namespace quenlith::model {
 Result<std::string> bound_to_latex(const DecisionVarBound& b) {
     switch (b.index()) {
     case kBoundExpression: return try_to_latex_expression(std::get<kBoundExpression>(b));
-    case kBoundPlaceholder: return to_latex_placeholder(std::get<kBoundPlaceholder>(b));
+    case kBoundPlaceholder: return to_latex_placeholder(*std::get<kBoundPlaceholder>(b));
     default: return try_to_latex_subscript(*std::get<kBoundSubscript>(b));
     }
 }
@@ -38,7 +38,7 @@ Result<std::string> set_latex(const BelongTo& b) {
         QL_TRY_ASSIGN(std::string last, try_to_latex_expression(subtract(r.end, integer_lit(1))));
         return "\\left\\{" + start + ",\\ldots," + last + "\\right\\}";
     }
-    case kBelongToPlaceholder: return to_latex_placeholder(std::get<kBelongToPlaceholder>(b));
+    case kBelongToPlaceholder: return to_latex_placeholder(*std::get<kBelongToPlaceholder>(b));
     case kBelongToElement: return to_latex_element(*std::get<kBelongToElement>(b));
     default: return try_to_latex_subscript(*std::get<kBelongToSubscript>(b));
     }

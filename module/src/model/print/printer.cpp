@@ -208,7 +208,7 @@ public:
                 out += ')';
                 break;
             }
-            case kBelongToPlaceholder: placeholder(std::get<kBelongToPlaceholder>(el.belong_to)); break;
+            case kBelongToPlaceholder: placeholder(*std::get<kBelongToPlaceholder>(el.belong_to)); break;
             case kBelongToElement: element(*std::get<kBelongToElement>(el.belong_to)); break;
             default: subscript(*std::get<kBelongToSubscript>(el.belong_to)); break;
             }
@@ -221,7 +221,7 @@ public:
     void bound(const DecisionVarBound& b) {
         switch (b.index()) {
         case kBoundExpression: child(std::get<kBoundExpression>(b)); break;
-        case kBoundPlaceholder: placeholder(std::get<kBoundPlaceholder>(b)); break;
+        case kBoundPlaceholder: placeholder(*std::get<kBoundPlaceholder>(b)); break;
         default: subscript(*std::get<kBoundSubscript>(b)); break;
         }
     }
@@ -281,7 +281,7 @@ public:
 
     void array_target(const ArrayLengthTarget& t) {
         switch (t.index()) {
-        case kArrayPlaceholder: placeholder(std::get<kArrayPlaceholder>(t)); break;
+        case kArrayPlaceholder: placeholder(*std::get<kArrayPlaceholder>(t)); break;
         case kArrayElement: element(*std::get<kArrayElement>(t)); break;
         default: subscript(*std::get<kArraySubscript>(t)); break;
         }
@@ -485,7 +485,7 @@ public:
             out += ')';
             break;
         }
-        case kBelongToPlaceholder: out += std::get<kBelongToPlaceholder>(set).name; break;
+        case kBelongToPlaceholder: out += std::get<kBelongToPlaceholder>(set)->name; break;
         case kBelongToElement: out += std::get<kBelongToElement>(set)->name; break;
         default: quoted_subscript(*std::get<kBelongToSubscript>(set)); break;
         }
@@ -564,7 +564,7 @@ public:
             } else {
                 out += " \\in ";
                 switch (set.index()) {
-                case kBelongToPlaceholder: out += std::get<kBelongToPlaceholder>(set).name; break;
+                case kBelongToPlaceholder: out += std::get<kBelongToPlaceholder>(set)->name; break;
                 case kBelongToElement: out += std::get<kBelongToElement>(set)->name; break;
                 default: subscript(*std::get<kBelongToSubscript>(set)); break;
                 }

@@ -536,7 +536,7 @@ private:
     void child_bound(const DecisionVarBound& b) {
         switch (b.index()) {
         case kBoundExpression: child(std::get<kBoundExpression>(b)); break;
-        case kBoundPlaceholder: child(Job::Placeholder, &std::get<kBoundPlaceholder>(b)); break;
+        case kBoundPlaceholder: child(Job::Placeholder, std::get<kBoundPlaceholder>(b)); break;
         case kBoundSubscript: child(Job::Subscript, std::get<kBoundSubscript>(b)); break;
         }
     }
@@ -549,7 +549,7 @@ private:
             child(r.end);
             break;
         }
-        case kBelongToPlaceholder: child(Job::Placeholder, &std::get<kBelongToPlaceholder>(el.belong_to)); break;
+        case kBelongToPlaceholder: child(Job::Placeholder, std::get<kBelongToPlaceholder>(el.belong_to)); break;
         case kBelongToElement: child(Job::Element, std::get<kBelongToElement>(el.belong_to)); break;
         case kBelongToSubscript: {
             const auto& s = std::get<kBelongToSubscript>(el.belong_to);
@@ -611,7 +611,7 @@ private:
         case Expression::ArrayLength: {
             const ArrayLengthTarget& a = n.get<ArrayLength>().array;
             switch (a.index()) {
-            case kArrayPlaceholder: child(Job::Placeholder, &std::get<kArrayPlaceholder>(a)); break;
+            case kArrayPlaceholder: child(Job::Placeholder, std::get<kArrayPlaceholder>(a)); break;
             case kArrayElement: child(Job::Element, std::get<kArrayElement>(a)); break;
             case kArraySubscript: {
                 const auto& s = std::get<kArraySubscript>(a);

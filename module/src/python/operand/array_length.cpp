@@ -1,4 +1,6 @@
 // The Python class ArrayLength: the symbolic number of entries of an array along one axis.
+#include <optional>
+
 #include "model/expression/array_length.hpp"
 #include "python/common/members.hpp"
 #include "python/operand/operand.hpp"
@@ -11,9 +13,9 @@ const ArrayLength& record(PyObject* self) { return expr_of(self).get<ArrayLength
 
 // The measured array: a placeholder, element or subscript that the target checks accept. Any refusal
 // is the same TypeError, whatever the reason.
-bool extract_array_target(PyObject* obj, ArrayLengthTarget& out) {
+bool extract_array_target(PyObject* obj, std::optional<ArrayLengthTarget>& out) {
     if (is_instance(obj, ClassId::Placeholder)) {
-        auto r = placeholder_to_array_target(expr_of(obj).get<Placeholder>());
+        auto r = placeholder_to_array_target(Box<Placeholder>(expr_of(obj)));
         if (r.ok()) {
             out = std::move(r).value();
             return true;
@@ -42,14 +44,14 @@ PyObject* array_length_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     if (!parse_tuple_dict("ArrayLength", {req("array"), req("axis"), kw_opt("latex"), kw_opt("description")}, args,
                           kwargs, a))
         return nullptr;
-    ArrayLengthTarget target;
+    std::optional<ArrayLengthTarget> target;  // a target holds a record: it has no empty state
     std::uint64_t axis = 0;
     OptText latex, description;
     if (!convert_arg("array", [&] { return extract_array_target(a[0], target); })) return nullptr;
     if (!convert_arg("axis", [&] { return extract_u64(a[1], axis); })) return nullptr;
     if (!convert_arg("latex", [&] { return extract_optional_string(a[2], latex); })) return nullptr;
     if (!convert_arg("description", [&] { return extract_optional_string(a[3], description); })) return nullptr;
-    auto r = new_array_length(std::move(target), axis, std::move(latex), std::move(description));
+    auto r = new_array_length(std::move(*target), axis, std::move(latex), std::move(description));
     if (!r.ok()) return raise_error(r.error());
     return wrap_value<Expression>(ClassId::ArrayLength, Expression::make(std::move(r).value()));
 }
@@ -57,7 +59,7 @@ PyObject* array_length_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
 PyObject* get_array(PyObject* self, void*) {
     const ArrayLengthTarget& t = record(self).array;
     switch (t.index()) {
-    case kArrayPlaceholder: return placeholder_into_py(std::get<kArrayPlaceholder>(t));
+    case kArrayPlaceholder: return expression_into_py(std::get<kArrayPlaceholder>(t).node());
     case kArrayElement: return element_into_py(*std::get<kArrayElement>(t));
     default: return subscript_into_py(*std::get<kArraySubscript>(t));
     }

@@ -65,7 +65,7 @@ bool extract_shape(PyObject* obj, std::vector<Expression>& out) {
 PyObject* bound_into_py(const DecisionVarBound& b) {
     switch (b.index()) {
     case kBoundExpression: return expression_into_py(std::get<kBoundExpression>(b));
-    case kBoundPlaceholder: return placeholder_into_py(std::get<kBoundPlaceholder>(b));
+    case kBoundPlaceholder: return expression_into_py(std::get<kBoundPlaceholder>(b).node());
     default: return subscript_into_py(*std::get<kBoundSubscript>(b));
     }
 }
@@ -274,8 +274,8 @@ Result<DecisionVarBound> extract_decision_var_bound(PyObject* obj, const char*) 
     if (e.ok()) return expression_to_bound(std::move(e).value());
     if (is_pending_exception(e.error())) return std::move(e).error();
     if (is_instance(obj, ClassId::Placeholder)) {
-        if (auto* p = expr_of(obj).get_if<Placeholder>()) {
-            auto b = placeholder_to_bound(*p);
+        if (expr_of(obj).get_if<Placeholder>()) {
+            auto b = placeholder_to_bound(Box<Placeholder>(expr_of(obj)));
             if (b.ok()) return b;
         }
     } else if (is_instance(obj, ClassId::Subscript)) {

@@ -33,7 +33,7 @@ Result<BelongTo> extract_belong_to(PyObject* obj) {
     auto e = extract_expression(obj);
     if (e.ok()) return expression_to_belong_to(std::move(e).value());
     if (is_pending_exception(e.error())) return std::move(e).error();
-    if (is_instance(obj, ClassId::Placeholder)) return placeholder_to_belong_to(expr_of(obj).get<Placeholder>());
+    if (is_instance(obj, ClassId::Placeholder)) return placeholder_to_belong_to(Box<Placeholder>(expr_of(obj)));
     if (is_instance(obj, ClassId::Element)) return element_to_belong_to(expr_of(obj).get<Element>());
     if (is_instance(obj, ClassId::Subscript)) return subscript_to_belong_to(expr_of(obj).get<Subscript>());
     return type_error("failed to convert into a set");
@@ -64,7 +64,7 @@ PyObject* get_belong_to(PyObject* self, void*) {
     const BelongTo& b = record(self).belong_to;
     switch (b.index()) {
     case kBelongToRange: return wrap_value<Range>(ClassId::Range, std::get<kBelongToRange>(b));
-    case kBelongToPlaceholder: return placeholder_into_py(std::get<kBelongToPlaceholder>(b));
+    case kBelongToPlaceholder: return expression_into_py(std::get<kBelongToPlaceholder>(b).node());
     case kBelongToElement: return element_into_py(*std::get<kBelongToElement>(b));
     default: return subscript_into_py(*std::get<kBelongToSubscript>(b));
     }

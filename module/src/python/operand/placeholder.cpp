@@ -33,7 +33,7 @@ PyObject* get_ndim(PyObject* self, void*) { return PyLong_FromUnsignedLongLong(r
 PyObject* get_description(PyObject* self, void*) { return new_optional_str(record(self).description); }
 
 Result<ArrayLength> len_at_of(const Expression& e, std::uint64_t axis) {
-    return placeholder_len_at(e.get<Placeholder>(), axis);
+    return placeholder_len_at(Box<Placeholder>(e), axis);
 }
 
 PyObject* get_shape(PyObject* self, void*) {
