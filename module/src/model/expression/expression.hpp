@@ -104,8 +104,9 @@ public:
 
     Expression() = default;  // empty handle; only as a placeholder before assignment
     explicit Expression(CountedPtr<const ExprNode> n) : node_(std::move(n)) {}
+    // A node holding the record, moved in (or copied from an lvalue): no temporary in between.
     template <class Record>
-    static Expression make(Record r);
+    static Expression make(Record&& r);
 
     const ExprNode& node() const { return *node_; }
     const CountedPtr<const ExprNode>& ptr() const { return node_; }
@@ -675,8 +676,9 @@ decltype(auto) ExprNode::visit(F&& f) const {
 }
 
 template <class Record>
-Expression Expression::make(Record r) {
-    return Expression(CountedPtr<const ExprNode>(ExprNode::create<Record>(std::move(r))));
+Expression Expression::make(Record&& r) {
+    return Expression(
+        CountedPtr<const ExprNode>(ExprNode::create<std::remove_cvref_t<Record>>(std::forward<Record>(r))));
 }
 inline Expression::Variant Expression::variant() const { return node_->index(); }
 template <class Record>

@@ -331,8 +331,10 @@ private:
             return Expression::make(std::move(length));
         }
         case expr_node::subscript: {
-            QL_TRY_ASSIGN(auto s, subscript(id, node));
-            return scalar_expression(Expression::make(std::move(s)));
+            // The record goes from the result into its node, with no copy or move in between.
+            auto s = subscript(id, node);
+            if (!s.ok()) return std::move(s).error();
+            return scalar_expression(Expression::make(std::move(s).value()));
         }
         case expr_node::unary_op: {
             Scalars m = read_scalars(node.body, unary_op::operand_id);
