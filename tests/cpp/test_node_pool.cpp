@@ -75,6 +75,16 @@ QL_TEST(node_pool_reuses_emptied_pages_and_keeps_no_more_than_its_bound) {
     NodePoolUsage u = node_pool_usage();
     QL_CHECK_EQ(u.pages_kept, kept_limit);
     QL_CHECK(u.pages_in_use + kept_limit + kBeyond / 2 < peak);
+    QL_CHECK(u.pages_returned >= kBeyond / 2);
+    // As many blocks again: the kept pages serve first, then the returned ones (usable again, with
+    // blocks that hold what is written to them), before anything new is mapped.
+    const std::size_t returned = u.pages_returned;
+    allocate(blocks, kBlock, (kept_limit + kBeyond) * per_page);
+    u = node_pool_usage();
+    QL_CHECK_EQ(u.pages_kept, std::size_t{0});
+    QL_CHECK(returned > 0 && u.pages_returned == 0);
+    release_all(blocks);
+    QL_CHECK_EQ(node_pool_usage().pages_kept, kept_limit);
     // A smaller model made again comes from the kept pages.
     allocate(blocks, kBlock, kept_limit / 2 * per_page);
     u = node_pool_usage();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 namespace quenlith::model {
 
@@ -40,33 +42,58 @@ struct SizeClass {
 SizeClass classes[kClasses];  // constant-initialised: usable before any constructor has run
 Page* kept = nullptr;         // empty pages for reuse (linked through next)
 std::size_t kept_count = 0;
+// Pages whose memory went back to the system: their addresses stay ours, listed outside the pages so
+// that nothing touches them again until reused.
+std::vector<void*>* returned = nullptr;
 std::size_t in_use = 0;
+char* fresh = nullptr;        // pages of the last mapped chunk not handed out yet
+std::size_t fresh_count = 0;
+
+// Pages are mapped a chunk at a time (one mapping for many pages) and are not unmapped: a page beyond
+// the kept bound gives its memory back but keeps its address, so a huge model does not leave the
+// process with one mapping per page.
+constexpr std::size_t kChunkPages = 16;
 
 Page* page_of(void* p) {
     return reinterpret_cast<Page*>(reinterpret_cast<std::uintptr_t>(p) & ~(std::uintptr_t{kPageBytes} - 1));
 }
 
-// A page-aligned page from the system: twice the size mapped, the unaligned ends unmapped again.
-void* map_page() {
-    void* raw = mmap(nullptr, 2 * kPageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (raw == MAP_FAILED) return nullptr;
+// A chunk of page-aligned pages from the system: a page more mapped, the unaligned ends unmapped again.
+bool map_chunk() {
+    const std::size_t bytes = kChunkPages * kPageBytes;
+    void* raw = mmap(nullptr, bytes + kPageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return false;
     const auto start = reinterpret_cast<std::uintptr_t>(raw);
     const auto aligned = (start + kPageBytes - 1) & ~(std::uintptr_t{kPageBytes} - 1);
     if (aligned > start) munmap(raw, aligned - start);
-    if (const std::size_t tail = start + kPageBytes - aligned) munmap(reinterpret_cast<void*>(aligned + kPageBytes), tail);
-    return reinterpret_cast<void*>(aligned);
+    if (const std::size_t tail = start + kPageBytes - aligned) munmap(reinterpret_cast<void*>(aligned + bytes), tail);
+    fresh = reinterpret_cast<char*>(aligned);
+    fresh_count = kChunkPages;
+    return true;
+}
+
+void* take_page() {
+    if (kept) {
+        Page* pg = kept;
+        kept = kept->next;
+        --kept_count;
+        return pg;
+    }
+    if (returned && !returned->empty()) {
+        void* pg = returned->back();
+        returned->pop_back();
+        return pg;
+    }
+    if (fresh_count == 0 && !map_chunk()) return nullptr;
+    void* pg = fresh;
+    fresh += kPageBytes;
+    --fresh_count;
+    return pg;
 }
 
 Page* new_page(std::uint32_t block) {
-    void* mem;
-    if (kept) {
-        mem = kept;
-        kept = kept->next;
-        --kept_count;
-    } else {
-        mem = map_page();
-        if (!mem) return nullptr;
-    }
+    void* mem = take_page();
+    if (!mem) return nullptr;
     ++in_use;
     auto* pg = static_cast<Page*>(mem);
     char* first = static_cast<char*>(mem) + sizeof(Page);
@@ -80,9 +107,18 @@ void retire(Page* pg) {
         pg->next = kept;
         kept = pg;
         ++kept_count;
-    } else {
-        munmap(pg, kPageBytes);
+        return;
     }
+    // The memory goes back; the page reads as zeros when it is touched again. Should even the list of
+    // such pages not grow, the page is unmapped instead.
+    try {
+        if (!returned) returned = new std::vector<void*>();  // never freed: pages may come back until exit
+        returned->push_back(pg);
+    } catch (const std::bad_alloc&) {
+        munmap(pg, kPageBytes);
+        return;
+    }
+    madvise(pg, kPageBytes, MADV_DONTNEED);
 }
 
 void link(SizeClass& c, Page* pg) {
@@ -143,6 +179,6 @@ void node_pool_release(void* p, std::size_t size) {
     }
 }
 
-NodePoolUsage node_pool_usage() { return {in_use, kept_count}; }
+NodePoolUsage node_pool_usage() { return {in_use, kept_count, returned ? returned->size() : 0}; }
 
 }  // namespace quenlith::model
