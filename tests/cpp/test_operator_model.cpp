@@ -31,7 +31,7 @@ QL_TEST(operator_reduction_single_item) {
     auto r = new_sum_op(Index(IndexItem{i, std::nullopt}), integer_lit(5));
     QL_CHECK(r.ok());
     const auto& op = r.value().get<ReductionOp>();
-    QL_CHECK(op.index.name == "i");
+    QL_CHECK(op.index->name == "i");
     QL_CHECK(!op.condition);
     QL_CHECK(!op.latex);
     QL_CHECK(get_reduction_latex(op) == nullptr);
@@ -45,9 +45,9 @@ QL_TEST(operator_reduction_sequence_nests_first_item_outermost) {
     auto r = new_prod_op(Index(std::vector<IndexItem>{{i, std::nullopt}, {j, c}}), integer_lit(1));
     QL_CHECK(r.ok());
     const auto& outer = r.value().get<ReductionOp>();
-    QL_CHECK(outer.kind == ReductionOpKind::Prod && outer.index.name == "i" && !outer.condition);
+    QL_CHECK(outer.kind == ReductionOpKind::Prod && outer.index->name == "i" && !outer.condition);
     const auto& inner = outer.operand.get<ReductionOp>();
-    QL_CHECK(inner.kind == ReductionOpKind::Prod && inner.index.name == "j" && inner.condition);
+    QL_CHECK(inner.kind == ReductionOpKind::Prod && inner.index->name == "j" && inner.condition);
     QL_CHECK(inner.operand.is_number());
 }
 
@@ -82,8 +82,8 @@ QL_TEST(operator_reduction_index_from_elements) {
     Index index = index_from_elements({i, j});
     const auto* items = std::get_if<std::vector<IndexItem>>(&index);
     QL_CHECK(items && items->size() == 2);
-    QL_CHECK((*items)[0].element.name == "i" && !(*items)[0].condition);
-    QL_CHECK((*items)[1].element.name == "j" && !(*items)[1].condition);
+    QL_CHECK((*items)[0].element->name == "i" && !(*items)[0].condition);
+    QL_CHECK((*items)[1].element->name == "j" && !(*items)[1].condition);
 }
 
 QL_TEST(operator_reduction_long_chain) {
@@ -261,8 +261,8 @@ QL_TEST(operator_forall_keeps_entries_in_order) {
     auto r = new_forall_list({{i, std::nullopt}, {j, new_not_equal_condition(ex(j), ex(i))}});
     QL_CHECK(r.ok());
     QL_CHECK(r.value().size() == 2);
-    QL_CHECK(r.value()[0].element.name == "i" && !r.value()[0].condition);
-    QL_CHECK(r.value()[1].element.name == "j" && r.value()[1].condition);
+    QL_CHECK(r.value()[0].element->name == "i" && !r.value()[0].condition);
+    QL_CHECK(r.value()[1].element->name == "j" && r.value()[1].condition);
 }
 
 QL_TEST(operator_forall_elements_compare_structurally) {

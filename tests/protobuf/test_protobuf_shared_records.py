@@ -1,4 +1,5 @@
-"""Records that many others hold (a bound, a set, a measured array) are shared, never copied per holder."""
+"""Records that many others hold (a bound, a set, a measured array, a reduction's index) are shared,
+never copied per holder."""
 import ctypes
 import ctypes.util
 import gc
@@ -7,8 +8,8 @@ import pytest
 
 import quenlith as ql
 
-# One placeholder with a long name held by many records: a copy of the name per holder would take
-# COUNT * NAME_LENGTH = 200 MB; shared, the whole lot takes a few megabytes.
+# One placeholder or element with a long name held by many records: a copy of the name per holder
+# would take COUNT * NAME_LENGTH = 200 MB; shared, the whole lot takes a few megabytes.
 NAME_LENGTH = 100_000
 COUNT = 2_000
 LIMIT = 20_000_000  # bytes of resident-set growth allowed, a tenth of what copies would take
@@ -81,13 +82,20 @@ def lengths_of_the_array(t, k):
     t.term(pb.ExprNode(array_length=pb.ArrayLength(type=1, array_id=0, axis=0)))
 
 
-@pytest.mark.parametrize("holder", [bounded_variables, elements_in_the_set, lengths_of_the_array])
+def sums_over_one_element(t, k):
+    pb = t.pb
+    if k == 0:  # a scalar element with a long name of its own, in the set of node 0
+        t.element = t.add(pb.ExprNode(element=pb.Element(name="e" * NAME_LENGTH, bound=pb.ElementBound(type=1, bound_id=0))))
+    t.term(pb.ExprNode(reduction_op=pb.ReductionOp(kind=1, index=pb.Index(element_id=t.element), operand_id=t.element)))
+
+
+@pytest.mark.parametrize("holder", [bounded_variables, elements_in_the_set, lengths_of_the_array, sums_over_one_element])
 def test_protobuf_reader_long_name_held_many_times(pb, holder):
     t = Table(pb)
     for k in range(COUNT):
         holder(t, k)
     data = t.bytes()
-    assert len(data) < 2 * NAME_LENGTH  # the name is written once
+    assert len(data) < 3 * NAME_LENGTH  # each name is written once
     decoded = []
     grown = growth(lambda: decoded.append(ql.from_protobuf(data)) or decoded)
     assert grown < LIMIT, f"decoding grew the process by {grown / 1e6:.0f} MB"
@@ -108,6 +116,27 @@ def test_protobuf_reader_long_name_held_many_times(pb, holder):
 def test_records_built_in_python_share_the_placeholder(make):
     c = ql.Placeholder("c" * NAME_LENGTH, ndim=1)
     grown = growth(lambda: [make(c, k) for k in range(COUNT)])
+    assert grown < LIMIT, f"building grew the process by {grown / 1e6:.0f} MB"
+
+
+@pytest.mark.parametrize(
+    "ndim, make",
+    [
+        (0, lambda e, x, k: ql.sum(e, e)),
+        (0, lambda e, x, k: ql.prod([(e, e != k), e], e)),
+        (0, lambda e, x, k: ql.Constraint(f"c{k}", x[e] <= 1, forall=e)),
+        (1, lambda e, x, k: ql.Element(f"f{k}", belong_to=e)),
+        (1, lambda e, x, k: e.len_at(0)),
+        (1, lambda e, x, k: ql.ArrayLength(e, 0)),
+        (1, lambda e, x, k: e[k]),
+    ],
+    ids=["sum", "prod", "forall", "set", "len_at", "ArrayLength", "subscript"],
+)
+def test_records_built_in_python_share_the_element(ndim, make):
+    # The element has ndim dimensions left: its set has one more.
+    e = ql.Element("e" * NAME_LENGTH, belong_to=ql.Placeholder("c", ndim=ndim + 1))
+    x = ql.BinaryVar("x", shape=[ql.Placeholder("N")])
+    grown = growth(lambda: [make(e, x, k) for k in range(COUNT)])
     assert grown < LIMIT, f"building grew the process by {grown / 1e6:.0f} MB"
 
 
@@ -155,8 +184,11 @@ LEN = f"ArrayLength(array={C}, axis=0)"
         (lambda y, i: i, I),
         (lambda y, i: y.shape[0], LEN),
         (lambda y, i: ql.sum(i, y[i]), f"sum({I}, {Y}[{I}])"),
+        (lambda y, i: ql.sum(i, y[i]).index, I),
+        (lambda y, i: ql.from_protobuf(ql.to_protobuf(ql.sum(i, y[i]))).index, I),
         (lambda y, i: ql.prod((i, i != 0), y[i] + y.shape[0]), None),
         (lambda y, i: ql.Constraint("each", y[i] <= y.shape[0], forall=i), None),
+        (lambda y, i: ql.Constraint("all", y[i] >= 0, forall=[(i, i != 0)]).forall[0][0], I),
     ],
 )
 def test_shared_placeholder_prints_compares_and_round_trips(pb, build, text):

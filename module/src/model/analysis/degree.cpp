@@ -136,7 +136,7 @@ private:
             d = pop();
             if (r.kind == ReductionOpKind::Prod) {
                 double length = 0.0;
-                if (literal_range_length(r.index, length)) d.degree *= length;
+                if (literal_range_length(*r.index, length)) d.degree *= length;
                 else d.dynamic = true;
             }
             d.max_degree = std::fmax(d.max_degree, d.degree);

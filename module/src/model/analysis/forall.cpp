@@ -9,7 +9,7 @@ Result<ForallList> new_forall_list(ForallList entries) {
     ElementSet seen;
     seen.reserve(entries.size());
     for (const ForallIndex& entry : entries) {
-        if (!seen.insert(element_ref(entry.element)).second) return modeling_error("forall has duplicated indices");
+        if (!seen.insert(element_ref(*entry.element)).second) return modeling_error("forall has duplicated indices");
         if (!entry.condition) continue;
         // Elements bound inside the condition (by its own sums) are not looked at, only its free uses.
         ConditionElements sets = collect_condition_elements(*entry.condition);

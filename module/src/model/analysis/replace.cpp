@@ -136,7 +136,7 @@ private:
         }
         case Expression::ReductionOp: {
             const ReductionOp& op = e.get<ReductionOp>();
-            QL_TRY_ASSIGN(Element index, r_.element(op.index));
+            QL_TRY_ASSIGN(Element index, r_.element(*op.index));
             begin_rebuild(Task::FinishExpr, &e, Rebuild{0, std::move(index), std::nullopt});
             push_task(Task::VisitExpr, &op.operand);
             if (op.condition) push_task(Task::VisitCond, &*op.condition);
@@ -303,7 +303,7 @@ Result<ForallList> replace_forall_list(Replacer& replacer, const ForallList& lis
     ForallList items;
     items.reserve(list.size());
     for (const ForallIndex& item : list) {
-        QL_TRY_ASSIGN(Element element, replacer.element(item.element));
+        QL_TRY_ASSIGN(Element element, replacer.element(*item.element));
         std::optional<ConditionalExpr> condition;
         if (item.condition) {
             QL_TRY_ASSIGN(condition, replace_condition(replacer, *item.condition));

@@ -154,7 +154,7 @@ private:
                 const ReductionOp& r = e.get<ReductionOp>();
                 push(Item::Expr, &r.operand);
                 if (r.condition) push(Item::Cond, &*r.condition);
-                push(Item::IndexElem, &r.index);
+                push(Item::IndexElem, &r.index.get());
             }
             break;
         }
@@ -232,7 +232,7 @@ void walk_subscript(V& v, const Subscript& s) { walk_detail::Walk<V>(v).subscrip
 // A forall item (or a reduction's index item): its Element, then its condition if it has one.
 template <class V>
 void walk_index_item(V& v, const IndexItem& item) {
-    walk_detail::Walk<V>(v).element(item.element);
+    walk_detail::Walk<V>(v).element(*item.element);
     if (item.condition) walk_detail::Walk<V>(v).condition(*item.condition);
 }
 

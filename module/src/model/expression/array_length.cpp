@@ -9,9 +9,9 @@ Result<ArrayLengthTarget> placeholder_to_array_target(Box<Placeholder> p) {
     return ArrayLengthTarget(std::in_place_index<kArrayPlaceholder>, std::move(p));
 }
 
-Result<ArrayLengthTarget> element_to_array_target(Element e) {
-    if (e.ndim == 0) return modeling_error("the element " + e.name + " is a scalar");
-    return ArrayLengthTarget(std::in_place_index<kArrayElement>, Box<Element>(std::move(e)));
+Result<ArrayLengthTarget> element_to_array_target(Box<Element> e) {
+    if (e->ndim == 0) return modeling_error("the element " + e->name + " is a scalar");
+    return ArrayLengthTarget(std::in_place_index<kArrayElement>, std::move(e));
 }
 
 Result<ArrayLengthTarget> subscript_to_array_target(Subscript s) {
@@ -57,8 +57,8 @@ Result<ArrayLength> placeholder_len_at(Box<Placeholder> p, std::uint64_t axis) {
     return new_array_length(std::move(target), axis, std::nullopt, std::nullopt);
 }
 
-Result<ArrayLength> element_len_at(const Element& e, std::uint64_t axis) {
-    QL_TRY_ASSIGN(ArrayLengthTarget target, element_to_array_target(e));
+Result<ArrayLength> element_len_at(Box<Element> e, std::uint64_t axis) {
+    QL_TRY_ASSIGN(ArrayLengthTarget target, element_to_array_target(std::move(e)));
     return new_array_length(std::move(target), axis, std::nullopt, std::nullopt);
 }
 

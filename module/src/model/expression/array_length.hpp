@@ -8,10 +8,9 @@
 
 namespace quenlith::model {
 
-// A record given as its node is shared, not copied (the same holds for every *_to_* conversion
-// taking a Box).
+// A record given as its node is shared, not copied.
 Result<ArrayLengthTarget> placeholder_to_array_target(Box<Placeholder> p);
-Result<ArrayLengthTarget> element_to_array_target(Element e);
+Result<ArrayLengthTarget> element_to_array_target(Box<Element> e);
 Result<ArrayLengthTarget> subscript_to_array_target(Subscript s);
 
 // The number of dimensions of a target (a subscript's dimensions left).
@@ -26,7 +25,7 @@ Result<ArrayLength> new_array_length(ArrayLengthTarget array, std::uint64_t axis
 
 // The length along one axis, without LaTeX or description texts.
 Result<ArrayLength> placeholder_len_at(Box<Placeholder> p, std::uint64_t axis);
-Result<ArrayLength> element_len_at(const Element& e, std::uint64_t axis);
+Result<ArrayLength> element_len_at(Box<Element> e, std::uint64_t axis);
 Result<ArrayLength> subscript_len_at(const Subscript& s, std::uint64_t axis);
 
 }  // namespace quenlith::model

@@ -49,9 +49,9 @@ Result<BelongTo> placeholder_to_belong_to(Box<Placeholder> p) {
     return BelongTo(std::in_place_index<kBelongToPlaceholder>, std::move(p));
 }
 
-Result<BelongTo> element_to_belong_to(Element e) {
-    if (e.ndim == 0) return expression_to_belong_to(Expression::make(std::move(e)));
-    return BelongTo(std::in_place_index<kBelongToElement>, Box<Element>(std::move(e)));
+Result<BelongTo> element_to_belong_to(Box<Element> e) {
+    if (e->ndim == 0) return expression_to_belong_to(e.node());
+    return BelongTo(std::in_place_index<kBelongToElement>, std::move(e));
 }
 
 Result<BelongTo> subscript_to_belong_to(Subscript s) {

@@ -18,7 +18,7 @@ Result<BelongTo> range_from_array_length(ArrayLength length);
 Result<BelongTo> expression_to_belong_to(Expression e);
 // A record given as its node is shared, not copied.
 Result<BelongTo> placeholder_to_belong_to(Box<Placeholder> p);
-Result<BelongTo> element_to_belong_to(Element e);
+Result<BelongTo> element_to_belong_to(Box<Element> e);
 // A subscript of a decision variable that still has dimensions is refused: such a set has no meaning
 // as instance data and could not be written out.
 Result<BelongTo> subscript_to_belong_to(Subscript s);

@@ -215,7 +215,7 @@ public:
     bool reduction(const ReductionOp& a, const ReductionOp& b) {
         if (a.kind != b.kind) return false;
         if (a.condition.has_value() != b.condition.has_value()) return false;
-        if (!element(a.index, b.index)) return false;
+        if (!element(*a.index, *b.index)) return false;
         if (a.condition) cond(*a.condition, *b.condition);
         expr(a.operand, b.operand);
         return true;
@@ -470,7 +470,7 @@ bool eq_forall_list(const std::vector<IndexItem>& a, const std::vector<IndexItem
     EqWalk w;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i].condition.has_value() != b[i].condition.has_value()) return false;
-        if (!w.element(a[i].element, b[i].element)) return false;
+        if (!w.element(*a[i].element, *b[i].element)) return false;
         if (a[i].condition) w.cond(*a[i].condition, *b[i].condition);
     }
     return w.run();

@@ -91,7 +91,7 @@ struct EachChild {
     }
     void operator()(CommutativeOp& r) { vis.terms(r.terms); }
     void operator()(ReductionOp& r) {
-        element(r.index);
+        box(r.index);
         vis.expr(r.operand);
         vis.cond(r.condition);
     }

@@ -469,7 +469,7 @@ struct CommutativeOp {
 static_assert(sizeof(CommutativeOp) <= 48);
 
 struct ReductionOp {
-    Element index;
+    Box<Element> index;
     std::optional<ConditionalExpr> condition;
     Expression operand;
     OptText latex;

@@ -101,7 +101,7 @@ public:
             break;
         case Expression::ReductionOp: {
             const auto& r = n.get<ReductionOp>();
-            element(r.index);
+            element(*r.index);
             u64(r.condition ? 1 : 0);
             if (r.condition) {
                 u64(r.condition->variant());

@@ -4,14 +4,14 @@
 
 namespace quenlith::model {
 
-Result<ReductionOp> new_reduction_node(ReductionOpKind kind, Element index,
+Result<ReductionOp> new_reduction_node(ReductionOpKind kind, Box<Element> index,
                                        std::optional<ConditionalExpr> condition, Expression operand) {
     if (condition && condition_contains_decision_var(*condition))
         return modeling_error("the condition expression contains a decision variable");
     return ReductionOp{std::move(index), std::move(condition), std::move(operand), std::nullopt, kind};
 }
 
-Result<ReductionOp> new_sum_node(Element index, std::optional<ConditionalExpr> condition, Expression operand) {
+Result<ReductionOp> new_sum_node(Box<Element> index, std::optional<ConditionalExpr> condition, Expression operand) {
     return new_reduction_node(ReductionOpKind::Sum, std::move(index), std::move(condition), std::move(operand));
 }
 

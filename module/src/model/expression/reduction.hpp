@@ -14,7 +14,7 @@ namespace quenlith::model {
 // One index of a reduction: an Element, optionally restricted by a condition (the Element and
 // ConditionalElement forms of the `index` argument).
 struct IndexItem {
-    Element element;
+    Box<Element> element;  // shared with the element's node when it has one
     std::optional<ConditionalExpr> condition;
 };
 
@@ -22,9 +22,9 @@ struct IndexItem {
 using Index = std::variant<IndexItem, std::vector<IndexItem>>;
 
 // One node; a present condition holding a decision variable is refused.
-Result<ReductionOp> new_reduction_node(ReductionOpKind kind, Element index,
+Result<ReductionOp> new_reduction_node(ReductionOpKind kind, Box<Element> index,
                                        std::optional<ConditionalExpr> condition, Expression operand);
-Result<ReductionOp> new_sum_node(Element index, std::optional<ConditionalExpr> condition, Expression operand);
+Result<ReductionOp> new_sum_node(Box<Element> index, std::optional<ConditionalExpr> condition, Expression operand);
 
 // The chain for a whole index, as an Expression holding the outermost ReductionOp. The checks run from
 // the innermost level outwards; an empty index list is refused.

@@ -30,7 +30,7 @@ Status fmt_forall_list(std::string& out, const Items& items) {
     for (const auto& item : items) {
         if (!first) out += ", ";
         first = false;
-        QL_TRY(fmt_forall_item(out, item.element, item.condition));
+        QL_TRY(fmt_forall_item(out, *item.element, item.condition));
     }
     out += ']';
     return ok_status();
@@ -42,7 +42,7 @@ Result<std::string> print_forall_list(const Items& items) {
     for (const auto& item : items) {
         if (!first) out += ' ';
         first = false;
-        QL_TRY(print_forall_item(out, item.element, item.condition));
+        QL_TRY(print_forall_item(out, *item.element, item.condition));
     }
     return out;
 }

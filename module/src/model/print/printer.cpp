@@ -522,9 +522,9 @@ public:
         switch (mode_) {
         case PrintMode::Plain:
             out += sum ? "sum(" : "prod(";
-            out += r.index.name;
+            out += r.index->name;
             out += " in ";
-            plain_set(r.index.belong_to);
+            plain_set(r.index->belong_to);
             if (r.condition) {
                 out += " s.t. ";
                 condition(*r.condition);
@@ -535,7 +535,7 @@ public:
             break;
         case PrintMode::Repr:
             out += sum ? "sum(" : "prod(";
-            element(r.index);
+            element(*r.index);
             out += ", ";
             if (r.condition) {
                 condition(*r.condition);
@@ -547,8 +547,8 @@ public:
         case PrintMode::Latex: {
             out += sum ? "\\sum_{" : "\\prod_{";
             if (r.condition) out += "\\substack{";
-            element(r.index);
-            const BelongTo& set = r.index.belong_to;
+            element(*r.index);
+            const BelongTo& set = r.index->belong_to;
             if (set.index() == kBelongToRange) {
                 const Range& range = std::get<kBelongToRange>(set);
                 out += " = ";

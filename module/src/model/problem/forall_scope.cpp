@@ -9,7 +9,7 @@ std::optional<ForallScopeError> check_forall_scope(const ForallList& forall, con
     // The forall Elements refer into the list, which outlives this call.
     ElementSet quantified;
     quantified.reserve(forall.size());
-    for (const ForallIndex& item : forall) quantified.insert(element_ref(item.element));
+    for (const ForallIndex& item : forall) quantified.insert(element_ref(*item.element));
 
     // Quantified and bound at once: walk the smaller set, look up in the larger one.
     ForallScopeError e{ForallScopeError::BoundInForall, {}, {}};

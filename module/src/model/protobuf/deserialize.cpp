@@ -316,7 +316,7 @@ private:
         case expr_node::placeholder: return scalar_expression(Expression::make(placeholder(node.body)));
         case expr_node::element: {
             QL_TRY_ASSIGN(auto el, element(id, node));
-            return scalar_expression(Expression::make(std::move(el)));
+            return scalar_expression(el.node());
         }
         case expr_node::decision_var: {
             QL_TRY_ASSIGN(auto v, decision_var(id, node));
@@ -458,11 +458,13 @@ private:
                                read_scalars(body, placeholder::ndim)[placeholder::ndim], std::nullopt, std::nullopt);
     }
 
-    Result<Element> element(std::uint64_t id, const NodeView& node) {
-        return shared(elements_, id, [&]() -> Result<Element> {
+    // One node per element id, shared by every reduction, set, subscript and expression over it.
+    Result<Box<Element>> element(std::uint64_t id, const NodeView& node) {
+        return shared(elements_, id, [&]() -> Result<Box<Element>> {
             Visit visit(*this, id, kElement);
             if (visit.error) return *visit.error;
-            return element_uncached(node);
+            QL_TRY_ASSIGN(auto el, element_uncached(node));
+            return Box<Element>(std::move(el));
         });
     }
 
@@ -626,7 +628,7 @@ private:
         case expr_node::placeholder: return placeholder_to_subscripted_variable(placeholder(target.body));
         case expr_node::element: {
             QL_TRY_ASSIGN(auto el, element(id, target));
-            return element_to_subscripted_variable(std::move(el));
+            return element_to_subscripted_variable(el.node());
         }
         case expr_node::decision_var: {
             QL_TRY_ASSIGN(auto dv, decision_var(id, target));
@@ -657,7 +659,7 @@ private:
     // Decision variables and subscripts are rebuilt only by these.
     std::vector<Expression> expressions_;
     std::unordered_map<std::uint64_t, ConditionalExpr> conditions_;
-    std::unordered_map<std::uint64_t, Element> elements_;
+    std::unordered_map<std::uint64_t, Box<Element>> elements_;
     // The shared forms of placeholders, elements and subscripts as bounds, sets and arrays: a record
     // that many nodes refer to is converted and boxed once, not once per reference.
     std::unordered_map<std::uint64_t, DecisionVarBound> bounds_;

@@ -648,7 +648,7 @@ private:
         }
         case Expression::ReductionOp: {
             const ReductionOp& r = n.get<ReductionOp>();
-            child(Job::Element, &r.index);
+            child(Job::Element, r.index);
             if (r.condition) child(*r.condition);
             child(r.operand);
             return std::nullopt;
@@ -848,7 +848,7 @@ public:
         start(forall_list::expr_nodes);
         EncodedMessage out;
         for (const IndexItem& entry : forall) {
-            auto element_id = encoder_.encode(Job::Element, &entry.element);
+            auto element_id = encoder_.encode(Job::Element, &entry.element.get());
             if (!element_id.ok()) return element_id.error();
             item_.clear();
             WireWriter w(item_);

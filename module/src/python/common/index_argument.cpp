@@ -49,10 +49,10 @@ const Element* element_of(PyObject* obj) {
     return expr_of(obj).get_if<Element>();
 }
 
-// IndexItem: Element, then ConditionalElement.
-bool index_item(PyObject* obj, IndexItem& out, std::string& reason) {
-    if (const Element* el = element_of(obj)) {
-        out = IndexItem{*el, std::nullopt};
+// IndexItem: Element, then ConditionalElement. The item shares the element's node.
+bool index_item(PyObject* obj, std::optional<IndexItem>& out, std::string& reason) {
+    if (element_of(obj)) {
+        out.emplace(IndexItem{Box<Element>(expr_of(obj)), std::nullopt});
         return true;
     }
     std::string element_reason = downcast_reason(obj, "Element");
@@ -72,7 +72,7 @@ bool index_item(PyObject* obj, IndexItem& out, std::string& reason) {
         } else {
             auto cond = extract_conditional_expr(second);
             if (cond.ok()) {
-                out = IndexItem{*el, std::move(cond).value()};
+                out.emplace(IndexItem{Box<Element>(expr_of(first)), std::move(cond).value()});
                 return true;
             }
             conditional_reason = "TypeError: failed to extract tuple item 1 of ConditionalElement, caused by " +
@@ -83,23 +83,23 @@ bool index_item(PyObject* obj, IndexItem& out, std::string& reason) {
     return false;
 }
 
-// The forall item of one Python value, or false (no exception set).
-bool forall_item(PyObject* obj, ForallIndex& out) {
-    if (const Element* el = element_of(obj)) {
-        out = ForallIndex{*el, std::nullopt};
+// The forall item of one Python value, or false (no exception set). The item shares the element's node.
+bool forall_item(PyObject* obj, std::optional<ForallIndex>& out) {
+    if (element_of(obj)) {
+        out.emplace(ForallIndex{Box<Element>(expr_of(obj)), std::nullopt});
         return true;
     }
     if (!PyTuple_Check(obj) || PyTuple_GET_SIZE(obj) != 2) return false;
-    const Element* el = element_of(PyTuple_GET_ITEM(obj, 0));
-    if (!el) return false;
+    PyObject* first = PyTuple_GET_ITEM(obj, 0);
+    if (!element_of(first)) return false;
     PyObject* second = PyTuple_GET_ITEM(obj, 1);
     if (second == Py_None) {
-        out = ForallIndex{*el, std::nullopt};
+        out.emplace(ForallIndex{Box<Element>(expr_of(first)), std::nullopt});
         return true;
     }
     auto cond = extract_conditional_expr(second);
     if (!cond.ok()) return false;
-    out = ForallIndex{*el, std::move(cond).value()};
+    out.emplace(ForallIndex{Box<Element>(expr_of(first)), std::move(cond).value()});
     return true;
 }
 
@@ -110,11 +110,11 @@ bool forall_list_failed() {
 
 }  // namespace
 
-bool extract_index(PyObject* obj, const char* name, Index& out) {
-    IndexItem item;
+bool extract_index(PyObject* obj, const char* name, std::optional<Index>& out) {
+    std::optional<IndexItem> item;
     std::string single_reason;
     if (index_item(obj, item, single_reason)) {
-        out = Index(std::in_place_type<IndexItem>, std::move(item));
+        out.emplace(std::in_place_type<IndexItem>, std::move(*item));
         return true;
     }
     single_reason = "TypeError: " + single_reason;
@@ -131,17 +131,17 @@ bool extract_index(PyObject* obj, const char* name, Index& out) {
         list.reserve(static_cast<std::size_t>(n));
         bool all = true;
         for (Py_ssize_t k = 0; k < n; ++k) {
-            IndexItem one;
+            std::optional<IndexItem> one;
             std::string reason;
             if (!index_item(items[k], one, reason)) {
                 sequence_reason = "TypeError: " + reason;
                 all = false;
                 break;
             }
-            list.push_back(std::move(one));
+            list.push_back(std::move(*one));
         }
         if (all) {
-            out = Index(std::in_place_type<std::vector<IndexItem>>, std::move(list));
+            out.emplace(std::in_place_type<std::vector<IndexItem>>, std::move(list));
             return true;
         }
         break;
@@ -153,7 +153,7 @@ bool extract_index(PyObject* obj, const char* name, Index& out) {
     return false;
 }
 
-bool extract_forall_item(PyObject* obj, ForallIndex& out) {
+bool extract_forall_item(PyObject* obj, std::optional<ForallIndex>& out) {
     if (forall_item(obj, out)) return true;
     PyErr_SetString(PyExc_TypeError, "failed to create a forall object");
     return false;
@@ -162,10 +162,10 @@ bool extract_forall_item(PyObject* obj, ForallIndex& out) {
 bool extract_forall_list(PyObject* obj, ForallList& out) {
     // One item first: a lone Element, or a pair of an Element and a condition.
     {
-        ForallIndex item;
+        std::optional<ForallIndex> item;
         if (forall_item(obj, item)) {
             ForallList one;
-            one.push_back(std::move(item));
+            one.push_back(std::move(*item));
             auto list = new_forall_list(std::move(one));
             if (list.ok()) {
                 out = std::move(list).value();
@@ -185,9 +185,9 @@ bool extract_forall_list(PyObject* obj, ForallList& out) {
     ForallList entries;
     entries.reserve(static_cast<std::size_t>(n));
     for (Py_ssize_t k = 0; k < n; ++k) {
-        ForallIndex item;
+        std::optional<ForallIndex> item;
         if (!forall_item(items[k], item)) return forall_list_failed();
-        entries.push_back(std::move(item));
+        entries.push_back(std::move(*item));
     }
     auto list = new_forall_list(std::move(entries));
     if (!list.ok()) return forall_list_failed();
@@ -213,7 +213,7 @@ PyObject* forall_list_into_py(const ForallList& list) {
     Ref result(PyList_New(static_cast<Py_ssize_t>(list.size())));
     if (!result) return nullptr;
     for (std::size_t k = 0; k < list.size(); ++k) {
-        Ref element(element_into_py(list[k].element));
+        Ref element(expression_into_py(list[k].element.node()));
         if (!element) return nullptr;
         Ref condition(condition_option_into_py(list[k].condition));
         if (!condition) return nullptr;

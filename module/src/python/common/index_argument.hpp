@@ -19,11 +19,11 @@ namespace quenlith::py {
 // Element object and a condition object), so (i, i != 2) is one conditional item; then a sequence other
 // than a str of index items. The TypeError's text carries the "argument '<name>': " prefix and, for each
 // form, why it did not fit.
-bool extract_index(PyObject* obj, const char* name, model::Index& out);
+bool extract_index(PyObject* obj, const char* name, std::optional<model::Index>& out);
 
 // One forall item: an Element object, or a tuple of exactly two items, an Element object and a
 // condition object or None. TypeError "failed to create a forall object" otherwise.
-bool extract_forall_item(PyObject* obj, model::ForallIndex& out);
+bool extract_forall_item(PyObject* obj, std::optional<model::ForallIndex>& out);
 // One forall item, else a sequence other than a str of forall items; the list goes through
 // new_forall_list. Every failure, the duplicate and scope refusals included, is TypeError
 // "failed to create a forall list object".

@@ -22,7 +22,7 @@ bool extract_array_target(PyObject* obj, std::optional<ArrayLengthTarget>& out) 
         }
     }
     if (is_instance(obj, ClassId::Element)) {
-        auto r = element_to_array_target(expr_of(obj).get<Element>());
+        auto r = element_to_array_target(Box<Element>(expr_of(obj)));
         if (r.ok()) {
             out = std::move(r).value();
             return true;
@@ -60,8 +60,8 @@ PyObject* get_array(PyObject* self, void*) {
     const ArrayLengthTarget& t = record(self).array;
     switch (t.index()) {
     case kArrayPlaceholder: return expression_into_py(std::get<kArrayPlaceholder>(t).node());
-    case kArrayElement: return element_into_py(*std::get<kArrayElement>(t));
-    default: return subscript_into_py(*std::get<kArraySubscript>(t));
+    case kArrayElement: return expression_into_py(std::get<kArrayElement>(t).node());
+    default: return expression_into_py(std::get<kArraySubscript>(t).node());
     }
 }
 

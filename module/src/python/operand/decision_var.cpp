@@ -66,7 +66,7 @@ PyObject* bound_into_py(const DecisionVarBound& b) {
     switch (b.index()) {
     case kBoundExpression: return expression_into_py(std::get<kBoundExpression>(b));
     case kBoundPlaceholder: return expression_into_py(std::get<kBoundPlaceholder>(b).node());
-    default: return subscript_into_py(*std::get<kBoundSubscript>(b));
+    default: return expression_into_py(std::get<kBoundSubscript>(b).node());
     }
 }
 

@@ -34,7 +34,7 @@ Result<BelongTo> extract_belong_to(PyObject* obj) {
     if (e.ok()) return expression_to_belong_to(std::move(e).value());
     if (is_pending_exception(e.error())) return std::move(e).error();
     if (is_instance(obj, ClassId::Placeholder)) return placeholder_to_belong_to(Box<Placeholder>(expr_of(obj)));
-    if (is_instance(obj, ClassId::Element)) return element_to_belong_to(expr_of(obj).get<Element>());
+    if (is_instance(obj, ClassId::Element)) return element_to_belong_to(Box<Element>(expr_of(obj)));
     if (is_instance(obj, ClassId::Subscript)) return subscript_to_belong_to(expr_of(obj).get<Subscript>());
     return type_error("failed to convert into a set");
 }
@@ -65,13 +65,13 @@ PyObject* get_belong_to(PyObject* self, void*) {
     switch (b.index()) {
     case kBelongToRange: return wrap_value<Range>(ClassId::Range, std::get<kBelongToRange>(b));
     case kBelongToPlaceholder: return expression_into_py(std::get<kBelongToPlaceholder>(b).node());
-    case kBelongToElement: return element_into_py(*std::get<kBelongToElement>(b));
-    default: return subscript_into_py(*std::get<kBelongToSubscript>(b));
+    case kBelongToElement: return expression_into_py(std::get<kBelongToElement>(b).node());
+    default: return expression_into_py(std::get<kBelongToSubscript>(b).node());
     }
 }
 
 Result<ArrayLength> len_at_of(const Expression& e, std::uint64_t axis) {
-    return element_len_at(e.get<Element>(), axis);
+    return element_len_at(Box<Element>(e), axis);
 }
 
 PyObject* get_shape(PyObject* self, void*) {

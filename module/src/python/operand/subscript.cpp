@@ -14,10 +14,10 @@ const Subscript& record(PyObject* self) { return expr_of(self).get<Subscript>();
 PyObject* get_variable(PyObject* self, void*) {
     const SubscriptedVariable& v = record(self).variable;
     switch (v.index()) {
-    case kSubscriptedPlaceholder: return placeholder_into_py(*std::get<kSubscriptedPlaceholder>(v));
-    case kSubscriptedElement: return element_into_py(*std::get<kSubscriptedElement>(v));
-    case kSubscriptedDecisionVar: return decision_var_into_py(*std::get<kSubscriptedDecisionVar>(v));
-    default: return subscript_into_py(*std::get<kSubscriptedSubscript>(v));
+    case kSubscriptedPlaceholder: return expression_into_py(std::get<kSubscriptedPlaceholder>(v).node());
+    case kSubscriptedElement: return expression_into_py(std::get<kSubscriptedElement>(v).node());
+    case kSubscriptedDecisionVar: return expression_into_py(std::get<kSubscriptedDecisionVar>(v).node());
+    default: return expression_into_py(std::get<kSubscriptedSubscript>(v).node());
     }
 }
 

@@ -10,7 +10,7 @@ namespace {
 using namespace quenlith::model;
 
 PyObject* reduction_index(PyObject* self, void*) {
-    return element_into_py(expr_of(self).get<ReductionOp>().index);
+    return expression_into_py(expr_of(self).get<ReductionOp>().index.node());
 }
 PyObject* reduction_condition(PyObject* self, void*) {
     return condition_option_into_py(expr_of(self).get<ReductionOp>().condition);
@@ -70,7 +70,7 @@ PyObject* build_reduction(const char* fname, ReductionOpKind kind, PyObject* con
                           PyObject* kwnames) {
     PyObject* arg[2];
     if (!parse_fastcall(fname, {req("index"), req("operand")}, args, nargs, kwnames, arg)) return nullptr;
-    Index index;
+    std::optional<Index> index;  // an index holds its elements: it has no empty state
     if (!extract_index(arg[0], "index", index)) return nullptr;
     auto operand = extract_expression(arg[1]);
     if (!operand.ok()) {
@@ -78,7 +78,7 @@ PyObject* build_reduction(const char* fname, ReductionOpKind kind, PyObject* con
         prefix_argument_error("operand");
         return nullptr;
     }
-    return result_into_py(new_reduction_op(kind, std::move(index), std::move(operand).value()));
+    return result_into_py(new_reduction_op(kind, std::move(*index), std::move(operand).value()));
 }
 
 PyObject* fn_sum(PyObject*, PyObject* const* a, Py_ssize_t n, PyObject* k) {
