@@ -40,12 +40,13 @@ private:
     std::size_t count_ = 0;
 };
 
-// One field of a validated message.
+// One field of a validated message. The number and the wire type are written apart and kept apart:
+// next to each other, a compiler reads them back as one word, which waits on the two separate stores.
 struct Field {
     std::uint32_t number = 0;
-    WireType type = WireType::Varint;
     std::uint64_t varint = 0;    // Varint fields
     std::string_view bytes;      // Length fields
+    WireType type = WireType::Varint;
 };
 
 namespace detail {
@@ -73,21 +74,20 @@ template <class F>
 void for_each_field(std::string_view bytes, F&& f) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
-    Field field;
     while (p < end) {
         const std::uint64_t key = detail::validated_varint(p);
-        field.number = static_cast<std::uint32_t>(key >> 3);
-        field.type = static_cast<WireType>(key & 7);
-        if (field.type == WireType::Varint) {
-            field.varint = detail::validated_varint(p);
-            f(static_cast<const Field&>(field));
-        } else if (field.type == WireType::Length) {
+        const auto number = static_cast<std::uint32_t>(key >> 3);
+        const auto type = static_cast<WireType>(key & 7);
+        if (type == WireType::Varint) {
+            const Field field{number, detail::validated_varint(p), {}, type};
+            f(field);
+        } else if (type == WireType::Length) {
             const auto n = static_cast<std::size_t>(detail::validated_varint(p));
-            field.bytes = std::string_view(p, n);
+            const Field field{number, 0, std::string_view(p, n), type};
             p += n;
-            f(static_cast<const Field&>(field));
+            f(field);
         } else {
-            detail::skip_validated(p, end, field.number, field.type);
+            detail::skip_validated(p, end, number, type);
         }
     }
 }
