@@ -287,7 +287,25 @@ void gather_unhashed(const std::vector<HItem>& leaves, std::vector<NodeRef>& out
 // Hashes every node reachable from the nodes on the stack that has no hash yet, children before
 // parents: a node whose children are all hashed is hashed and leaves the stack, any other puts its
 // unhashed children above itself.
-void ensure_hashed(std::vector<NodeRef>& st, Leaves& leaves, std::vector<HItem>& items) {
+// Hashes a node whose child nodes all have their hash, from its leaves.
+void settle(const NodeRef& n, const std::vector<HItem>& leaves) {
+    Hasher h;
+    bool nan = feed(leaves, h);
+    const std::uint64_t v = h.value();
+    if (n.e) {
+        if (const auto* lit = n.e->get_if<NumericValue>()) nan = lit->is_float() && std::isnan(lit->f);
+        n.e->cached_hash = v;
+        n.e->holds_nan = nan;
+        n.e->hashed = true;
+    } else {
+        n.c->cached_hash = v;
+        n.c->holds_nan = nan;
+        n.c->hashed = true;
+    }
+}
+
+void ensure_hashed(std::vector<NodeRef>& st, Leaves& leaves, std::vector<HItem>& items,
+                   std::vector<HItem>& scratch) {
     while (!st.empty()) {
         const NodeRef n = st.back();
         if (n.hashed()) {
@@ -300,21 +318,25 @@ void ensure_hashed(std::vector<NodeRef>& st, Leaves& leaves, std::vector<HItem>&
         else it.node(*n.c);
         const std::vector<HItem>& ls = leaves.of(items);
         const std::size_t below = st.size();
-        gather_unhashed(ls, st);
-        if (st.size() != below) continue;
-        Hasher h;
-        bool nan = feed(ls, h);
-        const std::uint64_t v = h.value();
-        if (n.e) {
-            if (const auto* lit = n.e->get_if<NumericValue>()) nan = lit->is_float() && std::isnan(lit->f);
-            n.e->cached_hash = v;
-            n.e->holds_nan = nan;
-            n.e->hashed = true;
-        } else {
-            n.c->cached_hash = v;
-            n.c->holds_nan = nan;
-            n.c->hashed = true;
+        for (const HItem& l : ls) {
+            if (l.kind == HKind::Expr) {
+                const ExprNode& c = static_cast<const Expression*>(l.p)->node();
+                if (c.hashed) continue;
+                if (c.index() == Expression::NumberLit) {
+                    // No children: hashed on the spot, which spares the parent a second visit.
+                    scratch.clear();
+                    Items(scratch).node(c);
+                    settle({&c, nullptr}, scratch);
+                } else {
+                    st.push_back({&c, nullptr});
+                }
+            } else if (l.kind == HKind::Cond) {
+                const CondNode& c = static_cast<const ConditionalExpr*>(l.p)->node();
+                if (!c.hashed) st.push_back({nullptr, &c});
+            }
         }
+        if (st.size() != below) continue;
+        settle(n, ls);
         st.pop_back();
     }
 }
@@ -325,10 +347,10 @@ void ensure_hashed(std::vector<NodeRef>& st, Leaves& leaves, std::vector<HItem>&
 struct NodeHasher::Buffers {
     std::vector<NodeRef> st;
     Leaves leaves;
-    std::vector<HItem> items;
+    std::vector<HItem> items, scratch;
     void ensure(NodeRef root) {
         st.push_back(root);
-        ensure_hashed(st, leaves, items);
+        ensure_hashed(st, leaves, items, scratch);
     }
 };
 
@@ -354,8 +376,8 @@ std::uint64_t hash_items(const std::vector<HItem>& items) {
     Leaves leaves;
     std::vector<NodeRef> unhashed;
     gather_unhashed(leaves.of(items), unhashed);
-    std::vector<HItem> buffer;
-    if (!unhashed.empty()) ensure_hashed(unhashed, leaves, buffer);
+    std::vector<HItem> node_items, scratch;
+    if (!unhashed.empty()) ensure_hashed(unhashed, leaves, node_items, scratch);
     Hasher h;
     feed(leaves.of(items), h);
     return h.value();
