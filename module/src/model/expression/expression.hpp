@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -326,8 +327,10 @@ private:
 class IndexList {
 public:
     IndexList() : one_() {}
-    IndexList(std::vector<Expression> v);
+    IndexList(std::vector<Expression> v) : IndexList(std::span<Expression>(v)) {}
     IndexList(std::initializer_list<Expression> v) : IndexList(std::vector<Expression>(v)) {}
+    // The indices held elsewhere, moved from (one index is then kept without allocating).
+    explicit IndexList(std::span<Expression> moved_from);
     IndexList(const IndexList& o);
     IndexList(IndexList&& o) noexcept : one_() { take(o); }
     IndexList& operator=(const IndexList& o);

@@ -18,7 +18,7 @@ void delete_array(Expression* a, std::size_t n) {
 
 }  // namespace
 
-IndexList::IndexList(std::vector<Expression> v) {
+IndexList::IndexList(std::span<Expression> v) {
     if (v.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many subscripts");
     if (v.size() <= 1) {
         new (&one_) Expression(v.empty() ? Expression() : std::move(v[0]));

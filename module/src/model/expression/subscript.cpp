@@ -15,14 +15,19 @@ std::string subscripted_variable_name(const SubscriptedVariable& v) {
     }
 }
 
-Result<std::vector<Expression>> validate_subscripts(std::vector<Expression> subscripts) {
+Status check_subscripts(std::span<const Expression> subscripts) {
     if (subscripts.empty()) return no_subscripts_error();
     for (const auto& s : subscripts)
         if (contains_decision_var(s)) return decision_var_subscript_error();
+    return ok_status();
+}
+
+Result<std::vector<Expression>> validate_subscripts(std::vector<Expression> subscripts) {
+    QL_TRY(check_subscripts(subscripts));
     return subscripts;
 }
 
-Result<Subscript> new_subscript(SubscriptedVariable variable, std::vector<Expression> subscripts) {
+Result<Subscript> new_subscript(SubscriptedVariable variable, IndexList subscripts) {
     std::uint64_t d = subscripted_variable_ndim(variable);
     std::uint64_t n = subscripts.size();
     if (d < n) return too_many_subscripts_error(n, subscripted_variable_name(variable), d);

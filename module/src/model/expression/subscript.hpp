@@ -1,5 +1,6 @@
 #pragma once
 // The one builder of Subscript records, and the conversions of what can be subscripted.
+#include <span>
 #include <vector>
 
 #include "model/expression/expression.hpp"
@@ -7,9 +8,10 @@
 namespace quenlith::model {
 
 // Builds a subscript; subscripting a subscript flattens into one record of the inner variable.
-Result<Subscript> new_subscript(SubscriptedVariable variable, std::vector<Expression> subscripts);
+Result<Subscript> new_subscript(SubscriptedVariable variable, IndexList subscripts);
 // Non-empty, and no subscript holding a decision variable.
 Result<std::vector<Expression>> validate_subscripts(std::vector<Expression> subscripts);
+Status check_subscripts(std::span<const Expression> subscripts);
 Result<std::vector<Expression>> elements_to_subscripts(const std::vector<Element>& elements);
 
 Result<SubscriptedVariable> placeholder_to_subscripted_variable(Placeholder p);

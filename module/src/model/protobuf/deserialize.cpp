@@ -603,10 +603,20 @@ private:
         const std::uint64_t variable_id = m[subscript::variable_id];
         if (!known(variable_id)) return decode_error(text::subscript_variable_id);
         QL_TRY_ASSIGN(auto variable, subscripted_variable(variable_id));
-        std::vector<Expression> subscripts;
-        QL_TRY(expressions_of(m, text::subscript_id, subscripts));
-        QL_TRY_ASSIGN(auto checked, validate_subscripts(std::move(subscripts)));
-        return new_subscript(std::move(variable), std::move(checked));
+        // The usual single index goes into the record's list without a vector.
+        IndexList subscripts;
+        if (m.id_count() == 1) {
+            const std::uint64_t index_id = m.id(0);
+            if (!known(index_id)) return decode_error(text::subscript_id);
+            QL_TRY_ASSIGN(auto index, expression(index_id));
+            subscripts = IndexList(std::span<Expression>(&index, 1));
+        } else {
+            std::vector<Expression> indices;
+            QL_TRY(expressions_of(m, text::subscript_id, indices));
+            subscripts = IndexList(std::move(indices));
+        }
+        QL_TRY(check_subscripts(std::span<const Expression>(subscripts.begin(), subscripts.size())));
+        return new_subscript(std::move(variable), std::move(subscripts));
     }
 
     // What a subscript node subscripts, made once per node and shared by all the subscripts over it
