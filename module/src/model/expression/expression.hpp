@@ -341,7 +341,11 @@ public:
         }
         return *this;
     }
-    ~IndexList();
+    // The usual list of one index is released and moved inline.
+    ~IndexList() {
+        if (size_ <= 1) one_.~Expression();
+        else release_array();
+    }
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -357,7 +361,19 @@ public:
 
 private:
     void clear() noexcept;         // releases the indices, leaving an empty list
-    void take(IndexList& o) noexcept;  // this list empty: takes o's indices, leaving o empty
+    // This list empty: takes o's indices, leaving o empty.
+    void take(IndexList& o) noexcept {
+        if (o.size_ <= 1) {
+            one_ = std::move(o.one_);
+        } else {
+            one_.~Expression();  // empty: releases nothing
+            many_ = o.many_;
+            new (&o.one_) Expression();
+        }
+        size_ = o.size_;
+        o.size_ = 0;
+    }
+    void release_array() noexcept;  // the indices of a list of two or more, and their array
     union {
         Expression one_;     // size 0 or 1 (empty handle for 0)
         Expression* many_;  // size 2 or more: an array of size_ indices

@@ -48,10 +48,7 @@ IndexList& IndexList::operator=(const IndexList& o) {
     return *this;
 }
 
-IndexList::~IndexList() {
-    if (size_ <= 1) one_.~Expression();
-    else delete_array(many_, size_);
-}
+void IndexList::release_array() noexcept { delete_array(many_, size_); }
 
 void IndexList::clear() noexcept {
     if (size_ <= 1) {
@@ -63,18 +60,6 @@ void IndexList::clear() noexcept {
         delete_array(a, n);
     }
     size_ = 0;
-}
-
-void IndexList::take(IndexList& o) noexcept {
-    if (o.size_ <= 1) {
-        one_ = std::move(o.one_);
-    } else {
-        one_.~Expression();  // empty: releases nothing
-        many_ = o.many_;
-        new (&o.one_) Expression();
-    }
-    size_ = o.size_;
-    o.size_ = 0;
 }
 
 const Expression& IndexList::at(std::size_t i) const {
