@@ -137,18 +137,25 @@ const void* variable_record(const Expression& e) {
     return std::visit([](const auto& box) -> const void* { return &box.get(); }, e.get<Subscript>().variable);
 }
 
+// The decoded message's expression, checked to be a sum of `n` terms; an empty handle when it is not.
+Expression decoded_sum(const std::string& bytes, std::size_t n) {
+    auto decoded = protobuf::deserialize(bytes);
+    QL_CHECK(decoded.ok());
+    if (!decoded.ok()) return {};
+    const auto* sum = std::get_if<Expression>(&decoded.value());
+    QL_CHECK(sum != nullptr);
+    if (!sum) return {};
+    QL_CHECK_EQ(sum->get<CommutativeOp>().terms.size(), n);
+    if (sum->get<CommutativeOp>().terms.size() != n) return {};
+    return *sum;
+}
+
 }  // namespace
 
 QL_TEST(protobuf_reader_shares_nodes_and_variables) {
-    auto decoded = protobuf::deserialize(sum_bytes());
-    QL_CHECK(decoded.ok());
-    if (!decoded.ok()) return;
-    const auto* sum = std::get_if<Expression>(&decoded.value());
-    QL_CHECK(sum != nullptr);
-    if (!sum) return;
-    const TermList& terms = sum->get<CommutativeOp>().terms;
-    QL_CHECK_EQ(terms.size(), std::size_t{5});
-    if (terms.size() != 5) return;
+    const Expression sum = decoded_sum(sum_bytes(), 5);
+    if (sum.empty()) return;
+    const TermList& terms = sum.get<CommutativeOp>().terms;
     struct {
         std::size_t a, b;
         bool same_node;      // one node for both terms
@@ -167,15 +174,9 @@ QL_TEST(protobuf_reader_shares_nodes_and_variables) {
 }
 
 QL_TEST(protobuf_reader_shares_the_forms_of_a_subscript) {
-    auto decoded = protobuf::deserialize(shared_subscript_bytes());
-    QL_CHECK(decoded.ok());
-    if (!decoded.ok()) return;
-    const auto* sum = std::get_if<Expression>(&decoded.value());
-    QL_CHECK(sum != nullptr);
-    if (!sum) return;
-    const TermList& terms = sum->get<CommutativeOp>().terms;
-    QL_CHECK_EQ(terms.size(), std::size_t{6});
-    if (terms.size() != 6) return;
+    const Expression sum = decoded_sum(shared_subscript_bytes(), 6);
+    if (sum.empty()) return;
+    const TermList& terms = sum.get<CommutativeOp>().terms;
     auto lower = [](const Expression& e) { return &std::get<kBoundSubscript>(e.get<DecisionVar>().lower_bound).get(); };
     auto upper = [](const Expression& e) { return &std::get<kBoundSubscript>(e.get<DecisionVar>().upper_bound).get(); };
     auto set = [](const Expression& e) { return &std::get<kBelongToSubscript>(e.get<Element>().belong_to).get(); };
