@@ -502,17 +502,28 @@ private:
 
     // The set of an element's bound: the kind of the node decides.
     Result<BelongTo> element_set(std::uint64_t id) {
-        NodeView target = read_node(nodes_[id]);
-        switch (target.member) {
+        return placeholder_element_or_subscript<BelongTo>(id, placeholder_to_belong_to, element_to_belong_to,
+                                                          subscript_to_belong_to);
+    }
+
+    // A node that must be a placeholder, an element or a subscript (an element's set, an array
+    // length's target), converted by the function for its kind.
+    template <class Target>
+    Result<Target> placeholder_element_or_subscript(std::uint64_t id,
+                                                    Result<Target> (*from_placeholder)(Box<Placeholder>),
+                                                    Result<Target> (*from_element)(Box<Element>),
+                                                    Result<Target> (*from_subscript)(Subscript)) {
+        NodeView node = read_node(nodes_[id]);
+        switch (node.member) {
         case 0: return decode_error(text::no_kind);
-        case expr_node::placeholder: return placeholder_to_belong_to(placeholder(target.body));
+        case expr_node::placeholder: return from_placeholder(placeholder(node.body));
         case expr_node::element: {
-            QL_TRY_ASSIGN(auto inner, element(id, target));
-            return element_to_belong_to(std::move(inner));
+            QL_TRY_ASSIGN(auto el, element(id, node));
+            return from_element(std::move(el));
         }
         case expr_node::subscript: {
-            QL_TRY_ASSIGN(auto s, subscript(id, target));
-            return subscript_to_belong_to(std::move(s));
+            QL_TRY_ASSIGN(auto s, subscript(id, node));
+            return from_subscript(std::move(s));
         }
         default: return decode_error(text::invalid_message);
         }
@@ -578,20 +589,8 @@ private:
     }
 
     Result<ArrayLengthTarget> array_target_uncached(std::uint64_t id) {
-        NodeView node = read_node(nodes_[id]);
-        switch (node.member) {
-        case 0: return decode_error(text::no_kind);
-        case expr_node::placeholder: return placeholder_to_array_target(placeholder(node.body));
-        case expr_node::element: {
-            QL_TRY_ASSIGN(auto el, element(id, node));
-            return element_to_array_target(std::move(el));
-        }
-        case expr_node::subscript: {
-            QL_TRY_ASSIGN(auto s, subscript(id, node));
-            return subscript_to_array_target(std::move(s));
-        }
-        default: return decode_error(text::invalid_message);
-        }
+        return placeholder_element_or_subscript<ArrayLengthTarget>(id, placeholder_to_array_target,
+                                                                   element_to_array_target, subscript_to_array_target);
     }
 
     // Not cached: a subscript is rebuilt only as an expression, as what other subscripts subscript, as
