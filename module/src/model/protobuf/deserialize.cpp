@@ -117,8 +117,24 @@ struct NodeView {
 
 NodeView read_node(std::string_view bytes) {
     NodeView n;
-    Spans spans(bytes);
-    for_each_field(spans, [&](const Field& f) {
+    // The usual node is one field, its member, with a key of one byte: read without the general walk.
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    if (p < end) {
+        const auto key = static_cast<std::uint8_t>(*p);
+        const std::uint32_t number = key >> 3;
+        if (key < 0x80 && static_cast<WireType>(key & 7) == WireType::Length && number >= expr_node::number_lit &&
+            number <= expr_node::reduction_op) {
+            const char* body = p + 1;
+            const auto n_bytes = static_cast<std::size_t>(detail::validated_varint(body));
+            if (n_bytes == static_cast<std::size_t>(end - body)) {
+                n.member = number;
+                n.body.add(std::string_view(body, n_bytes));
+                return n;
+            }
+        }
+    }
+    for_each_field(bytes, [&](const Field& f) {
         if (f.type == WireType::Length && f.number >= expr_node::number_lit && f.number <= expr_node::reduction_op)
             oneof_into(n.member, n.body, f);
     });
@@ -139,32 +155,58 @@ Scalars read_scalars(const Spans& s, std::uint32_t max_field) {
     return out;
 }
 
-// The scalar fields of a node message and the ids of its repeated field, read in one walk. The ids go
-// onto a stack that the nested rebuilds share (no vector per node) and come off it again when this
-// goes out of scope; the rebuilds of the children push theirs above.
+// The scalar fields of a node message and the ids of its repeated field, read in one walk. The usual
+// node has one or two ids, kept here; more go onto a stack that the nested rebuilds share (no vector
+// per node) and come off it again when this goes out of scope; the rebuilds of the children push
+// theirs above.
 class NodeFields {
 public:
     NodeFields(std::vector<std::uint64_t>& stack, const Spans& body, std::uint32_t max_field, std::uint32_t ids_field)
-        : stack_(stack), begin_(stack.size()) {
+        : stack_(stack) {
         for_each_field(body, [&](const Field& f) {
-            if (f.number == ids_field) append_uint64s(f, stack_);
-            else if (f.type == WireType::Varint && f.number <= max_field) scalars_.v[f.number] = f.varint;
+            if (f.number == ids_field) {
+                if (f.type == WireType::Varint) {
+                    add_id(f.varint);
+                } else {
+                    const char* p = f.bytes.data();
+                    const char* const end = p + f.bytes.size();
+                    while (p < end) add_id(detail::validated_varint(p));
+                }
+            } else if (f.type == WireType::Varint && f.number <= max_field) {
+                scalars_.v[f.number] = f.varint;
+            }
         });
-        end_ = stack_.size();
     }
     NodeFields(const NodeFields&) = delete;
     NodeFields& operator=(const NodeFields&) = delete;
-    ~NodeFields() { stack_.resize(begin_); }
+    ~NodeFields() {
+        if (count_ > kKept) stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(begin_), stack_.end());
+    }
 
     std::uint64_t operator[](std::uint32_t field) const { return scalars_[field]; }
-    std::size_t id_count() const { return end_ - begin_; }
+    std::size_t id_count() const { return count_; }
     // The k-th id: read through the stack each time, which may have moved since.
-    std::uint64_t id(std::size_t k) const { return stack_[begin_ + k]; }
+    std::uint64_t id(std::size_t k) const { return count_ <= kKept ? kept_[k] : stack_[begin_ + k]; }
 
 private:
+    static constexpr std::size_t kKept = 2;
+    void add_id(std::uint64_t id) {
+        if (count_ < kKept) {
+            kept_[count_++] = id;
+            return;
+        }
+        if (count_ == kKept) {
+            begin_ = stack_.size();
+            stack_.insert(stack_.end(), kept_, kept_ + kKept);
+        }
+        stack_.push_back(id);
+        ++count_;
+    }
+
     std::vector<std::uint64_t>& stack_;
-    std::size_t begin_;
-    std::size_t end_;
+    std::size_t begin_ = 0;  // where the ids start on the stack, once there are more than kKept
+    std::size_t count_ = 0;
+    std::uint64_t kept_[kKept];
     Scalars scalars_;
 };
 
@@ -222,7 +264,7 @@ public:
     // The cache holds a reference to every node rebuilt; releasing them touches every node once, so
     // the nodes a little ahead are fetched while the current one is released.
     ~NodeDecoder() {
-        constexpr std::size_t kAhead = 16;
+        constexpr std::size_t kAhead = 64;
         const std::size_t n = expressions_.size();
         for (std::size_t i = 0; i < n; ++i) {
             if (i + kAhead < n && !expressions_[i + kAhead].empty())
@@ -472,8 +514,9 @@ private:
     // The expressions that a node's ids name, in order, appended to `out`; false when one cannot be
     // rebuilt.
     bool expressions_of(const NodeFields& m, const char* bad_id, std::vector<Expression>& out) {
-        out.reserve(out.size() + m.id_count());
-        for (std::size_t k = 0; k < m.id_count(); ++k) {
+        const std::size_t n = m.id_count();
+        out.reserve(out.size() + n);
+        for (std::size_t k = 0; k < n; ++k) {
             const std::uint64_t id = m.id(k);
             if (!known(id)) return fail(bad_id);
             const Expression* e = cached_expression(id);
