@@ -15,20 +15,24 @@ constexpr int kMaxNesting = 100;
 // ---- low-level reading ----------------------------------------------------------------------------
 // Each reader has an inline path for the common one-byte case and an out-of-line one for the rest.
 
-// A varint of at most ten bytes that fits 64 bits (the tenth byte holds only the 64th bit).
-[[gnu::noinline]] bool read_long_varint(const char*& p, const char* end, std::uint64_t& out) {
+// A varint of at most ten bytes that fits 64 bits (the tenth byte holds only the 64th bit): where the
+// bytes after it begin (null if malformed) and its value. Out of line, the callers' positions stay
+// in registers: nothing takes their address.
+struct Varint {
+    const char* next;
+    std::uint64_t value;
+};
+
+[[gnu::noinline]] Varint read_long_varint(const char* p, const char* end) {
     std::uint64_t v = 0;
     for (int i = 0; i < 10; ++i) {
-        if (p == end) return false;
+        if (p == end) return {nullptr, 0};
         auto b = static_cast<std::uint8_t>(*p++);
-        if (i == 9 && b > 1) return false;
+        if (i == 9 && b > 1) return {nullptr, 0};
         v |= std::uint64_t{b & 0x7Fu} << (7 * i);
-        if (!(b & 0x80)) {
-            out = v;
-            return true;
-        }
+        if (!(b & 0x80)) return {p, v};
     }
-    return false;
+    return {nullptr, 0};
 }
 
 [[gnu::always_inline]] inline bool read_varint(const char*& p, const char* end, std::uint64_t& out) {
@@ -36,32 +40,31 @@ constexpr int kMaxNesting = 100;
         out = static_cast<std::uint8_t>(*p++);
         return true;
     }
-    return read_long_varint(p, end, out);
+    const Varint v = read_long_varint(p, end);
+    p = v.next;
+    out = v.value;
+    return v.next != nullptr;
 }
 
-// Skips a varint, with the same checks. `readable` is the end of the whole buffer: up to eight bytes
-// are looked at by one load where the buffer has them, even past the end of the current message.
-[[gnu::noinline]] bool skip_long_varint(const char*& p, const char* end, const char* readable) {
-    if (readable - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (const std::uint64_t last = ~word & 0x8080808080808080u) {
-            const auto n = static_cast<std::ptrdiff_t>(std::countr_zero(last) / 8 + 1);  // little-endian
-            if (n > end - p) return false;
-            p += n;
-            return true;
+// Skips a varint, with the same checks. `readable` is the end of the whole buffer: where it has eight
+// more bytes (even past the end of the current message), the varint's length is found by one load,
+// without a branch per byte.
+[[gnu::always_inline]] inline bool skip_varint(const char*& p, const char* end, const char* readable) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (readable - p >= 8) [[likely]] {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (const std::uint64_t last = ~word & 0x8080808080808080u) [[likely]] {
+                const auto n = static_cast<std::ptrdiff_t>(std::countr_zero(last) / 8 + 1);
+                if (n > end - p) return false;
+                p += n;
+                return true;
+            }
         }
     }
-    std::uint64_t v;
-    return read_long_varint(p, end, v);
-}
-
-[[gnu::always_inline]] inline bool skip_varint(const char*& p, const char* end, const char* readable) {
-    if (p != end && static_cast<std::uint8_t>(*p) < 0x80) {
-        ++p;
-        return true;
-    }
-    return skip_long_varint(p, end, readable);
+    const Varint v = read_long_varint(p, end);
+    p = v.next;
+    return v.next != nullptr;
 }
 
 bool read_key(const char*& p, const char* end, std::uint32_t& field, WireType& type) {
@@ -297,28 +300,29 @@ template <class Fd>
 }
 
 // A key that names no field of the message with its wire type: a malformed key or a known field
-// with another wire type is refused, an unknown field is skipped.
-[[gnu::noinline]] bool other_field(std::uint64_t key, const char*& p, const char* end, int depth,
-                                   std::uint32_t known) {
+// with another wire type is refused (null), an unknown field is skipped (where the bytes after it begin).
+[[gnu::noinline]] const char* other_field(std::uint64_t key, const char* p, const char* end, int depth,
+                                          std::uint32_t known) {
     const std::uint64_t number = key >> 3;
     const unsigned wt = key & 7;
-    if (number == 0 || number > 0xFFFFFFFFu || wt > 5) return false;
-    if (number < 32 && (known >> number & 1)) return false;
-    return skip_field(p, end, static_cast<std::uint32_t>(number), static_cast<WireType>(wt), depth);
+    if (number == 0 || number > 0xFFFFFFFFu || wt > 5) return nullptr;
+    if (number < 32 && (known >> number & 1)) return nullptr;
+    if (!skip_field(p, end, static_cast<std::uint32_t>(number), static_cast<WireType>(wt), depth)) return nullptr;
+    return p;
 }
 
 template <class... Fields>
 bool validate(Msg<Fields...>, const char* p, const char* end, int depth, Pass& pass) {
     using Self = Msg<Fields...>;
     if (depth > kMaxNesting) return false;
-    if constexpr (Self::records) pass.tables.open(p);
+    if constexpr (Self::records) pass.tables.open(p, static_cast<std::size_t>(end - p));
     while (p < end) {
         std::uint64_t key;
         if (!read_varint(p, end, key)) return false;
         bool ok = false;
         if ((try_field<Fields>(key, p, end, depth, pass, ok) || ...)) {
             if (!ok) return false;
-        } else if (!other_field(key, p, end, depth, Self::known)) {
+        } else if (!(p = other_field(key, p, end, depth, Self::known))) {
             return false;
         }
     }

@@ -6,6 +6,7 @@
 // check nothing again: a message is the list of the byte spans of all its occurrences (proto3 merges
 // a message field that occurs more than once), and reading a field walks them in order, so the last
 // occurrence of a scalar wins and repeated fields append.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -33,7 +34,13 @@ public:
 
     // Recording, by the validation pass: the messages open in the order of their bytes, and each
     // one's nodes and root id are given before it closes and the next one opens.
-    void open(const char* start) { messages_.push_back({start, nodes_.size(), nodes_.size(), 0, false}); }
+    void open(const char* start, std::size_t bytes) {
+        // Room for a node per eight bytes is made at once (growing geometrically, so that many small
+        // messages cost no more): few nodes take fewer, so the table is seldom moved while it grows.
+        const std::size_t room = nodes_.size() + bytes / 8;
+        if (room > nodes_.capacity()) nodes_.reserve(std::max(room, 2 * nodes_.capacity()));
+        messages_.push_back({start, nodes_.size(), nodes_.size(), 0, false});
+    }
     void add_node(std::string_view node) { nodes_.push_back(node); }
     void set_root(std::uint64_t id) {
         messages_.back().root_id = id;
