@@ -35,9 +35,10 @@ public:
     // Recording, by the validation pass: the messages open in the order of their bytes, and each
     // one's nodes and root id are given before it closes and the next one opens.
     void open(const char* start, std::size_t bytes) {
-        // Room for a node per eight bytes is made at once (growing geometrically, so that many small
-        // messages cost no more): few nodes take fewer, so the table is seldom moved while it grows.
-        const std::size_t room = nodes_.size() + bytes / 8;
+        // Room for a node per eight bytes (few nodes take fewer) is made at once, so that the table is
+        // seldom moved while it grows; growing geometrically, so that many small messages cost no
+        // more; at most 2^20 nodes ahead, so that a message of long strings reserves little.
+        const std::size_t room = nodes_.size() + std::min<std::size_t>(bytes / 8, std::size_t{1} << 20);
         if (room > nodes_.capacity()) nodes_.reserve(std::max(room, 2 * nodes_.capacity()));
         messages_.push_back({start, nodes_.size(), nodes_.size(), 0, false});
     }
