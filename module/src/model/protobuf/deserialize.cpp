@@ -1,6 +1,7 @@
 #include "model/protobuf/deserialize.hpp"
 
 #include <bit>
+#include <deque>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -116,8 +117,24 @@ struct NodeView {
 
 NodeView read_node(std::string_view bytes) {
     NodeView n;
-    Spans spans(bytes);
-    for_each_field(spans, [&](const Field& f) {
+    // The usual node is one field, its member, with a key of one byte: read without the general walk.
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    if (p < end) {
+        const auto key = static_cast<std::uint8_t>(*p);
+        const std::uint32_t number = key >> 3;
+        if (key < 0x80 && static_cast<WireType>(key & 7) == WireType::Length && number >= expr_node::number_lit &&
+            number <= expr_node::reduction_op) {
+            const char* body = p + 1;
+            const auto n_bytes = static_cast<std::size_t>(detail::validated_varint(body));
+            if (n_bytes == static_cast<std::size_t>(end - body)) {
+                n.member = number;
+                n.body.add(std::string_view(body, n_bytes));
+                return n;
+            }
+        }
+    }
+    for_each_field(bytes, [&](const Field& f) {
         if (f.type == WireType::Length && f.number >= expr_node::number_lit && f.number <= expr_node::reduction_op)
             oneof_into(n.member, n.body, f);
     });
@@ -138,32 +155,58 @@ Scalars read_scalars(const Spans& s, std::uint32_t max_field) {
     return out;
 }
 
-// The scalar fields of a node message and the ids of its repeated field, read in one walk. The ids go
-// onto a stack that the nested rebuilds share (no vector per node) and come off it again when this
-// goes out of scope; the rebuilds of the children push theirs above.
+// The scalar fields of a node message and the ids of its repeated field, read in one walk. The usual
+// node has one or two ids, kept here; more go onto a stack that the nested rebuilds share (no vector
+// per node) and come off it again when this goes out of scope; the rebuilds of the children push
+// theirs above.
 class NodeFields {
 public:
     NodeFields(std::vector<std::uint64_t>& stack, const Spans& body, std::uint32_t max_field, std::uint32_t ids_field)
-        : stack_(stack), begin_(stack.size()) {
+        : stack_(stack) {
         for_each_field(body, [&](const Field& f) {
-            if (f.number == ids_field) append_uint64s(f, stack_);
-            else if (f.type == WireType::Varint && f.number <= max_field) scalars_.v[f.number] = f.varint;
+            if (f.number == ids_field) {
+                if (f.type == WireType::Varint) {
+                    add_id(f.varint);
+                } else {
+                    const char* p = f.bytes.data();
+                    const char* const end = p + f.bytes.size();
+                    while (p < end) add_id(detail::validated_varint(p));
+                }
+            } else if (f.type == WireType::Varint && f.number <= max_field) {
+                scalars_.v[f.number] = f.varint;
+            }
         });
-        end_ = stack_.size();
     }
     NodeFields(const NodeFields&) = delete;
     NodeFields& operator=(const NodeFields&) = delete;
-    ~NodeFields() { stack_.resize(begin_); }
+    ~NodeFields() {
+        if (count_ > kKept) stack_.erase(stack_.begin() + static_cast<std::ptrdiff_t>(begin_), stack_.end());
+    }
 
     std::uint64_t operator[](std::uint32_t field) const { return scalars_[field]; }
-    std::size_t id_count() const { return end_ - begin_; }
+    std::size_t id_count() const { return count_; }
     // The k-th id: read through the stack each time, which may have moved since.
-    std::uint64_t id(std::size_t k) const { return stack_[begin_ + k]; }
+    std::uint64_t id(std::size_t k) const { return count_ <= kKept ? kept_[k] : stack_[begin_ + k]; }
 
 private:
+    static constexpr std::size_t kKept = 2;
+    void add_id(std::uint64_t id) {
+        if (count_ < kKept) {
+            kept_[count_++] = id;
+            return;
+        }
+        if (count_ == kKept) {
+            begin_ = stack_.size();
+            stack_.insert(stack_.end(), kept_, kept_ + kKept);
+        }
+        stack_.push_back(id);
+        ++count_;
+    }
+
     std::vector<std::uint64_t>& stack_;
-    std::size_t begin_;
-    std::size_t end_;
+    std::size_t begin_ = 0;  // where the ids start on the stack, once there are more than kKept
+    std::size_t count_ = 0;
+    std::uint64_t kept_[kKept];
     Scalars scalars_;
 };
 
@@ -208,16 +251,20 @@ IndexView read_index(const Spans& s) {
 
 // ---- the node decoder -------------------------------------------------------------------------------
 
+// Rebuilds the nodes of one table. Its inner calls do not hand their failures up as values: the call
+// that fails keeps its error in the decoder and returns a null pointer or an empty handle, which the
+// callers pass up as they are; the public calls then return the kept error. So a node's rebuild wraps
+// no result and copies no error on the way up, and a shared node is handed out by reference.
 class NodeDecoder {
 public:
-    explicit NodeDecoder(std::vector<std::string_view> nodes)
-        : nodes_(std::move(nodes)), expressions_(nodes_.size()), in_progress_(nodes_.size(), 0) {}
+    explicit NodeDecoder(std::span<const std::string_view> nodes)
+        : nodes_(nodes), expressions_(nodes_.size()), in_progress_(nodes_.size(), 0) {}
     NodeDecoder(const NodeDecoder&) = delete;
     NodeDecoder& operator=(const NodeDecoder&) = delete;
     // The cache holds a reference to every node rebuilt; releasing them touches every node once, so
     // the nodes a little ahead are fetched while the current one is released.
     ~NodeDecoder() {
-        constexpr std::size_t kAhead = 16;
+        constexpr std::size_t kAhead = 64;
         const std::size_t n = expressions_.size();
         for (std::size_t i = 0; i < n; ++i) {
             if (i + kAhead < n && !expressions_[i + kAhead].empty())
@@ -231,18 +278,14 @@ public:
     bool known(std::uint64_t id) const { return id < nodes_.size(); }
 
     Result<Expression> expression(std::uint64_t id) {
-        if (!expressions_[id].empty()) return expressions_[id];
-        Visit visit(*this, id, kExpression);
-        if (visit.error) return *visit.error;
-        QL_TRY_ASSIGN(auto e, expression_uncached(id));
-        expressions_[id] = e;
-        return e;
+        if (const Expression* e = cached_expression(id)) return *e;
+        return take_failure();
     }
 
     Result<ConditionalExpr> condition(std::uint64_t id) {
         return shared(conditions_, id, [&]() -> Result<ConditionalExpr> {
             Visit visit(*this, id, kCondition);
-            if (visit.error) return *visit.error;
+            if (visit.failure) return decode_error(visit.failure);
             return condition_uncached(id);
         });
     }
@@ -265,6 +308,28 @@ public:
     }
 
 private:
+    // ---- failures of the inner calls
+
+    // What a failing inner call returns: a null pointer or an empty handle.
+    struct Failed {
+        template <class T>
+        operator const T*() const {
+            return nullptr;
+        }
+        operator Expression() const { return Expression(); }
+        operator bool() const { return false; }
+    };
+    [[gnu::cold, gnu::noinline]] Failed fail(const char* text) {
+        failure_ = decode_error(text);
+        return {};
+    }
+    [[gnu::cold, gnu::noinline]] Failed fail(Error e) {
+        failure_ = std::move(e);
+        return {};
+    }
+    // The error of the inner call that failed last, for a caller that returns a result.
+    Error take_failure() { return std::move(failure_); }
+
     // The value of a node in one form, made once and shared afterwards (a failure is not kept).
     template <class T, class Make>
     static Result<T> shared(std::unordered_map<std::uint64_t, T>& cache, std::uint64_t id, Make&& make) {
@@ -276,72 +341,97 @@ private:
 
     enum Context : std::uint8_t { kExpression = 1, kCondition = 2, kElement = 4, kSubscript = 8, kDecisionVar = 16 };
 
-    // Marks (node, context) as being rebuilt for the lifetime of one visit: meeting it again before the
-    // visit ends is a reference cycle.
+    // Marks (node, context) as being rebuilt, one level deeper, for the lifetime of one visit: meeting
+    // it again before the visit ends is a reference cycle. `failure` is the text of a refusal, or null.
     struct Visit {
         NodeDecoder& d;
         std::uint64_t id;
         std::uint8_t context;
-        DepthGuard depth;
-        std::optional<Error> error;
-        Visit(NodeDecoder& decoder, std::uint64_t node, std::uint8_t ctx)
-            : d(decoder), id(node), context(ctx), depth(decoder.walk_) {
-            if (d.in_progress_[id] & context) {
-                error = decode_error(text::cycle);
-            } else if (depth.exceeded()) {
-                error = decode_error(text::too_deep);
-            } else {
-                d.in_progress_[id] |= context;
-            }
+        const char* failure = nullptr;
+        Visit(NodeDecoder& decoder, std::uint64_t node, std::uint8_t ctx) : d(decoder), id(node), context(ctx) {
+            ++d.walk_.depth;
+            if (d.in_progress_[id] & context) failure = text::cycle;
+            else if (d.walk_.depth > DepthGuard::kLimit || stack_exhausted(d.walk_)) failure = text::too_deep;
+            else d.in_progress_[id] |= context;
         }
+        Visit(const Visit&) = delete;
+        Visit& operator=(const Visit&) = delete;
         ~Visit() {
-            if (!error) d.in_progress_[id] &= static_cast<std::uint8_t>(~context);
+            if (!failure) d.in_progress_[id] &= static_cast<std::uint8_t>(~context);
+            --d.walk_.depth;
         }
     };
 
-    Result<Expression> expression_uncached(std::uint64_t id) {
+    // ---- expressions
+
+    // The expression of a node, rebuilt once and then shared; null when it cannot be rebuilt.
+    const Expression* cached_expression(std::uint64_t id) {
+        Expression& slot = expressions_[id];
+        if (!slot.empty()) return &slot;
+        Visit visit(*this, id, kExpression);
+        if (visit.failure) return fail(visit.failure);
+        // The visit's mark keeps the rebuild from reaching this slot: it is written once, here.
+        slot = expression_uncached(id);
+        return slot.empty() ? nullptr : &slot;
+    }
+
+    // The expression itself when it is scalar; refused otherwise with its class's dimensionality error.
+    Expression scalar(Expression e) {
+        if (is_scalar(e)) return e;
+        return fail(std::move(scalar_expression(e)).error());
+    }
+
+    // A node of the record a builder made, or the builder's refusal.
+    template <class Record>
+    Expression made(Result<Record> r) {
+        if (!r.ok()) return fail(std::move(r).error());
+        return Expression::make(std::move(r).value());
+    }
+
+    Expression expression_uncached(std::uint64_t id) {
         NodeView node = read_node(nodes_[id]);
         switch (node.member) {
         case expr_node::number_lit: {
             Scalars m = read_scalars(node.body, number_lit::value);
             std::uint32_t type = enum_value(m[number_lit::type]);
-            if (type == number_lit::type_float)
-                return float_lit(std::bit_cast<double>(m[number_lit::value]));
-            if (type == number_lit::type_integer)
-                return integer_lit(static_cast<std::int64_t>(m[number_lit::value]));
-            return decode_error(text::number_lit_type);
+            if (type == number_lit::type_float) return float_lit(std::bit_cast<double>(m[number_lit::value]));
+            if (type == number_lit::type_integer) return integer_lit(static_cast<std::int64_t>(m[number_lit::value]));
+            return fail(text::number_lit_type);
         }
-        // The records go into their nodes without a copy; scalar_expression then refuses the ones
-        // that keep dimensions, with the same error as the record's own conversion.
-        case expr_node::placeholder: return scalar_expression(Expression::make(placeholder(node.body)));
+        // The records go into their nodes without a copy; then the ones that keep dimensions are
+        // refused, with the same error as the record's own conversion.
+        case expr_node::placeholder: return scalar(Expression::make(placeholder(node.body)));
         case expr_node::element: {
-            QL_TRY_ASSIGN(auto el, element(id, node));
-            return scalar_expression(el.node());
+            auto el = element(id, node);
+            if (!el.ok()) return fail(std::move(el).error());
+            return scalar(el->node());
         }
         case expr_node::decision_var: {
-            QL_TRY_ASSIGN(auto v, decision_var(id, node));
-            return scalar_expression(Expression::make(std::move(v)));
+            auto v = decision_var(id, node);
+            if (!v.ok()) return fail(std::move(v).error());
+            return scalar(Expression::make(std::move(v).value()));
         }
         case expr_node::array_length: {
             Scalars m = read_scalars(node.body, array_length::axis);
             const std::uint64_t array_id = m[array_length::array_id];
-            if (!known(array_id)) return decode_error(text::array_id);
-            QL_TRY_ASSIGN(auto target, array_target(array_id));
-            QL_TRY_ASSIGN(auto length, new_array_length(std::move(target), m[array_length::axis], std::nullopt, std::nullopt));
-            return Expression::make(std::move(length));
+            if (!known(array_id)) return fail(text::array_id);
+            auto target = array_target(array_id);
+            if (!target.ok()) return fail(std::move(target).error());
+            return made(new_array_length(std::move(target).value(), m[array_length::axis], std::nullopt, std::nullopt));
         }
         case expr_node::subscript: {
             // The record goes from the result into its node, with no copy or move in between.
             auto s = subscript(id, node);
-            if (!s.ok()) return std::move(s).error();
-            return scalar_expression(Expression::make(std::move(s).value()));
+            if (!s.ok()) return fail(std::move(s).error());
+            return scalar(Expression::make(std::move(s).value()));
         }
         case expr_node::unary_op: {
             Scalars m = read_scalars(node.body, unary_op::operand_id);
             const std::uint64_t operand_id = m[unary_op::operand_id];
-            if (!known(operand_id)) return decode_error(text::unary_operand_id);
-            QL_TRY_ASSIGN(auto operand, expression(operand_id));
-            std::optional<UnaryOpKind> kind;
+            if (!known(operand_id)) return fail(text::unary_operand_id);
+            const Expression* operand = cached_expression(operand_id);
+            if (!operand) return {};
+            UnaryOpKind kind;
             switch (enum_value(m[unary_op::kind])) {
             case unary_op::abs: kind = UnaryOpKind::Abs; break;
             case unary_op::ceil: kind = UnaryOpKind::Ceil; break;
@@ -349,23 +439,24 @@ private:
             case unary_op::log2: kind = UnaryOpKind::Log2; break;
             case unary_op::log10: kind = UnaryOpKind::Log10; break;
             case unary_op::ln: kind = UnaryOpKind::Ln; break;
-            default: return decode_error(text::unary_kind);
+            default: return fail(text::unary_kind);
             }
-            QL_TRY_ASSIGN(auto op, check_unary_operand(*kind, std::move(operand)));
-            return Expression::make(std::move(op));
+            return made(check_unary_operand(kind, *operand));
         }
         case expr_node::binary_op: {
             Scalars m = read_scalars(node.body, binary_op::right_id);
             std::uint32_t kind = enum_value(m[binary_op::kind]);
-            if (kind != binary_op::pow && kind != binary_op::mod) return decode_error(text::binary_kind);
+            if (kind != binary_op::pow && kind != binary_op::mod) return fail(text::binary_kind);
             const std::uint64_t left_id = m[binary_op::left_id];
-            if (!known(left_id)) return decode_error(text::left_id);
-            QL_TRY_ASSIGN(auto left, expression(left_id));
+            if (!known(left_id)) return fail(text::left_id);
+            const Expression* left = cached_expression(left_id);
+            if (!left) return {};
             const std::uint64_t right_id = m[binary_op::right_id];
-            if (!known(right_id)) return decode_error(text::right_id);
-            QL_TRY_ASSIGN(auto right, expression(right_id));
-            if (kind == binary_op::pow) return Expression::make(new_pow_op(std::move(left), std::move(right)));
-            return Expression::make(new_mod_op(std::move(left), std::move(right)));
+            if (!known(right_id)) return fail(text::right_id);
+            const Expression* right = cached_expression(right_id);
+            if (!right) return {};
+            if (kind == binary_op::pow) return Expression::make(new_pow_op(*left, *right));
+            return Expression::make(new_mod_op(*left, *right));
         }
         case expr_node::commutative_op: {
             NodeFields m(ids_, node.body, commutative_op::kind, commutative_op::term_ids);
@@ -377,12 +468,14 @@ private:
             if (two_at_most) {
                 for (std::size_t k = 0; k < m.id_count(); ++k) {
                     const std::uint64_t term_id = m.id(k);
-                    if (!known(term_id)) return decode_error(text::term_id);
-                    QL_TRY_ASSIGN(few[k], expression(term_id));
+                    if (!known(term_id)) return fail(text::term_id);
+                    const Expression* term = cached_expression(term_id);
+                    if (!term) return {};
+                    few[k] = *term;
                 }
                 terms = std::span<Expression>(few, m.id_count());
             } else {
-                QL_TRY(expressions_of(m, text::term_id, many));
+                if (!expressions_of(m, text::term_id, many)) return {};
                 terms = many;
             }
             auto list = [&] {
@@ -396,26 +489,44 @@ private:
                 return Expression::make(two_at_most ? new_mul_op_of(terms) : new_mul_op(std::move(many)));
             case commutative_op::min: return Expression::make(CommutativeOp{list(), std::nullopt, CommutativeOpKind::Min});
             case commutative_op::max: return Expression::make(CommutativeOp{list(), std::nullopt, CommutativeOpKind::Max});
-            default: return decode_error(text::commutative_kind);
+            default: return fail(text::commutative_kind);
             }
         }
         case expr_node::reduction_op: {
             Scalars m = read_scalars(node.body, reduction_op::operand_id);
             std::optional<Spans> index = read_message(node.body, reduction_op::index);
-            if (!index) return decode_error(text::index_id);
-            QL_TRY_ASSIGN(auto item, index_item(*index));
+            if (!index) return fail(text::index_id);
+            auto item = index_item(*index);
+            if (!item.ok()) return fail(std::move(item).error());
             const std::uint64_t operand_id = m[reduction_op::operand_id];
-            if (!known(operand_id)) return decode_error(text::reduction_operand_id);
-            QL_TRY_ASSIGN(auto operand, expression(operand_id));
+            if (!known(operand_id)) return fail(text::reduction_operand_id);
+            const Expression* operand = cached_expression(operand_id);
+            if (!operand) return {};
             std::uint32_t kind = enum_value(m[reduction_op::kind]);
-            if (kind != reduction_op::sum && kind != reduction_op::prod) return decode_error(text::reduction_kind);
-            QL_TRY_ASSIGN(auto op, new_reduction_node(kind == reduction_op::sum ? ReductionOpKind::Sum : ReductionOpKind::Prod,
-                                          std::move(item.element), std::move(item.condition), std::move(operand)));
-            return Expression::make(std::move(op));
+            if (kind != reduction_op::sum && kind != reduction_op::prod) return fail(text::reduction_kind);
+            return made(new_reduction_node(kind == reduction_op::sum ? ReductionOpKind::Sum : ReductionOpKind::Prod,
+                                           std::move(item->element), std::move(item->condition), *operand));
         }
-        default: return decode_error(text::no_kind);
+        default: return fail(text::no_kind);
         }
     }
+
+    // The expressions that a node's ids name, in order, appended to `out`; false when one cannot be
+    // rebuilt.
+    bool expressions_of(const NodeFields& m, const char* bad_id, std::vector<Expression>& out) {
+        const std::size_t n = m.id_count();
+        out.reserve(out.size() + n);
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::uint64_t id = m.id(k);
+            if (!known(id)) return fail(bad_id);
+            const Expression* e = cached_expression(id);
+            if (!e) return false;
+            out.push_back(*e);
+        }
+        return true;
+    }
+
+    // ---- conditions
 
     Result<ConditionalExpr> condition_uncached(std::uint64_t id) {
         NodeView node = read_node(nodes_[id]);
@@ -453,6 +564,8 @@ private:
         return decode_error(text::binary_kind);
     }
 
+    // ---- placeholders, elements, decision variables, bounds, sets and arrays
+
     static Placeholder placeholder(const Spans& body) {
         return new_placeholder(read_string(body, placeholder::name),
                                read_scalars(body, placeholder::ndim)[placeholder::ndim], std::nullopt, std::nullopt);
@@ -462,7 +575,7 @@ private:
     Result<Box<Element>> element(std::uint64_t id, const NodeView& node) {
         return shared(elements_, id, [&]() -> Result<Box<Element>> {
             Visit visit(*this, id, kElement);
-            if (visit.error) return *visit.error;
+            if (visit.failure) return decode_error(visit.failure);
             QL_TRY_ASSIGN(auto el, element_uncached(node));
             return Box<Element>(std::move(el));
         });
@@ -533,10 +646,10 @@ private:
     // subscripts, both cached.
     Result<DecisionVar> decision_var(std::uint64_t id, const NodeView& node) {
         Visit visit(*this, id, kDecisionVar);
-        if (visit.error) return *visit.error;
+        if (visit.failure) return decode_error(visit.failure);
         DecisionVar v;
         NodeFields m(ids_, node.body, decision_var::type, decision_var::shape_ids);
-        QL_TRY(expressions_of(m, text::shape_id, v.shape));
+        if (!expressions_of(m, text::shape_id, v.shape)) return take_failure();
         v.name = read_string(node.body, decision_var::name);
         std::uint32_t type = enum_value(m[decision_var::type]);
         if (type == decision_var::type_binary) {
@@ -593,41 +706,49 @@ private:
                                                                    element_to_array_target, subscript_to_array_target);
     }
 
+    // ---- subscripts
+
     // Not cached: a subscript is rebuilt only as an expression, as what other subscripts subscript, as
     // a bound, as a set and as the array of a length, each cached per node id.
     Result<Subscript> subscript(std::uint64_t id, const NodeView& node) {
         Visit visit(*this, id, kSubscript);
-        if (visit.error) return *visit.error;
+        if (visit.failure) return decode_error(visit.failure);
         NodeFields m(ids_, node.body, subscript::variable_id, subscript::subscript_ids);
         const std::uint64_t variable_id = m[subscript::variable_id];
         if (!known(variable_id)) return decode_error(text::subscript_variable_id);
-        QL_TRY_ASSIGN(auto variable, subscripted_variable(variable_id));
+        const SubscriptedVariable* variable = subscripted_variable(variable_id);
+        if (!variable) return take_failure();
         // The usual single index goes into the record's list without a vector.
         IndexList subscripts;
         if (m.id_count() == 1) {
             const std::uint64_t index_id = m.id(0);
             if (!known(index_id)) return decode_error(text::subscript_id);
-            QL_TRY_ASSIGN(auto index, expression(index_id));
-            subscripts = IndexList(std::span<Expression>(&index, 1));
+            const Expression* index = cached_expression(index_id);
+            if (!index) return take_failure();
+            Expression one = *index;
+            subscripts = IndexList(std::span<Expression>(&one, 1));
         } else {
             std::vector<Expression> indices;
-            QL_TRY(expressions_of(m, text::subscript_id, indices));
+            if (!expressions_of(m, text::subscript_id, indices)) return take_failure();
             subscripts = IndexList(std::move(indices));
         }
         QL_TRY(check_subscripts(std::span<const Expression>(subscripts.begin(), subscripts.size())));
-        return new_subscript(std::move(variable), std::move(subscripts));
+        // The variable is copied straight from its cache (which never moves what it holds).
+        return new_subscript(*variable, std::move(subscripts));
     }
 
     // What a subscript node subscripts, made once per node and shared by all the subscripts over it
-    // (a decision variable or a set is then boxed once, not once per subscript).
-    Result<SubscriptedVariable> subscripted_variable(std::uint64_t id) {
+    // (a decision variable or a set is then boxed once, not once per subscript); null when it cannot
+    // be rebuilt.
+    const SubscriptedVariable* subscripted_variable(std::uint64_t id) {
         // Looked up for every subscript: by a slot per node rather than by hashing.
         if (variable_slots_.empty()) variable_slots_.resize(nodes_.size(), 0);
-        if (std::uint32_t slot = variable_slots_[id]) return variables_[slot - 1];
-        QL_TRY_ASSIGN(auto v, subscripted_variable_uncached(id));
-        variables_.push_back(v);
+        if (std::uint32_t slot = variable_slots_[id]) return &variables_[slot - 1];
+        auto v = subscripted_variable_uncached(id);
+        if (!v.ok()) return fail(std::move(v).error());
+        variables_.push_back(std::move(v).value());
         variable_slots_[id] = static_cast<std::uint32_t>(variables_.size());
-        return v;
+        return &variables_.back();
     }
 
     Result<SubscriptedVariable> subscripted_variable_uncached(std::uint64_t id) {
@@ -651,19 +772,7 @@ private:
         }
     }
 
-    // The expressions that a node's ids name, in order, appended to `out`.
-    Status expressions_of(const NodeFields& m, const char* bad_id, std::vector<Expression>& out) {
-        out.reserve(out.size() + m.id_count());
-        for (std::size_t k = 0; k < m.id_count(); ++k) {
-            const std::uint64_t id = m.id(k);
-            if (!known(id)) return decode_error(bad_id);
-            QL_TRY_ASSIGN(auto e, expression(id));
-            out.push_back(std::move(e));
-        }
-        return ok_status();
-    }
-
-    std::vector<std::string_view> nodes_;
+    std::span<const std::string_view> nodes_;
     // Each node is rebuilt once in each of the forms below; later references share the result.
     // Decision variables and subscripts are rebuilt only by these.
     std::vector<Expression> expressions_;
@@ -674,55 +783,59 @@ private:
     std::unordered_map<std::uint64_t, DecisionVarBound> bounds_;
     std::unordered_map<std::uint64_t, BelongTo> sets_;
     std::unordered_map<std::uint64_t, ArrayLengthTarget> array_targets_;
-    std::vector<SubscriptedVariable> variables_;
+    std::deque<SubscriptedVariable> variables_;  // a deque: what it holds never moves
     std::vector<std::uint32_t> variable_slots_;  // per node: 1 + its place in variables_, or 0
     std::vector<std::uint8_t> in_progress_;
     std::vector<std::uint64_t> ids_;  // the stack of the NodeFields being rebuilt
-    model::detail::WalkState& walk_ = model::detail::walk_state;  // this thread's, for the depth guard of each visit
+    model::detail::WalkState& walk_ = model::detail::walk_state;  // this thread's, for the depth of each visit
+    Error failure_{ErrorKind::ProtobufDeserialization, {}};  // of the inner call that failed last
 };
 
 // ---- messages above the nodes ---------------------------------------------------------------------
 
-struct ExprView {
-    std::uint64_t root_id = 0;
-    std::vector<std::string_view> nodes;
+// The node table of an Expr or ForallList message and the root id of an Expr, from the tables that the
+// validation pass recorded. A merged message's table is the concatenation of its occurrences' tables,
+// in order, and its last root id wins.
+class TableView {
+public:
+    TableView(const NodeTables& tables, const Spans& message) {
+        for (std::size_t i = 0; i < message.size(); ++i) {
+            NodeTables::Table t = tables.find(message[i]);
+            if (t.root_id) root_id_ = *t.root_id;
+            if (message.size() == 1) {
+                nodes_ = t.nodes;
+            } else {
+                merged_.insert(merged_.end(), t.nodes.begin(), t.nodes.end());
+                nodes_ = merged_;
+            }
+        }
+    }
+    TableView(const TableView&) = delete;
+    TableView& operator=(const TableView&) = delete;
+
+    std::uint64_t root_id() const { return root_id_; }
+    std::span<const std::string_view> nodes() const { return nodes_; }
+
+private:
+    std::uint64_t root_id_ = 0;
+    std::span<const std::string_view> nodes_;
+    std::vector<std::string_view> merged_;  // a merged message's own table
 };
 
-// The number of occurrences of a field: tables are counted before they are read, so that their
-// vectors are allocated once.
-std::size_t count_fields(const Spans& s, std::uint32_t field, WireType type) {
-    std::size_t n = 0;
-    for_each_field(s, [&](const Field& f) { n += f.number == field && f.type == type; });
-    return n;
+Result<Expression> decode_expr(const NodeTables& tables, const Spans& message) {
+    TableView e(tables, message);
+    NodeDecoder decoder(e.nodes());
+    if (!decoder.known(e.root_id())) return decode_error(text::root_id);
+    return decoder.expression(e.root_id());
 }
 
-ExprView read_expr(const Spans& s) {
-    ExprView out;
-    out.nodes.reserve(count_fields(s, expr::expr_nodes, WireType::Length));
-    for_each_field(s, [&](const Field& f) {
-        if (f.number == expr::root_id && f.type == WireType::Varint) out.root_id = f.varint;
-        if (f.number == expr::expr_nodes && f.type == WireType::Length) out.nodes.push_back(f.bytes);
-    });
-    return out;
-}
-
-Result<Expression> decode_expr(const Spans& message) {
-    ExprView e = read_expr(message);
-    NodeDecoder decoder(std::move(e.nodes));
-    if (!decoder.known(e.root_id)) return decode_error(text::root_id);
-    return decoder.expression(e.root_id);
-}
-
-Result<ForallList> decode_forall_list(const Spans& message) {
+Result<ForallList> decode_forall_list(const NodeTables& tables, const Spans& message) {
     std::vector<Spans> indices;
-    std::vector<std::string_view> nodes;
-    nodes.reserve(count_fields(message, forall_list::expr_nodes, WireType::Length));
     for_each_field(message, [&](const Field& f) {
-        if (f.type != WireType::Length) return;
-        if (f.number == forall_list::indices) indices.emplace_back(f.bytes);
-        if (f.number == forall_list::expr_nodes) nodes.push_back(f.bytes);
+        if (f.type == WireType::Length && f.number == forall_list::indices) indices.emplace_back(f.bytes);
     });
-    NodeDecoder decoder(std::move(nodes));
+    TableView table(tables, message);
+    NodeDecoder decoder(table.nodes());
     ForallList items;
     for (const Spans& index : indices) {
         QL_TRY_ASSIGN(auto item, decoder.index_item(index));
@@ -731,34 +844,34 @@ Result<ForallList> decode_forall_list(const Spans& message) {
     return new_forall_list(std::move(items));
 }
 
-Result<ForallList> decode_optional_forall(const Spans& body, std::uint32_t field) {
+Result<ForallList> decode_optional_forall(const NodeTables& tables, const Spans& body, std::uint32_t field) {
     std::optional<Spans> forall = read_message(body, field);
     if (!forall) return ForallList{};
-    return decode_forall_list(*forall);
+    return decode_forall_list(tables, *forall);
 }
 
-Result<Constraint> decode_constraint(const Spans& body) {
+Result<Constraint> decode_constraint(const NodeTables& tables, const Spans& body) {
     std::uint32_t sense = enum_value(read_scalars(body, constraint::sense)[constraint::sense]);
     if (sense < constraint::sense_offset ||
         sense > static_cast<std::uint32_t>(ConstraintSense::GreaterThanEqual) + constraint::sense_offset)
         return decode_error(text::constraint_sense);
     std::optional<Spans> left_message = read_message(body, constraint::left);
     if (!left_message) return decode_error(text::no_left);
-    QL_TRY_ASSIGN(auto left, decode_expr(*left_message));
+    QL_TRY_ASSIGN(auto left, decode_expr(tables, *left_message));
     std::optional<Spans> right_message = read_message(body, constraint::right);
     if (!right_message) return decode_error(text::no_right);
-    QL_TRY_ASSIGN(auto right, decode_expr(*right_message));
-    QL_TRY_ASSIGN(auto forall, decode_optional_forall(body, constraint::forall_list));
+    QL_TRY_ASSIGN(auto right, decode_expr(tables, *right_message));
+    QL_TRY_ASSIGN(auto forall, decode_optional_forall(tables, body, constraint::forall_list));
     return build_constraint(read_string(body, constraint::name),
                             static_cast<ConstraintSense>(sense - constraint::sense_offset), std::move(left),
                             std::move(right), std::move(forall));
 }
 
-Result<CustomPenaltyTerm> decode_custom_penalty_term(const Spans& body) {
+Result<CustomPenaltyTerm> decode_custom_penalty_term(const NodeTables& tables, const Spans& body) {
     std::optional<Spans> term_message = read_message(body, custom_penalty_term::term);
     if (!term_message) return decode_error(text::no_term);
-    QL_TRY_ASSIGN(auto term, decode_expr(*term_message));
-    QL_TRY_ASSIGN(auto forall, decode_optional_forall(body, custom_penalty_term::forall_list));
+    QL_TRY_ASSIGN(auto term, decode_expr(tables, *term_message));
+    QL_TRY_ASSIGN(auto forall, decode_optional_forall(tables, body, custom_penalty_term::forall_list));
     return build_custom_penalty_term(read_string(body, custom_penalty_term::name), std::move(term), std::move(forall));
 }
 
@@ -775,23 +888,23 @@ std::map<std::string, Spans> read_map(const Spans& body, std::uint32_t field) {
     return out;
 }
 
-Result<Problem> decode_problem(const Spans& body) {
+Result<Problem> decode_problem(const NodeTables& tables, const Spans& body) {
     std::uint32_t sense = enum_value(read_scalars(body, problem::sense)[problem::sense]);
     if (sense != problem::sense_minimize && sense != problem::sense_maximize) return decode_error(text::problem_sense);
     std::optional<Spans> objective_message = read_message(body, problem::objective_function);
     if (!objective_message) return decode_error(text::objective);
-    QL_TRY_ASSIGN(auto objective, decode_expr(*objective_message));
+    QL_TRY_ASSIGN(auto objective, decode_expr(tables, *objective_message));
     Problem p;
     p.name = read_string(body, problem::name);
     p.objective = std::move(objective);
     p.sense = sense == problem::sense_minimize ? ProblemSense::Minimize : ProblemSense::Maximize;
     // The constraints keep the keys of the map; each keeps the name of its own message.
     for (const auto& [key, value] : read_map(body, problem::constraints)) {
-        QL_TRY_ASSIGN(auto c, decode_constraint(value));
+        QL_TRY_ASSIGN(auto c, decode_constraint(tables, value));
         p.constraints.emplace(key, std::move(c));
     }
     for (const auto& [key, value] : read_map(body, problem::custom_penalty_terms)) {
-        QL_TRY_ASSIGN(auto t, decode_custom_penalty_term(value));
+        QL_TRY_ASSIGN(auto t, decode_custom_penalty_term(tables, value));
         p.custom_penalty_terms.emplace(key, std::move(t));
     }
     return p;
@@ -800,13 +913,13 @@ Result<Problem> decode_problem(const Spans& body) {
 // An Expr body is an expression or, failing that, a condition; only the condition's error is reported,
 // unless the expression ran past the depth limit: that says nothing against the message, and the
 // condition's refusal of an expression node would hide why a deep expression cannot be read.
-Result<DecodedObject> decode_expr_body(const Spans& body) {
-    ExprView e = read_expr(body);
-    NodeDecoder decoder(std::move(e.nodes));
-    if (!decoder.known(e.root_id)) return decode_error(text::root_id);
-    auto expression = decoder.expression(e.root_id);
+Result<DecodedObject> decode_expr_body(const NodeTables& tables, const Spans& body) {
+    TableView e(tables, body);
+    NodeDecoder decoder(e.nodes());
+    if (!decoder.known(e.root_id())) return decode_error(text::root_id);
+    auto expression = decoder.expression(e.root_id());
     if (expression.ok()) return DecodedObject(std::move(expression).value());
-    auto condition = decoder.condition(e.root_id);
+    auto condition = decoder.condition(e.root_id());
     if (condition.ok()) return DecodedObject(std::move(condition).value());
     if (expression.error().message == text::too_deep) return expression.error();
     return condition.error();
@@ -815,7 +928,8 @@ Result<DecodedObject> decode_expr_body(const Spans& body) {
 }  // namespace
 
 Result<DecodedObject> deserialize(std::string_view bytes) {
-    if (!validate_header(bytes)) return decode_error(text::invalid_buffer);
+    NodeTables tables;
+    if (!validate_header(bytes, tables)) return decode_error(text::invalid_buffer);
     std::uint64_t version = 0;
     std::uint32_t member = 0;
     Spans body;
@@ -842,10 +956,10 @@ Result<DecodedObject> deserialize(std::string_view bytes) {
         return DecodedObject(std::move(r).value());
     };
     switch (member) {
-    case header::problem: return wrap(decode_problem(body));
-    case header::constraint: return wrap(decode_constraint(body));
-    case header::custom_penalty_term: return wrap(decode_custom_penalty_term(body));
-    case header::expr: return decode_expr_body(body);
+    case header::problem: return wrap(decode_problem(tables, body));
+    case header::constraint: return wrap(decode_constraint(tables, body));
+    case header::custom_penalty_term: return wrap(decode_custom_penalty_term(tables, body));
+    case header::expr: return decode_expr_body(tables, body);
     default: return decode_error(text::no_body);
     }
 }
