@@ -13,7 +13,7 @@ namespace {
 constexpr int kMaxNesting = 100;
 
 // ---- low-level reading ----------------------------------------------------------------------------
-// Each reader has an inline path for the common one-byte case and an out-of-line one for the rest.
+// Each reader has an inline path for the common case and an out-of-line one for the rest.
 
 // A varint of at most ten bytes that fits 64 bits (the tenth byte holds only the 64th bit): where the
 // bytes after it begin (null if malformed) and its value. Out of line, the callers' positions stay
