@@ -310,14 +310,6 @@ const char* decision_var_kind_name(DecisionVarKind k) {
 
 std::string decision_var_class_name(DecisionVarKind k) { return std::string(decision_var_kind_name(k)) + "Var"; }
 
-std::uint64_t subscripted_variable_ndim(const SubscriptedVariable& v) {
-    switch (v.index()) {
-    case kSubscriptedPlaceholder: return std::get<kSubscriptedPlaceholder>(v)->ndim;
-    case kSubscriptedElement: return std::get<kSubscriptedElement>(v)->ndim;
-    case kSubscriptedDecisionVar: return std::get<kSubscriptedDecisionVar>(v)->ndim();
-    default: return std::get<kSubscriptedSubscript>(v)->ndim;
-    }
-}
 
 std::uint64_t belong_to_ndim(const BelongTo& b) {
     switch (b.index()) {

@@ -343,7 +343,14 @@ public:
     IndexList(std::vector<Expression> v) : IndexList(std::span<Expression>(v)) {}
     IndexList(std::initializer_list<Expression> v) : IndexList(std::vector<Expression>(v)) {}
     // The indices held elsewhere, moved from (one index is then kept without allocating).
-    explicit IndexList(std::span<Expression> moved_from);
+    explicit IndexList(std::span<Expression> moved_from) {
+        if (moved_from.size() <= 1) {
+            new (&one_) Expression(moved_from.empty() ? Expression() : std::move(moved_from[0]));
+            size_ = static_cast<std::uint32_t>(moved_from.size());
+        } else {
+            take_array(moved_from);
+        }
+    }
     IndexList(const IndexList& o);
     IndexList(IndexList&& o) noexcept : one_() { take(o); }
     IndexList& operator=(const IndexList& o);
@@ -373,7 +380,14 @@ public:
     std::vector<Expression> to_vector() const { return std::vector<Expression>(begin(), end()); }
 
 private:
-    void clear() noexcept;         // releases the indices, leaving an empty list
+    // Releases the indices, leaving an empty list.
+    void clear() noexcept {
+        if (size_ <= 1) one_ = Expression();
+        else clear_array();
+        size_ = 0;
+    }
+    void take_array(std::span<Expression> moved_from);  // two or more: into an array of their own
+    void clear_array() noexcept;
     // This list empty: takes o's indices, leaving o empty.
     void take(IndexList& o) noexcept {
         if (o.size_ <= 1) {
@@ -757,6 +771,13 @@ std::string decision_var_class_name(DecisionVarKind k);
 
 // Dimensionality helpers used across the operand classes.
 std::uint64_t belong_to_ndim(const BelongTo& b);
-std::uint64_t subscripted_variable_ndim(const SubscriptedVariable& v);
+inline std::uint64_t subscripted_variable_ndim(const SubscriptedVariable& v) {
+    switch (v.index()) {
+    case kSubscriptedPlaceholder: return std::get<kSubscriptedPlaceholder>(v)->ndim;
+    case kSubscriptedElement: return std::get<kSubscriptedElement>(v)->ndim;
+    case kSubscriptedDecisionVar: return std::get<kSubscriptedDecisionVar>(v)->ndim();
+    default: return std::get<kSubscriptedSubscript>(v)->ndim;
+    }
+}
 
 }  // namespace quenlith::model

@@ -18,14 +18,10 @@ void delete_array(Expression* a, std::size_t n) {
 
 }  // namespace
 
-IndexList::IndexList(std::span<Expression> v) {
+void IndexList::take_array(std::span<Expression> v) {
     if (v.size() > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("too many subscripts");
-    if (v.size() <= 1) {
-        new (&one_) Expression(v.empty() ? Expression() : std::move(v[0]));
-    } else {
-        many_ = new_array(v.size());
-        for (std::size_t i = 0; i < v.size(); ++i) new (many_ + i) Expression(std::move(v[i]));
-    }
+    many_ = new_array(v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) new (many_ + i) Expression(std::move(v[i]));
     size_ = static_cast<std::uint32_t>(v.size());
 }
 
@@ -50,16 +46,11 @@ IndexList& IndexList::operator=(const IndexList& o) {
 
 void IndexList::release_array() noexcept { delete_array(many_, size_); }
 
-void IndexList::clear() noexcept {
-    if (size_ <= 1) {
-        one_ = Expression();
-    } else {
-        Expression* a = many_;
-        const std::size_t n = size_;
-        new (&one_) Expression();
-        delete_array(a, n);
-    }
-    size_ = 0;
+void IndexList::clear_array() noexcept {
+    Expression* a = many_;
+    const std::size_t n = size_;
+    new (&one_) Expression();
+    delete_array(a, n);
 }
 
 const Expression& IndexList::at(std::size_t i) const {

@@ -67,6 +67,9 @@ class [[nodiscard]] Result {
 public:
     Result(T v) : v_(std::in_place_index<0>, std::move(v)) {}
     Result(Error e) : v_(std::in_place_index<1>, std::move(e)) {}
+    // The value made in place from the arguments (no value moved in).
+    template <class... A>
+    explicit Result(std::in_place_t, A&&... a) : v_(std::in_place_index<0>, std::forward<A>(a)...) {}
 
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }

@@ -17,8 +17,9 @@ std::string subscripted_variable_name(const SubscriptedVariable& v) {
 
 Status check_subscripts(std::span<const Expression> subscripts) {
     if (subscripts.empty()) return no_subscripts_error();
+    // A literal index, the usual one, holds no decision variable.
     for (const auto& s : subscripts)
-        if (contains_decision_var(s)) return decision_var_subscript_error();
+        if (!s.is_number() && contains_decision_var(s)) return decision_var_subscript_error();
     return ok_status();
 }
 
@@ -31,7 +32,8 @@ Result<Subscript> new_subscript(SubscriptedVariable variable, IndexList subscrip
     std::uint64_t d = subscripted_variable_ndim(variable);
     std::uint64_t n = subscripts.size();
     if (d < n) return too_many_subscripts_error(n, subscripted_variable_name(variable), d);
-    if (variable.index() != kSubscriptedSubscript) return Subscript{std::move(variable), std::move(subscripts), std::nullopt, d - n};
+    if (variable.index() != kSubscriptedSubscript)
+        return Result<Subscript>(std::in_place, std::move(variable), std::move(subscripts), std::nullopt, d - n);
     const Subscript& inner = *std::get<kSubscriptedSubscript>(variable);
     std::vector<Expression> all = inner.subscripts.to_vector();
     all.insert(all.end(), subscripts.begin(), subscripts.end());
