@@ -189,8 +189,15 @@ namespace {
 // constant: a sum's constant goes last unless it is zero, a product's coefficient first unless it is
 // one (a zero coefficient is kept: dropping it would turn a product that is zero into the product of
 // its other factors). Each term is looked at once; without literals the terms go in as they are.
-void fill_folded(CommutativeOpKind kind, std::span<Expression> terms, TermList& out) {
-    const bool sum = kind == CommutativeOpKind::Add;
+// A caller that counted the literals already says so (`known_literals`): a list without any is then
+// taken as it is, without a look at its terms (whose nodes, in a long list, lie far apart in memory).
+template <CommutativeOpKind kind>
+void fill_folded(std::span<Expression> terms, TermList& out, std::optional<std::size_t> known_literals = std::nullopt) {
+    constexpr bool sum = kind == CommutativeOpKind::Add;
+    if (known_literals == 0u) {
+        out.fill(terms, 0);
+        return;
+    }
     std::size_t literals = 0;
     NumericValue c = NumericValue::integer(sum ? 0 : 1);
     for (const auto& t : terms) {
@@ -223,19 +230,26 @@ void fill_folded(CommutativeOpKind kind, std::span<Expression> terms, TermList& 
     out.fill(kept, with_constant ? 1 : 0);
 }
 
-CommutativeOp folded_op(CommutativeOpKind kind, std::span<Expression> terms) {
+template <CommutativeOpKind kind>
+CommutativeOp folded_op(std::span<Expression> terms, std::optional<std::size_t> known_literals = std::nullopt) {
     CommutativeOp op;
     op.kind = kind;
-    fill_folded(kind, terms, op.terms);
+    fill_folded<kind>(terms, op.terms, known_literals);
     return op;
 }
 
 }  // namespace
 
-CommutativeOp new_add_op_of(std::span<Expression> terms) { return folded_op(CommutativeOpKind::Add, terms); }
-CommutativeOp new_mul_op_of(std::span<Expression> terms) { return folded_op(CommutativeOpKind::Mul, terms); }
-CommutativeOp new_add_op(std::vector<Expression> terms) { return folded_op(CommutativeOpKind::Add, terms); }
-CommutativeOp new_mul_op(std::vector<Expression> terms) { return folded_op(CommutativeOpKind::Mul, terms); }
+CommutativeOp new_add_op_of(std::span<Expression> terms) { return folded_op<CommutativeOpKind::Add>(terms); }
+CommutativeOp new_mul_op_of(std::span<Expression> terms) { return folded_op<CommutativeOpKind::Mul>(terms); }
+CommutativeOp new_add_op(std::vector<Expression> terms) { return folded_op<CommutativeOpKind::Add>(terms); }
+CommutativeOp new_mul_op(std::vector<Expression> terms) { return folded_op<CommutativeOpKind::Mul>(terms); }
+CommutativeOp new_add_op(std::vector<Expression> terms, std::size_t literals) {
+    return folded_op<CommutativeOpKind::Add>(terms, literals);
+}
+CommutativeOp new_mul_op(std::vector<Expression> terms, std::size_t literals) {
+    return folded_op<CommutativeOpKind::Mul>(terms, literals);
+}
 
 // ---- operators ------------------------------------------------------------------------------------
 

@@ -25,6 +25,10 @@ Result<Expression> power(Expression base, Expression exponent);
 // is not zero) or one coefficient (kept first when it is not one); nothing flattened.
 CommutativeOp new_add_op(std::vector<Expression> terms);
 CommutativeOp new_mul_op(std::vector<Expression> terms);
+// The same, the caller having counted the terms that are number literals as it gathered them (a
+// long list without any is then taken as it is: no term's node is read again).
+CommutativeOp new_add_op(std::vector<Expression> terms, std::size_t literals);
+CommutativeOp new_mul_op(std::vector<Expression> terms, std::size_t literals);
 // The same over terms held elsewhere, which are moved from: a node of at most two terms is then made
 // without allocating anything but the node.
 CommutativeOp new_add_op_of(std::span<Expression> terms);
