@@ -463,6 +463,7 @@ private:
             // The usual product or sum of two terms is rebuilt without a vector.
             Expression few[2];
             std::vector<Expression> many;
+            std::size_t literals = 0;  // among `many`
             std::span<Expression> terms;
             const bool two_at_most = m.id_count() <= 2;
             if (two_at_most) {
@@ -475,7 +476,7 @@ private:
                 }
                 terms = std::span<Expression>(few, m.id_count());
             } else {
-                if (!expressions_of(m, text::term_id, many)) return {};
+                if (!expressions_of(m, text::term_id, many, &literals)) return {};
                 terms = many;
             }
             auto list = [&] {
@@ -484,9 +485,9 @@ private:
             };
             switch (enum_value(m[commutative_op::kind])) {
             case commutative_op::add:
-                return Expression::make(two_at_most ? new_add_op_of(terms) : new_add_op(std::move(many)));
+                return Expression::make(two_at_most ? new_add_op_of(terms) : new_add_op(std::move(many), literals));
             case commutative_op::mul:
-                return Expression::make(two_at_most ? new_mul_op_of(terms) : new_mul_op(std::move(many)));
+                return Expression::make(two_at_most ? new_mul_op_of(terms) : new_mul_op(std::move(many), literals));
             case commutative_op::min: return Expression::make(CommutativeOp{list(), std::nullopt, CommutativeOpKind::Min});
             case commutative_op::max: return Expression::make(CommutativeOp{list(), std::nullopt, CommutativeOpKind::Max});
             default: return fail(text::commutative_kind);
@@ -513,7 +514,9 @@ private:
 
     // The expressions that a node's ids name, in order, appended to `out`; false when one cannot be
     // rebuilt.
-    bool expressions_of(const NodeFields& m, const char* bad_id, std::vector<Expression>& out) {
+    // `literals`, when given, counts the number literals among them (while their nodes are at hand).
+    bool expressions_of(const NodeFields& m, const char* bad_id, std::vector<Expression>& out,
+                        std::size_t* literals = nullptr) {
         const std::size_t n = m.id_count();
         out.reserve(out.size() + n);
         for (std::size_t k = 0; k < n; ++k) {
@@ -522,6 +525,7 @@ private:
             const Expression* e = cached_expression(id);
             if (!e) return false;
             out.push_back(*e);
+            if (literals) *literals += e->is_number() ? 1 : 0;
         }
         return true;
     }
