@@ -1,8 +1,8 @@
 #include "model/protobuf/deserialize.hpp"
 
 #include <bit>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <span>
