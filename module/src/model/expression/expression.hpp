@@ -251,6 +251,9 @@ public:
     TermList() = default;
     TermList(std::vector<Expression> v);
     TermList(std::initializer_list<Expression> v) : TermList(std::vector<Expression>(v)) {}
+    // This list empty: takes the terms, moved from where they are held, of which `literals` are
+    // number literals (the caller counted them: no term is looked at again).
+    void fill(std::span<Expression> moved_from, std::size_t literals);
 
     std::size_t size() const { return root_size() + chunk_len_ + slots_; }
     bool empty() const { return size() == 0; }

@@ -199,14 +199,22 @@ void release_rope(const RopeRef& t, detail::NodeRelease& r) {
 }  // namespace
 
 TermList::TermList(std::vector<Expression> v) {
-    for (const auto& e : v) literals_ += literal_flag(e);
+    std::size_t literals = 0;
+    for (const auto& e : v) literals += literal_flag(e);
+    fill(v, literals);
+}
+
+void TermList::fill(std::span<Expression> v, std::size_t literals) {
+    literals_ = static_cast<std::uint32_t>(literals);
     const std::size_t n = v.size();
     if (n <= 2) {
         for (auto& e : v) slot_[slots_++] = std::move(e);
         return;
     }
     ChunkRef c = TermChunk::create(n);
-    for (auto& e : v) put(*c, std::move(e));
+    Expression* items = c->items();
+    for (std::size_t i = 0; i < n; ++i) new (items + i) Expression(std::move(v[i]));
+    c->size = static_cast<std::uint32_t>(n);
     root_ = leaf(std::move(c), 0, n);
 }
 
