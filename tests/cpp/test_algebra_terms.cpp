@@ -185,6 +185,14 @@ QL_TEST(algebra_new_add_op_and_new_mul_op) {
     QL_CHECK_EQ(describe(new_mul_op({I(0), v("x")}).terms), std::string("0 x"));
     QL_CHECK_EQ(describe(new_mul_op({v("x"), F(0.0)}).terms), std::string("f0 x"));
     QL_CHECK_EQ(describe(new_mul_op({v("x"), I(2), I(0)}).terms), std::string("0 x"));
+    // Longer lists: the coefficient first, the constant last, and the lists count their literals.
+    QL_CHECK_EQ(describe(new_mul_op({v("x"), I(2), v("y"), v("z")}).terms), std::string("2 x y z"));
+    QL_CHECK_EQ(describe(new_mul_op({I(1), v("x"), v("y"), v("z")}).terms), std::string("x y z"));
+    QL_CHECK_EQ(describe(new_add_op({v("x"), I(2), v("y"), v("z"), I(-2)}).terms), std::string("x y z"));
+    QL_CHECK_EQ(new_add_op({I(1), v("x"), I(2), v("y")}).terms.literal_count(), 1u);
+    QL_CHECK_EQ(new_add_op({v("x"), v("y"), v("z")}).terms.literal_count(), 0u);
+    QL_CHECK_EQ(new_mul_op({v("x"), I(0), v("y"), v("z")}).terms.literal_count(), 1u);
+    QL_CHECK_EQ(new_mul_op({v("x"), I(3)}).terms.literal_count(), 1u);
 }
 
 QL_TEST(algebra_operators_on_unconventional_lists) {

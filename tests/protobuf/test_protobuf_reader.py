@@ -430,3 +430,89 @@ def test_protobuf_reader_deep_chain_in_small_thread(pb, n):
         )
 
     run_in_small_stack(work)
+
+
+# ---- messages sent in several occurrences ---------------------------------------------------------------
+
+
+def _ld(number, payload):
+    """A length-delimited field of any length."""
+    out, n = bytearray([number << 3 | 2]), len(payload)
+    while n >= 0x80:
+        out.append(n & 0x7F | 0x80)
+        n >>= 7
+    return bytes(out) + bytes([n]) + payload
+
+
+def _pieces(table):
+    """An Expr or ForallList as two occurrences: the nodes split between them, the indices (if any) in
+    the second, and (if the root id is not 0) a wrong root id in the first that the second overrides."""
+    nodes, k = list(table.expr_nodes), len(table.expr_nodes) // 2
+    first, second = type(table)(), type(table)()
+    first.expr_nodes.extend(nodes[:k])
+    second.expr_nodes.extend(nodes[k:])
+    if hasattr(table, "indices"):
+        second.indices.extend(table.indices)
+    elif table.root_id:
+        first.root_id, second.root_id = len(nodes) + 7, table.root_id
+    return [first.SerializeToString(), second.SerializeToString()]
+
+
+def _split(message, path):
+    """The bytes of `message` with the singular message field at `path` sent in occurrences."""
+    head, rest = path[0], path[1:]
+    outer = type(message)()
+    outer.CopyFrom(message)
+    outer.ClearField(head)
+    inner = getattr(message, head)
+    pieces = [_split(inner, rest)] if rest else _pieces(inner)
+    number = message.DESCRIPTOR.fields_by_name[head].number
+    return outer.SerializeToString() + b"".join(_ld(number, p) for p in pieces)
+
+
+def _problem(objective):
+    p = ql.Problem("p")
+    p += objective
+    return p
+
+
+@pytest.mark.parametrize(
+    "make, path",
+    [
+        (lambda N, c, x, y, i, j: ql.sum(i, c[i] * x[i]) + N, ["expr"]),
+        (lambda N, c, x, y, i, j: (N < 1) | (N > 2), ["expr"]),
+        (lambda N, c, x, y, i, j: ql.Constraint("each", x[i] + y[i] >= c[i], forall=[(i, i > 0)]), ["constraint", "left"]),
+        (lambda N, c, x, y, i, j: ql.Constraint("each", x[i] + y[i] >= c[i], forall=[(i, i > 0)]), ["constraint", "right"]),
+        (lambda N, c, x, y, i, j: ql.Constraint("each", x[i] + y[i] >= c[i], forall=[(i, i > 0)]),
+         ["constraint", "forall_list"]),
+        (lambda N, c, x, y, i, j: ql.CustomPenaltyTerm("pen", x[i] * x[j], forall=[i, (j, j != i)]),
+         ["custom_penalty_term", "term"]),
+        (lambda N, c, x, y, i, j: ql.CustomPenaltyTerm("pen", x[i] * x[j], forall=[i, (j, j != i)]),
+         ["custom_penalty_term", "forall_list"]),
+        (lambda N, c, x, y, i, j: _problem(ql.sum(i, c[i] * x[i])), ["problem", "objective_function"]),
+    ],
+)
+def test_protobuf_reader_merged_occurrences(pb, model, make, path):
+    # A singular message field that occurs more than once is one merged message: its node tables are
+    # joined in order and its last root id wins.
+    obj = make(*model)
+    whole = ql.to_protobuf(obj)
+    header = pb.Header()
+    header.ParseFromString(whole)
+    split = _split(header, path)
+    assert split != whole
+    back = ql.from_protobuf(split)
+    assert type(back) is type(obj)
+    assert back._repr_latex_() == obj._repr_latex_()
+
+
+def test_protobuf_reader_replaced_body_keeps_last_occurrences(pb, n):
+    # Another member of the body replaces the one before; the same member again merges anew.
+    a = pb.Expr(root_id=0, expr_nodes=[n.ph("a")]).SerializeToString()
+    b = pb.Expr(root_id=0, expr_nodes=[n.ph("b")]).SerializeToString()
+    c = pb.Expr(root_id=1, expr_nodes=[n.ph("c")]).SerializeToString()
+    d = pb.Expr(expr_nodes=[n.ph("d")]).SerializeToString()
+    constraint = pb.Constraint(sense=1).SerializeToString()
+    raw = b"\x10\x01" + _ld(6, a) + _ld(6, b) + _ld(4, constraint) + _ld(6, c) + _ld(6, d)
+    assert str(ql.from_protobuf(raw)) == "d"
+    assert str(ql.from_protobuf(b"\x10\x01" + _ld(6, a) + _ld(6, b))) == "a"

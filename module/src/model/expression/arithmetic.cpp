@@ -185,73 +185,57 @@ void apply_coefficient(CommutativeOp& op, NumericValue v) {
 
 namespace {
 
-// A list of the literal `constant` (when `with_constant`) and the terms that are not literals; the
-// constant goes first or last. Up to two terms stay in the list's own slots.
-TermList folded_terms(std::span<Expression> terms, std::size_t literals, bool with_constant, NumericValue constant,
-                      bool constant_first) {
-    if (terms.size() - literals + (with_constant ? 1 : 0) <= 2) {
-        TermList out;
-        if (with_constant && constant_first) out.push_back(number_lit(constant));
-        for (auto& t : terms) {
-            if (literals == 0 || !literal_of(t)) out.push_back(std::move(t));
-        }
-        if (with_constant && !constant_first) out.push_back(number_lit(constant));
-        return out;
-    }
-    std::vector<Expression> kept;
-    kept.reserve(terms.size() - literals + 1);
-    if (with_constant && constant_first) kept.push_back(number_lit(constant));
-    for (auto& t : terms) {
-        if (literals == 0 || !literal_of(t)) kept.push_back(std::move(t));  // no second look at each term
-    }
-    if (with_constant && !constant_first) kept.push_back(number_lit(constant));
-    return TermList(std::move(kept));
-}
-
-// The literal terms folded with `op` from `c`; `literals` counts them.
-NumericValue fold_literals(std::span<const Expression> terms, NumericValue c,
-                           NumericValue (*op)(NumericValue, NumericValue), std::size_t& literals) {
-    literals = 0;
+// Fills the empty list with the terms, moved from `terms`, their number literals folded into one
+// constant: a sum's constant goes last unless it is zero, a product's coefficient first unless it is
+// one (a zero coefficient is kept: dropping it would turn a product that is zero into the product of
+// its other factors). Each term is looked at once; without literals the terms go in as they are.
+void fill_folded(CommutativeOpKind kind, std::span<Expression> terms, TermList& out) {
+    const bool sum = kind == CommutativeOpKind::Add;
+    std::size_t literals = 0;
+    NumericValue c = NumericValue::integer(sum ? 0 : 1);
     for (const auto& t : terms) {
         if (const NumericValue* n = literal_of(t)) {
-            c = op(c, *n);
+            c = sum ? add_numeric_value(c, *n) : mul_numeric_value(c, *n);
             ++literals;
         }
     }
-    return c;
+    if (literals == 0) {
+        out.fill(terms, 0);
+        return;
+    }
+    const bool with_constant = !eq_numeric_value(c, NumericValue::integer(sum ? 0 : 1));
+    const std::size_t kept_count = terms.size() - literals + (with_constant ? 1 : 0);
+    Expression few[2];
+    std::vector<Expression> many;
+    std::span<Expression> kept;
+    if (kept_count <= 2) {
+        kept = std::span<Expression>(few, kept_count);
+    } else {
+        many.resize(kept_count);
+        kept = many;
+    }
+    std::size_t k = 0;
+    if (with_constant && !sum) kept[k++] = number_lit(c);
+    for (auto& t : terms) {
+        if (!literal_of(t)) kept[k++] = std::move(t);
+    }
+    if (with_constant && sum) kept[k++] = number_lit(c);
+    out.fill(kept, with_constant ? 1 : 0);
+}
+
+CommutativeOp folded_op(CommutativeOpKind kind, std::span<Expression> terms) {
+    CommutativeOp op;
+    op.kind = kind;
+    fill_folded(kind, terms, op.terms);
+    return op;
 }
 
 }  // namespace
 
-CommutativeOp new_add_op_of(std::span<Expression> terms) {
-    std::size_t literals = 0;
-    const NumericValue c = fold_literals(terms, NumericValue::integer(0), &add_numeric_value, literals);
-    const bool with_constant = !eq_numeric_value(c, NumericValue::integer(0));
-    return CommutativeOp{folded_terms(terms, literals, with_constant, c, false), std::nullopt, CommutativeOpKind::Add};
-}
-
-CommutativeOp new_mul_op_of(std::span<Expression> terms) {
-    std::size_t literals = 0;
-    const NumericValue c = fold_literals(terms, NumericValue::integer(1), &mul_numeric_value, literals);
-    // A coefficient of one is left out. A zero coefficient is kept: dropping it would turn a product
-    // that is zero into the product of its other factors.
-    const bool with_coefficient = !eq_numeric_value(c, NumericValue::integer(1));
-    return CommutativeOp{folded_terms(terms, literals, with_coefficient, c, true), std::nullopt, CommutativeOpKind::Mul};
-}
-
-// Without literals the list is the vector itself, taken over rather than copied.
-CommutativeOp new_add_op(std::vector<Expression> terms) {
-    std::size_t literals = 0;
-    fold_literals(terms, NumericValue::integer(0), &add_numeric_value, literals);
-    if (literals == 0) return CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Add};
-    return new_add_op_of(terms);
-}
-CommutativeOp new_mul_op(std::vector<Expression> terms) {
-    std::size_t literals = 0;
-    fold_literals(terms, NumericValue::integer(1), &mul_numeric_value, literals);
-    if (literals == 0) return CommutativeOp{TermList(std::move(terms)), std::nullopt, CommutativeOpKind::Mul};
-    return new_mul_op_of(terms);
-}
+CommutativeOp new_add_op_of(std::span<Expression> terms) { return folded_op(CommutativeOpKind::Add, terms); }
+CommutativeOp new_mul_op_of(std::span<Expression> terms) { return folded_op(CommutativeOpKind::Mul, terms); }
+CommutativeOp new_add_op(std::vector<Expression> terms) { return folded_op(CommutativeOpKind::Add, terms); }
+CommutativeOp new_mul_op(std::vector<Expression> terms) { return folded_op(CommutativeOpKind::Mul, terms); }
 
 // ---- operators ------------------------------------------------------------------------------------
 

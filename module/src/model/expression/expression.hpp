@@ -83,6 +83,8 @@ public:
         p_ = nullptr;
     }
     void swap(CountedPtr& o) noexcept { std::swap(p_, o.p_); }
+    // Gives up this owner's reference without counting it down: the caller now holds it.
+    T* detach() noexcept { return std::exchange(p_, nullptr); }
     T* get() const { return p_; }
     T& operator*() const { return *p_; }
     T* operator->() const { return p_; }
@@ -120,6 +122,8 @@ public:
     bool is_number() const { return variant() == NumberLit; }
     // Structural hash, computed once per node and cached in it.
     std::uint64_t hash() const;
+    // Empties the handle, handing its reference to the caller (the release walk of dead nodes).
+    const ExprNode* detach_node() noexcept { return node_.detach(); }
 
 private:
     CountedPtr<const ExprNode> node_;
@@ -142,6 +146,7 @@ public:
     template <class Record>
     const Record& get() const;
     std::uint64_t hash() const;
+    const CondNode* detach_node() noexcept { return node_.detach(); }
 
 private:
     CountedPtr<const CondNode> node_;
@@ -172,6 +177,8 @@ private:
 };
 
 namespace detail {
+
+class NodeRelease;
 
 // The count of owners of a piece of a term list; a plain integer, like the nodes' own counts.
 struct TermShared {
@@ -244,6 +251,9 @@ public:
     TermList() = default;
     TermList(std::vector<Expression> v);
     TermList(std::initializer_list<Expression> v) : TermList(std::vector<Expression>(v)) {}
+    // This list empty: takes the terms, moved from where they are held, of which `literals` are
+    // number literals (the caller counted them: no term is looked at again).
+    void fill(std::span<Expression> moved_from, std::size_t literals);
 
     std::size_t size() const { return root_size() + chunk_len_ + slots_; }
     bool empty() const { return size() == 0; }
@@ -299,8 +309,10 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 
-    // Moves the children out when this list is their last owner (used by iterative destruction).
-    void release_into(std::vector<Expression>& out);
+    // Hands every term this list owns alone (directly or through pieces no other list shares) to
+    // the release walk, leaving pieces that release nothing more.
+    // (Defined with the release walk, in node_release.hpp.)
+    void release_terms(detail::NodeRelease& r);
     // Whether releasing this list would release any term (some piece or term has no other owner).
     bool owns_a_term_alone() const;
 
@@ -311,6 +323,7 @@ private:
     void push_back_past_slots(Expression e);
     void append_to_chunk(Expression e);  // in place when this list's prefix ends the chunk
     void settle();  // moves the chunk prefix and the slots into the tree, for edits inside the list
+    void release_pieces(detail::NodeRelease& r);  // the terms in the tree and the chunk
 
     detail::TermRef<detail::TermRope> root_;
     detail::TermRef<detail::TermChunk> chunk_;
@@ -637,8 +650,8 @@ struct CondNode {
     CondNode(CondVariant x, bool own) : own_memory(own), v(std::move(x)) {}
     CondNode(const CondNode&) = delete;
     CondNode& operator=(const CondNode&) = delete;
-    ~CondNode();  // releases deep subtrees iteratively, never by deep recursion
-    static void destroy(const CondNode* n);  // by the last owner
+    // By the last owner: releases deep subtrees iteratively, never by deep recursion.
+    static void destroy(const CondNode* n);
 
     ConditionalExpr::Variant index() const { return static_cast<ConditionalExpr::Variant>(v.index()); }
     template <class Record>
@@ -649,6 +662,8 @@ struct CondNode {
     decltype(auto) visit(F&& f) const { return std::visit(std::forward<F>(f), v); }
 
 private:
+    friend class detail::NodeRelease;
+    ~CondNode() = default;
     CondVariant v;
 };
 

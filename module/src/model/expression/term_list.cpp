@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "model/expression/expression.hpp"
+#include "model/expression/node_release.hpp"
 
 namespace quenlith::model {
 
@@ -177,34 +178,43 @@ RopeRef single(Expression e) {
     return leaf(std::move(c), 0, 1);
 }
 
-void move_out(TermChunk& c, std::vector<Expression>& out) {
+// Every term of a chunk that the list owns alone: the chunk holds them all, whatever slice of it the
+// list sees.
+void release_chunk(TermChunk& c, detail::NodeRelease& r) {
     Expression* items = c.items();
-    for (std::size_t i = 0; i < c.size; ++i) {
-        if (!items[i].empty()) out.push_back(std::move(items[i]));
-    }
+    for (std::size_t i = 0; i < c.size; ++i) r.handle(items[i]);
 }
 
-void release_rope(const RopeRef& t, std::vector<Expression>& out) {
+// The tree is balanced: the walk recurses only as deep as its height.
+void release_rope(const RopeRef& t, detail::NodeRelease& r) {
     if (!t || !t.unique()) return;
     if (t->height == 0) {
-        if (t->leaf.chunk.unique()) move_out(*t->leaf.chunk, out);
+        if (t->leaf.chunk.unique()) release_chunk(*t->leaf.chunk, r);
         return;
     }
-    release_rope(t->inner.left, out);
-    release_rope(t->inner.right, out);
+    release_rope(t->inner.left, r);
+    release_rope(t->inner.right, r);
 }
 
 }  // namespace
 
 TermList::TermList(std::vector<Expression> v) {
-    for (const auto& e : v) literals_ += literal_flag(e);
+    std::size_t literals = 0;
+    for (const auto& e : v) literals += literal_flag(e);
+    fill(v, literals);
+}
+
+void TermList::fill(std::span<Expression> v, std::size_t literals) {
+    literals_ = static_cast<std::uint32_t>(literals);
     const std::size_t n = v.size();
     if (n <= 2) {
         for (auto& e : v) slot_[slots_++] = std::move(e);
         return;
     }
     ChunkRef c = TermChunk::create(n);
-    for (auto& e : v) put(*c, std::move(e));
+    Expression* items = c->items();
+    for (std::size_t i = 0; i < n; ++i) new (items + i) Expression(std::move(v[i]));
+    c->size = static_cast<std::uint32_t>(n);
     root_ = leaf(std::move(c), 0, n);
 }
 
@@ -408,15 +418,9 @@ bool TermList::owns_a_term_alone() const {
     return false;
 }
 
-void TermList::release_into(std::vector<Expression>& out) {
-    release_rope(root_, out);
-    if (chunk_ && chunk_.unique()) move_out(*chunk_, out);
-    for (std::uint8_t k = 0; k < slots_; ++k) out.push_back(std::move(slot_[k]));
-    root_.reset();
-    chunk_.reset();
-    chunk_len_ = 0;
-    slots_ = 0;
-    literals_ = 0;
+void TermList::release_pieces(detail::NodeRelease& r) {
+    release_rope(root_, r);
+    if (chunk_ && chunk_.unique()) release_chunk(*chunk_, r);
 }
 
 }  // namespace quenlith::model

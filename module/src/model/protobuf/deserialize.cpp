@@ -257,8 +257,8 @@ IndexView read_index(const Spans& s) {
 // no result and copies no error on the way up, and a shared node is handed out by reference.
 class NodeDecoder {
 public:
-    explicit NodeDecoder(std::vector<std::string_view> nodes)
-        : nodes_(std::move(nodes)), expressions_(nodes_.size()), in_progress_(nodes_.size(), 0) {}
+    explicit NodeDecoder(std::span<const std::string_view> nodes)
+        : nodes_(nodes), expressions_(nodes_.size()), in_progress_(nodes_.size(), 0) {}
     NodeDecoder(const NodeDecoder&) = delete;
     NodeDecoder& operator=(const NodeDecoder&) = delete;
     // The cache holds a reference to every node rebuilt; releasing them touches every node once, so
@@ -772,7 +772,7 @@ private:
         }
     }
 
-    std::vector<std::string_view> nodes_;
+    std::span<const std::string_view> nodes_;
     // Each node is rebuilt once in each of the forms below; later references share the result.
     // Decision variables and subscripts are rebuilt only by these.
     std::vector<Expression> expressions_;
@@ -793,46 +793,49 @@ private:
 
 // ---- messages above the nodes ---------------------------------------------------------------------
 
-struct ExprView {
-    std::uint64_t root_id = 0;
-    std::vector<std::string_view> nodes;
+// The node table of an Expr or ForallList message and the root id of an Expr, from the tables that the
+// validation pass recorded. A merged message's table is the concatenation of its occurrences' tables,
+// in order, and its last root id wins.
+class TableView {
+public:
+    TableView(const NodeTables& tables, const Spans& message) {
+        for (std::size_t i = 0; i < message.size(); ++i) {
+            NodeTables::Table t = tables.find(message[i]);
+            if (t.root_id) root_id_ = *t.root_id;
+            if (message.size() == 1) {
+                nodes_ = t.nodes;
+            } else {
+                merged_.insert(merged_.end(), t.nodes.begin(), t.nodes.end());
+                nodes_ = merged_;
+            }
+        }
+    }
+    TableView(const TableView&) = delete;
+    TableView& operator=(const TableView&) = delete;
+
+    std::uint64_t root_id() const { return root_id_; }
+    std::span<const std::string_view> nodes() const { return nodes_; }
+
+private:
+    std::uint64_t root_id_ = 0;
+    std::span<const std::string_view> nodes_;
+    std::vector<std::string_view> merged_;  // a merged message's own table
 };
 
-// The number of occurrences of a field: tables are counted before they are read, so that their
-// vectors are allocated once.
-std::size_t count_fields(const Spans& s, std::uint32_t field, WireType type) {
-    std::size_t n = 0;
-    for_each_field(s, [&](const Field& f) { n += f.number == field && f.type == type; });
-    return n;
+Result<Expression> decode_expr(const NodeTables& tables, const Spans& message) {
+    TableView e(tables, message);
+    NodeDecoder decoder(e.nodes());
+    if (!decoder.known(e.root_id())) return decode_error(text::root_id);
+    return decoder.expression(e.root_id());
 }
 
-ExprView read_expr(const Spans& s) {
-    ExprView out;
-    out.nodes.reserve(count_fields(s, expr::expr_nodes, WireType::Length));
-    for_each_field(s, [&](const Field& f) {
-        if (f.number == expr::root_id && f.type == WireType::Varint) out.root_id = f.varint;
-        if (f.number == expr::expr_nodes && f.type == WireType::Length) out.nodes.push_back(f.bytes);
-    });
-    return out;
-}
-
-Result<Expression> decode_expr(const Spans& message) {
-    ExprView e = read_expr(message);
-    NodeDecoder decoder(std::move(e.nodes));
-    if (!decoder.known(e.root_id)) return decode_error(text::root_id);
-    return decoder.expression(e.root_id);
-}
-
-Result<ForallList> decode_forall_list(const Spans& message) {
+Result<ForallList> decode_forall_list(const NodeTables& tables, const Spans& message) {
     std::vector<Spans> indices;
-    std::vector<std::string_view> nodes;
-    nodes.reserve(count_fields(message, forall_list::expr_nodes, WireType::Length));
     for_each_field(message, [&](const Field& f) {
-        if (f.type != WireType::Length) return;
-        if (f.number == forall_list::indices) indices.emplace_back(f.bytes);
-        if (f.number == forall_list::expr_nodes) nodes.push_back(f.bytes);
+        if (f.type == WireType::Length && f.number == forall_list::indices) indices.emplace_back(f.bytes);
     });
-    NodeDecoder decoder(std::move(nodes));
+    TableView table(tables, message);
+    NodeDecoder decoder(table.nodes());
     ForallList items;
     for (const Spans& index : indices) {
         QL_TRY_ASSIGN(auto item, decoder.index_item(index));
@@ -841,34 +844,34 @@ Result<ForallList> decode_forall_list(const Spans& message) {
     return new_forall_list(std::move(items));
 }
 
-Result<ForallList> decode_optional_forall(const Spans& body, std::uint32_t field) {
+Result<ForallList> decode_optional_forall(const NodeTables& tables, const Spans& body, std::uint32_t field) {
     std::optional<Spans> forall = read_message(body, field);
     if (!forall) return ForallList{};
-    return decode_forall_list(*forall);
+    return decode_forall_list(tables, *forall);
 }
 
-Result<Constraint> decode_constraint(const Spans& body) {
+Result<Constraint> decode_constraint(const NodeTables& tables, const Spans& body) {
     std::uint32_t sense = enum_value(read_scalars(body, constraint::sense)[constraint::sense]);
     if (sense < constraint::sense_offset ||
         sense > static_cast<std::uint32_t>(ConstraintSense::GreaterThanEqual) + constraint::sense_offset)
         return decode_error(text::constraint_sense);
     std::optional<Spans> left_message = read_message(body, constraint::left);
     if (!left_message) return decode_error(text::no_left);
-    QL_TRY_ASSIGN(auto left, decode_expr(*left_message));
+    QL_TRY_ASSIGN(auto left, decode_expr(tables, *left_message));
     std::optional<Spans> right_message = read_message(body, constraint::right);
     if (!right_message) return decode_error(text::no_right);
-    QL_TRY_ASSIGN(auto right, decode_expr(*right_message));
-    QL_TRY_ASSIGN(auto forall, decode_optional_forall(body, constraint::forall_list));
+    QL_TRY_ASSIGN(auto right, decode_expr(tables, *right_message));
+    QL_TRY_ASSIGN(auto forall, decode_optional_forall(tables, body, constraint::forall_list));
     return build_constraint(read_string(body, constraint::name),
                             static_cast<ConstraintSense>(sense - constraint::sense_offset), std::move(left),
                             std::move(right), std::move(forall));
 }
 
-Result<CustomPenaltyTerm> decode_custom_penalty_term(const Spans& body) {
+Result<CustomPenaltyTerm> decode_custom_penalty_term(const NodeTables& tables, const Spans& body) {
     std::optional<Spans> term_message = read_message(body, custom_penalty_term::term);
     if (!term_message) return decode_error(text::no_term);
-    QL_TRY_ASSIGN(auto term, decode_expr(*term_message));
-    QL_TRY_ASSIGN(auto forall, decode_optional_forall(body, custom_penalty_term::forall_list));
+    QL_TRY_ASSIGN(auto term, decode_expr(tables, *term_message));
+    QL_TRY_ASSIGN(auto forall, decode_optional_forall(tables, body, custom_penalty_term::forall_list));
     return build_custom_penalty_term(read_string(body, custom_penalty_term::name), std::move(term), std::move(forall));
 }
 
@@ -885,23 +888,23 @@ std::map<std::string, Spans> read_map(const Spans& body, std::uint32_t field) {
     return out;
 }
 
-Result<Problem> decode_problem(const Spans& body) {
+Result<Problem> decode_problem(const NodeTables& tables, const Spans& body) {
     std::uint32_t sense = enum_value(read_scalars(body, problem::sense)[problem::sense]);
     if (sense != problem::sense_minimize && sense != problem::sense_maximize) return decode_error(text::problem_sense);
     std::optional<Spans> objective_message = read_message(body, problem::objective_function);
     if (!objective_message) return decode_error(text::objective);
-    QL_TRY_ASSIGN(auto objective, decode_expr(*objective_message));
+    QL_TRY_ASSIGN(auto objective, decode_expr(tables, *objective_message));
     Problem p;
     p.name = read_string(body, problem::name);
     p.objective = std::move(objective);
     p.sense = sense == problem::sense_minimize ? ProblemSense::Minimize : ProblemSense::Maximize;
     // The constraints keep the keys of the map; each keeps the name of its own message.
     for (const auto& [key, value] : read_map(body, problem::constraints)) {
-        QL_TRY_ASSIGN(auto c, decode_constraint(value));
+        QL_TRY_ASSIGN(auto c, decode_constraint(tables, value));
         p.constraints.emplace(key, std::move(c));
     }
     for (const auto& [key, value] : read_map(body, problem::custom_penalty_terms)) {
-        QL_TRY_ASSIGN(auto t, decode_custom_penalty_term(value));
+        QL_TRY_ASSIGN(auto t, decode_custom_penalty_term(tables, value));
         p.custom_penalty_terms.emplace(key, std::move(t));
     }
     return p;
@@ -910,13 +913,13 @@ Result<Problem> decode_problem(const Spans& body) {
 // An Expr body is an expression or, failing that, a condition; only the condition's error is reported,
 // unless the expression ran past the depth limit: that says nothing against the message, and the
 // condition's refusal of an expression node would hide why a deep expression cannot be read.
-Result<DecodedObject> decode_expr_body(const Spans& body) {
-    ExprView e = read_expr(body);
-    NodeDecoder decoder(std::move(e.nodes));
-    if (!decoder.known(e.root_id)) return decode_error(text::root_id);
-    auto expression = decoder.expression(e.root_id);
+Result<DecodedObject> decode_expr_body(const NodeTables& tables, const Spans& body) {
+    TableView e(tables, body);
+    NodeDecoder decoder(e.nodes());
+    if (!decoder.known(e.root_id())) return decode_error(text::root_id);
+    auto expression = decoder.expression(e.root_id());
     if (expression.ok()) return DecodedObject(std::move(expression).value());
-    auto condition = decoder.condition(e.root_id);
+    auto condition = decoder.condition(e.root_id());
     if (condition.ok()) return DecodedObject(std::move(condition).value());
     if (expression.error().message == text::too_deep) return expression.error();
     return condition.error();
@@ -925,7 +928,8 @@ Result<DecodedObject> decode_expr_body(const Spans& body) {
 }  // namespace
 
 Result<DecodedObject> deserialize(std::string_view bytes) {
-    if (!validate_header(bytes)) return decode_error(text::invalid_buffer);
+    NodeTables tables;
+    if (!validate_header(bytes, tables)) return decode_error(text::invalid_buffer);
     std::uint64_t version = 0;
     std::uint32_t member = 0;
     Spans body;
@@ -952,10 +956,10 @@ Result<DecodedObject> deserialize(std::string_view bytes) {
         return DecodedObject(std::move(r).value());
     };
     switch (member) {
-    case header::problem: return wrap(decode_problem(body));
-    case header::constraint: return wrap(decode_constraint(body));
-    case header::custom_penalty_term: return wrap(decode_custom_penalty_term(body));
-    case header::expr: return decode_expr_body(body);
+    case header::problem: return wrap(decode_problem(tables, body));
+    case header::constraint: return wrap(decode_constraint(tables, body));
+    case header::custom_penalty_term: return wrap(decode_custom_penalty_term(tables, body));
+    case header::expr: return decode_expr_body(tables, body);
     default: return decode_error(text::no_body);
     }
 }

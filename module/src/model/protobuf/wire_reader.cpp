@@ -1,106 +1,70 @@
 #include "model/protobuf/wire_reader.hpp"
 
-#include <array>
-#include <initializer_list>
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <functional>
 
 namespace quenlith::model::protobuf {
 
 namespace {
 
-// ---- the schema as the validator sees it ------------------------------------------------------------
-
-enum class Kind : std::uint8_t { Varint, String, Message, RepeatedUint64 };
-
-struct MessageDesc;
-
-struct FieldDesc {
-    std::uint32_t number = 0;  // 0: no such field
-    Kind kind = Kind::Varint;
-    const MessageDesc* message = nullptr;
-};
-
-// The schema's field numbers are all small: a message's fields are found by number in a table.
-constexpr std::uint32_t kMaxFieldNumber = 15;
-
-struct MessageDesc {
-    std::array<FieldDesc, kMaxFieldNumber + 1> by_number{};  // number 0: no such field
-    constexpr MessageDesc(std::initializer_list<FieldDesc> fields) {
-        for (const FieldDesc& f : fields) by_number[f.number] = f;
-    }
-    const FieldDesc* find(std::uint32_t number) const {
-        if (number > kMaxFieldNumber || by_number[number].number == 0) return nullptr;
-        return &by_number[number];
-    }
-};
-
-extern const MessageDesc kHeader, kProblem, kConstraint, kPenalty, kConstraintEntry, kPenaltyEntry, kExpr,
-    kForallList, kIndex, kExprNode, kNumberLit, kPlaceholder, kDecisionVar, kBound, kArrayLength, kUnaryOp,
-    kBinaryOp, kCommutativeOp, kElement, kRange, kSubscript, kReductionOp;
-
-constexpr Kind V = Kind::Varint, S = Kind::String, M = Kind::Message, R = Kind::RepeatedUint64;
-
-const MessageDesc kHeader{{header::id, S}, {header::version, V}, {header::problem, M, &kProblem},
-                           {header::constraint, M, &kConstraint}, {header::custom_penalty_term, M, &kPenalty},
-                           {header::expr, M, &kExpr}};
-const MessageDesc kProblem{{problem::id, S}, {problem::name, S}, {problem::sense, V},
-                            {problem::objective_function, M, &kExpr}, {problem::constraints, M, &kConstraintEntry},
-                            {problem::custom_penalty_terms, M, &kPenaltyEntry}};
-const MessageDesc kConstraintEntry{{map_entry::key, S}, {map_entry::value, M, &kConstraint}};
-const MessageDesc kPenaltyEntry{{map_entry::key, S}, {map_entry::value, M, &kPenalty}};
-const MessageDesc kConstraint{{constraint::id, S}, {constraint::name, S}, {constraint::sense, V},
-                               {constraint::left, M, &kExpr}, {constraint::right, M, &kExpr},
-                               {constraint::forall_list, M, &kForallList}};
-const MessageDesc kPenalty{{custom_penalty_term::id, S}, {custom_penalty_term::name, S},
-                            {custom_penalty_term::term, M, &kExpr},
-                            {custom_penalty_term::forall_list, M, &kForallList}};
-const MessageDesc kExpr{{expr::id, S}, {expr::root_id, V}, {expr::expr_nodes, M, &kExprNode}};
-const MessageDesc kForallList{{forall_list::indices, M, &kIndex}, {forall_list::expr_nodes, M, &kExprNode}};
-const MessageDesc kIndex{{index::element_id, V}, {index::condition_id, V}};
-const MessageDesc kExprNode{{expr_node::number_lit, M, &kNumberLit}, {expr_node::placeholder, M, &kPlaceholder},
-                             {expr_node::decision_var, M, &kDecisionVar}, {expr_node::array_length, M, &kArrayLength},
-                             {expr_node::unary_op, M, &kUnaryOp}, {expr_node::binary_op, M, &kBinaryOp},
-                             {expr_node::commutative_op, M, &kCommutativeOp}, {expr_node::element, M, &kElement},
-                             {expr_node::subscript, M, &kSubscript}, {expr_node::reduction_op, M, &kReductionOp}};
-const MessageDesc kNumberLit{{number_lit::type, V}, {number_lit::value, V}};
-const MessageDesc kPlaceholder{{placeholder::name, S}, {placeholder::ndim, V}};
-const MessageDesc kDecisionVar{{decision_var::type, V}, {decision_var::name, S}, {decision_var::shape_ids, R},
-                                {decision_var::lower_bound, M, &kBound}, {decision_var::upper_bound, M, &kBound}};
-const MessageDesc kBound{{bound::type, V}, {bound::bound_id, V}};
-const MessageDesc kArrayLength{{array_length::type, V}, {array_length::array_id, V}, {array_length::axis, V}};
-const MessageDesc kUnaryOp{{unary_op::kind, V}, {unary_op::operand_id, V}};
-const MessageDesc kBinaryOp{{binary_op::kind, V}, {binary_op::left_id, V}, {binary_op::right_id, V}};
-const MessageDesc kCommutativeOp{{commutative_op::kind, V}, {commutative_op::term_ids, R}};
-const MessageDesc kElement{{element::name, S}, {element::ndim, V}, {element::bound, M, &kBound},
-                            {element::range, M, &kRange}};
-const MessageDesc kRange{{range::start_id, V}, {range::end_id, V}};
-const MessageDesc kSubscript{{subscript::ndim, V}, {subscript::type, V}, {subscript::variable_id, V},
-                              {subscript::subscript_ids, R}};
-const MessageDesc kReductionOp{{reduction_op::kind, V}, {reduction_op::index, M, &kIndex},
-                                {reduction_op::operand_id, V}};
-
 // Messages and skipped groups may nest this deep at most.
 constexpr int kMaxNesting = 100;
 
 // ---- low-level reading ----------------------------------------------------------------------------
+// Each reader has an inline path for the common case and an out-of-line one for the rest.
 
-// A varint of at most ten bytes that fits 64 bits.
-bool read_varint(const char*& p, const char* end, std::uint64_t& out) {
-    if (p != end && static_cast<std::uint8_t>(*p) < 0x80) {  // the common one-byte varint
+// A varint of at most ten bytes that fits 64 bits (the tenth byte holds only the 64th bit): where the
+// bytes after it begin (null if malformed) and its value. Out of line, the callers' positions stay
+// in registers: nothing takes their address.
+struct Varint {
+    const char* next;
+    std::uint64_t value;
+};
+
+[[gnu::noinline]] Varint read_long_varint(const char* p, const char* end) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (p == end) return {nullptr, 0};
+        auto b = static_cast<std::uint8_t>(*p++);
+        if (i == 9 && b > 1) return {nullptr, 0};
+        v |= std::uint64_t{b & 0x7Fu} << (7 * i);
+        if (!(b & 0x80)) return {p, v};
+    }
+    return {nullptr, 0};
+}
+
+[[gnu::always_inline]] inline bool read_varint(const char*& p, const char* end, std::uint64_t& out) {
+    if (p != end && static_cast<std::uint8_t>(*p) < 0x80) {
         out = static_cast<std::uint8_t>(*p++);
         return true;
     }
-    std::uint64_t v = 0;
-    for (int i = 0; i < 10; ++i) {
-        if (p == end) return false;
-        auto b = static_cast<std::uint8_t>(*p++);
-        if (i == 9 && b > 1) return false;  // the tenth byte holds only the 64th bit
-        v |= std::uint64_t{b & 0x7Fu} << (7 * i);
-        if (!(b & 0x80)) {
-            out = v;
-            return true;
+    const Varint v = read_long_varint(p, end);
+    p = v.next;
+    out = v.value;
+    return v.next != nullptr;
+}
+
+// Skips a varint, with the same checks. `readable` is the end of the whole buffer: where it has eight
+// more bytes (even past the end of the current message), the varint's length is found by one load,
+// without a branch per byte.
+[[gnu::always_inline]] inline bool skip_varint(const char*& p, const char* end, const char* readable) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (readable - p >= 8) [[likely]] {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (const std::uint64_t last = ~word & 0x8080808080808080u) [[likely]] {
+                const auto n = static_cast<std::ptrdiff_t>(std::countr_zero(last) / 8 + 1);
+                if (n > end - p) return false;
+                p += n;
+                return true;
+            }
         }
     }
-    return false;
+    const Varint v = read_long_varint(p, end);
+    p = v.next;
+    return v.next != nullptr;
 }
 
 bool read_key(const char*& p, const char* end, std::uint32_t& field, WireType& type) {
@@ -114,7 +78,7 @@ bool read_key(const char*& p, const char* end, std::uint32_t& field, WireType& t
     return true;
 }
 
-bool read_length(const char*& p, const char* end, std::string_view& out) {
+[[gnu::always_inline]] inline bool read_length(const char*& p, const char* end, std::string_view& out) {
     std::uint64_t n = 0;
     if (!read_varint(p, end, n)) return false;
     if (n > static_cast<std::uint64_t>(end - p)) return false;
@@ -160,12 +124,11 @@ bool valid_utf8(std::string_view s) {
     return true;
 }
 
-bool valid_packed(std::string_view s) {
+bool valid_packed(std::string_view s, const char* readable) {
     const char* p = s.data();
     const char* end = p + s.size();
-    std::uint64_t v;
     while (p < end)
-        if (!read_varint(p, end, v)) return false;
+        if (!skip_varint(p, end, readable)) return false;
     return true;
 }
 
@@ -204,49 +167,212 @@ bool skip_field(const char*& p, const char* end, std::uint32_t field, WireType t
     return false;
 }
 
-bool validate(std::string_view bytes, const MessageDesc& desc, int depth) {
-    if (depth > kMaxNesting) return false;
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    while (p < end) {
-        std::uint32_t field;
-        WireType type;
-        if (!read_key(p, end, field, type)) return false;
-        const FieldDesc* known = desc.find(field);
-        if (!known) {
-            if (!skip_field(p, end, field, type, depth)) return false;
-            continue;
-        }
-        std::uint64_t v;
-        std::string_view s;
-        switch (known->kind) {
-        case Kind::Varint:
-            if (type != WireType::Varint || !read_varint(p, end, v)) return false;
-            break;
-        case Kind::String:
-            if (type != WireType::Length || !read_length(p, end, s) || !valid_utf8(s)) return false;
-            break;
-        case Kind::Message:
-            if (type != WireType::Length || !read_length(p, end, s) || !validate(s, *known->message, depth + 1))
-                return false;
-            break;
-        case Kind::RepeatedUint64:
-            if (type == WireType::Varint) {
-                if (!read_varint(p, end, v)) return false;
-            } else if (type == WireType::Length) {
-                if (!read_length(p, end, s) || !valid_packed(s)) return false;
-            } else {
-                return false;
-            }
-            break;
+// ---- the schema as the validator sees it ------------------------------------------------------------
+// One type per message shape, so that each message is checked by a loop of its own, with its fields
+// known to the compiler (the node messages, nearly all of the bytes, need no table look-ups).
+
+enum class Kind : std::uint8_t {
+    Varint,
+    String,
+    Message,
+    RepeatedUint64,
+    Nodes,   // the node table of an Expr or ForallList: ExprNode messages, recorded
+    RootId,  // an Expr's root id: a varint, recorded
+};
+
+template <std::uint32_t Number, Kind K, class Child = void>
+struct F {
+    static constexpr std::uint32_t number = Number;
+    static constexpr Kind kind = K;
+    using child = Child;
+};
+
+template <class... Fields>
+struct Msg {
+    // Bit n: field n is known (every field number of the schema is below 32).
+    static constexpr std::uint32_t known = ((std::uint32_t{1} << Fields::number) | ... | 0u);
+    static constexpr bool records = ((Fields::kind == Kind::Nodes) || ...);
+};
+
+constexpr Kind V = Kind::Varint, S = Kind::String, M = Kind::Message, R = Kind::RepeatedUint64;
+
+using IndexMsg = Msg<F<index::element_id, V>, F<index::condition_id, V>>;
+using NumberLitMsg = Msg<F<number_lit::type, V>, F<number_lit::value, V>>;
+using PlaceholderMsg = Msg<F<placeholder::name, S>, F<placeholder::ndim, V>>;
+using BoundMsg = Msg<F<bound::type, V>, F<bound::bound_id, V>>;
+using DecisionVarMsg = Msg<F<decision_var::type, V>, F<decision_var::name, S>, F<decision_var::shape_ids, R>,
+                           F<decision_var::lower_bound, M, BoundMsg>, F<decision_var::upper_bound, M, BoundMsg>>;
+using ArrayLengthMsg = Msg<F<array_length::type, V>, F<array_length::array_id, V>, F<array_length::axis, V>>;
+using UnaryOpMsg = Msg<F<unary_op::kind, V>, F<unary_op::operand_id, V>>;
+using BinaryOpMsg = Msg<F<binary_op::kind, V>, F<binary_op::left_id, V>, F<binary_op::right_id, V>>;
+using CommutativeOpMsg = Msg<F<commutative_op::kind, V>, F<commutative_op::term_ids, R>>;
+using RangeMsg = Msg<F<range::start_id, V>, F<range::end_id, V>>;
+using ElementMsg = Msg<F<element::name, S>, F<element::ndim, V>, F<element::bound, M, BoundMsg>,
+                       F<element::range, M, RangeMsg>>;
+using SubscriptMsg = Msg<F<subscript::ndim, V>, F<subscript::type, V>, F<subscript::variable_id, V>,
+                         F<subscript::subscript_ids, R>>;
+using ReductionOpMsg =
+    Msg<F<reduction_op::kind, V>, F<reduction_op::index, M, IndexMsg>, F<reduction_op::operand_id, V>>;
+using ExprNodeMsg =
+    Msg<F<expr_node::number_lit, M, NumberLitMsg>, F<expr_node::placeholder, M, PlaceholderMsg>,
+        F<expr_node::decision_var, M, DecisionVarMsg>, F<expr_node::array_length, M, ArrayLengthMsg>,
+        F<expr_node::unary_op, M, UnaryOpMsg>, F<expr_node::binary_op, M, BinaryOpMsg>,
+        F<expr_node::commutative_op, M, CommutativeOpMsg>, F<expr_node::element, M, ElementMsg>,
+        F<expr_node::subscript, M, SubscriptMsg>, F<expr_node::reduction_op, M, ReductionOpMsg>>;
+using ExprMsg = Msg<F<expr::id, S>, F<expr::root_id, Kind::RootId>, F<expr::expr_nodes, Kind::Nodes, ExprNodeMsg>>;
+using ForallListMsg = Msg<F<forall_list::indices, M, IndexMsg>, F<forall_list::expr_nodes, Kind::Nodes, ExprNodeMsg>>;
+using ConstraintMsg = Msg<F<constraint::id, S>, F<constraint::name, S>, F<constraint::sense, V>,
+                          F<constraint::left, M, ExprMsg>, F<constraint::right, M, ExprMsg>,
+                          F<constraint::forall_list, M, ForallListMsg>>;
+using PenaltyMsg = Msg<F<custom_penalty_term::id, S>, F<custom_penalty_term::name, S>,
+                       F<custom_penalty_term::term, M, ExprMsg>, F<custom_penalty_term::forall_list, M, ForallListMsg>>;
+using ConstraintEntryMsg = Msg<F<map_entry::key, S>, F<map_entry::value, M, ConstraintMsg>>;
+using PenaltyEntryMsg = Msg<F<map_entry::key, S>, F<map_entry::value, M, PenaltyMsg>>;
+using ProblemMsg = Msg<F<problem::id, S>, F<problem::name, S>, F<problem::sense, V>,
+                       F<problem::objective_function, M, ExprMsg>, F<problem::constraints, M, ConstraintEntryMsg>,
+                       F<problem::custom_penalty_terms, M, PenaltyEntryMsg>>;
+using HeaderMsg = Msg<F<header::id, S>, F<header::version, V>, F<header::problem, M, ProblemMsg>,
+                      F<header::constraint, M, ConstraintMsg>, F<header::custom_penalty_term, M, PenaltyMsg>,
+                      F<header::expr, M, ExprMsg>>;
+
+// ---- the validation pass ----------------------------------------------------------------------------
+
+struct Pass {
+    NodeTables& tables;
+    const char* readable;  // the end of the whole buffer
+};
+
+template <class... Fields>
+bool validate(Msg<Fields...>, const char* p, const char* end, int depth, Pass& pass);
+
+// The key of a field of this number and wire type (numbers up to 15 fit one byte).
+constexpr std::uint64_t key_of(std::uint32_t number, WireType type) {
+    return std::uint64_t{number} << 3 | static_cast<unsigned>(type);
+}
+
+// Checks the member message of a oneof-only message (a node) that is one field with a key and a length
+// of one byte each, spanning the message: the usual node, checked without the loop over its fields.
+// Whether the message has that form; if so, `ok` tells whether it is well formed.
+template <class Fd>
+[[gnu::always_inline]] inline bool try_member(std::uint64_t key, const char* body, const char* end, int depth,
+                                              Pass& pass, bool& ok) {
+    if (key != key_of(Fd::number, WireType::Length)) return false;
+    ok = validate(typename Fd::child{}, body, end, depth, pass);
+    return true;
+}
+
+template <class... Members>
+[[gnu::always_inline]] inline bool single_member(Msg<Members...>, std::string_view node, int depth, Pass& pass,
+                                                 bool& ok) {
+    if (node.size() < 2) return false;
+    const auto key = static_cast<std::uint8_t>(node[0]);
+    const auto length = static_cast<std::uint8_t>(node[1]);
+    if (length >= 0x80 || length != node.size() - 2) return false;
+    const char* body = node.data() + 2;
+    return (try_member<Members>(key, body, body + length, depth, pass, ok) || ...);
+}
+
+// The value of known field `Fd` after a key of the field's wire type (for a repeated field, the
+// packed form).
+template <class Fd>
+[[gnu::always_inline]] inline bool read_value(const char*& p, const char* end, int depth, Pass& pass) {
+    std::uint64_t v;
+    std::string_view s;
+    if constexpr (Fd::kind == Kind::Varint) {
+        return skip_varint(p, end, pass.readable);
+    } else if constexpr (Fd::kind == Kind::RootId) {
+        if (!read_varint(p, end, v)) return false;
+        pass.tables.set_root(v);
+        return true;
+    } else if constexpr (Fd::kind == Kind::String) {
+        return read_length(p, end, s) && valid_utf8(s);
+    } else if constexpr (Fd::kind == Kind::Message) {
+        return read_length(p, end, s) && validate(typename Fd::child{}, s.data(), s.data() + s.size(), depth + 1, pass);
+    } else if constexpr (Fd::kind == Kind::Nodes) {
+        if (!read_length(p, end, s)) return false;
+        bool ok = false;
+        if (!(depth + 1 <= kMaxNesting && single_member(typename Fd::child{}, s, depth + 2, pass, ok)))
+            ok = validate(typename Fd::child{}, s.data(), s.data() + s.size(), depth + 1, pass);
+        if (!ok) return false;
+        pass.tables.add_node(s);
+        return true;
+    } else {
+        static_assert(Fd::kind == Kind::RepeatedUint64);
+        return read_length(p, end, s) && valid_packed(s, pass.readable);
+    }
+}
+
+template <class Fd>
+constexpr WireType wire_type_of() {
+    return Fd::kind == Kind::Varint || Fd::kind == Kind::RootId ? WireType::Varint : WireType::Length;
+}
+
+// Reads field `Fd` if the key is one of its keys: sets `ok` to whether its value is well formed.
+template <class Fd>
+[[gnu::always_inline]] inline bool try_field(std::uint64_t key, const char*& p, const char* end, int depth,
+                                             Pass& pass, bool& ok) {
+    if (key == key_of(Fd::number, wire_type_of<Fd>())) {
+        ok = read_value<Fd>(p, end, depth, pass);
+        return true;
+    }
+    if constexpr (Fd::kind == Kind::RepeatedUint64) {
+        if (key == key_of(Fd::number, WireType::Varint)) {
+            ok = skip_varint(p, end, pass.readable);
+            return true;
         }
     }
+    return false;
+}
+
+// A key that names no field of the message with its wire type: a malformed key or a known field
+// with another wire type is refused (null), an unknown field is skipped (where the bytes after it begin).
+[[gnu::noinline]] const char* other_field(std::uint64_t key, const char* p, const char* end, int depth,
+                                          std::uint32_t known) {
+    const std::uint64_t number = key >> 3;
+    const unsigned wt = key & 7;
+    if (number == 0 || number > 0xFFFFFFFFu || wt > 5) return nullptr;
+    if (number < 32 && (known >> number & 1)) return nullptr;
+    if (!skip_field(p, end, static_cast<std::uint32_t>(number), static_cast<WireType>(wt), depth)) return nullptr;
+    return p;
+}
+
+template <class... Fields>
+bool validate(Msg<Fields...>, const char* p, const char* end, int depth, Pass& pass) {
+    using Self = Msg<Fields...>;
+    if (depth > kMaxNesting) return false;
+    if constexpr (Self::records) pass.tables.open(p, static_cast<std::size_t>(end - p));
+    while (p < end) {
+        std::uint64_t key;
+        if (!read_varint(p, end, key)) return false;
+        bool ok = false;
+        if ((try_field<Fields>(key, p, end, depth, pass, ok) || ...)) {
+            if (!ok) return false;
+        } else if (!(p = other_field(key, p, end, depth, Self::known))) {
+            return false;
+        }
+    }
+    if constexpr (Self::records) pass.tables.close();
     return true;
 }
 
 }  // namespace
 
-bool validate_header(std::string_view bytes) { return validate(bytes, kHeader, 1); }
+bool validate_header(std::string_view bytes, NodeTables& tables) {
+    tables.clear();
+    Pass pass{tables, bytes.data() + bytes.size()};
+    return validate(HeaderMsg{}, bytes.data(), bytes.data() + bytes.size(), 1, pass);
+}
+
+NodeTables::Table NodeTables::find(std::string_view occurrence) const {
+    const char* start = occurrence.data();
+    auto it = std::lower_bound(messages_.begin(), messages_.end(), start,
+                               [](const Message& m, const char* s) { return std::less<>{}(m.start, s); });
+    Table t;
+    if (it == messages_.end() || it->start != start) return t;
+    t.nodes = std::span<const std::string_view>(nodes_.data() + it->begin, it->end - it->begin);
+    if (it->has_root) t.root_id = it->root_id;
+    return t;
+}
 
 void detail::skip_validated(const char*& p, const char* end, std::uint32_t field, WireType type) {
     skip_field(p, end, field, type, 0);

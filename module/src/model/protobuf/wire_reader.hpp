@@ -1,11 +1,15 @@
 #pragma once
 // Reads proto3 bytes in two steps. `validate_header` checks a whole buffer against the schema once:
-// varints, keys, wire types of known fields, lengths, groups, UTF-8 of strings and the nesting depth.
+// varints, keys, wire types of known fields, lengths, groups, UTF-8 of strings and the nesting depth;
+// on its way it records the node tables of the expression messages (`NodeTables`).
 // Only then are values read, through `Spans` and `for_each_field`, which can no longer fail and so
 // check nothing again: a message is the list of the byte spans of all its occurrences (proto3 merges
 // a message field that occurs more than once), and reading a field walks them in order, so the last
 // occurrence of a scalar wins and repeated fields append.
+#include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -13,8 +17,57 @@
 
 namespace quenlith::model::protobuf {
 
+// The node tables of the Expr and ForallList messages of a buffer, recorded by the validation pass
+// (which walks every node anyway), so that reading them walks the tables no second time.
+class NodeTables {
+public:
+    // The nodes of one occurrence of such a message, in order, and (Expr only) its last root id.
+    struct Table {
+        std::span<const std::string_view> nodes;
+        std::optional<std::uint64_t> root_id;
+    };
+
+    // The table of the occurrence whose bytes these are: a message is found by where its bytes begin
+    // (no two length-delimited fields begin at the same byte). Only occurrences that the validation
+    // pass recorded are asked for.
+    Table find(std::string_view occurrence) const;
+
+    // Recording, by the validation pass: the messages open in the order of their bytes, and each
+    // one's nodes and root id are given before it closes and the next one opens.
+    void open(const char* start, std::size_t bytes) {
+        // Room for a node per eight bytes (few nodes take fewer) is made at once, so that the table is
+        // seldom moved while it grows; growing geometrically, so that many small messages cost no
+        // more; at most 2^20 nodes ahead, so that a message of long strings reserves little.
+        const std::size_t room = nodes_.size() + std::min<std::size_t>(bytes / 8, std::size_t{1} << 20);
+        if (room > nodes_.capacity()) nodes_.reserve(std::max(room, 2 * nodes_.capacity()));
+        messages_.push_back({start, nodes_.size(), nodes_.size(), 0, false});
+    }
+    void add_node(std::string_view node) { nodes_.push_back(node); }
+    void set_root(std::uint64_t id) {
+        messages_.back().root_id = id;
+        messages_.back().has_root = true;
+    }
+    void close() { messages_.back().end = nodes_.size(); }
+    void clear() {
+        nodes_.clear();
+        messages_.clear();
+    }
+
+private:
+    struct Message {
+        const char* start;
+        std::size_t begin;
+        std::size_t end;
+        std::uint64_t root_id;
+        bool has_root;
+    };
+    std::vector<std::string_view> nodes_;
+    std::vector<Message> messages_;  // by increasing start
+};
+
 // Whether the bytes are one well-formed Header message of the schema (unknown fields are skipped).
-bool validate_header(std::string_view bytes);
+// On success, `tables` holds the node tables of every Expr and ForallList message in the buffer.
+bool validate_header(std::string_view bytes, NodeTables& tables);
 
 // The occurrences of one (possibly merged) message. Empty: the message is present with no fields;
 // use `std::optional<Spans>` where presence matters.
