@@ -759,7 +759,8 @@ private:
     // be rebuilt.
     const SubscriptedVariable* subscripted_variable(std::uint64_t id) {
         // Looked up for every subscript: by a slot per node rather than by hashing.
-        if (variable_slots_.empty()) variable_slots_.resize(nodes_.size(), 0);
+        // The slots reach as far as the largest id looked up (variables usually come early in a table).
+        if (id >= variable_slots_.size()) variable_slots_.resize(id + 1, 0);
         if (std::uint32_t slot = variable_slots_[id]) return &variables_[slot - 1];
         auto v = subscripted_variable_uncached(id);
         if (!v.ok()) return fail(std::move(v).error());
@@ -801,7 +802,7 @@ private:
     std::unordered_map<std::uint64_t, BelongTo> sets_;
     std::unordered_map<std::uint64_t, ArrayLengthTarget> array_targets_;
     std::deque<SubscriptedVariable> variables_;  // a deque: what it holds never moves
-    std::vector<std::uint32_t> variable_slots_;  // per node: 1 + its place in variables_, or 0
+    std::vector<std::uint32_t> variable_slots_;  // by node id: 1 + its place in variables_, or 0
     std::vector<std::uint8_t> in_progress_;
     std::vector<std::uint64_t> ids_;  // the stack of the NodeFields being rebuilt
     model::detail::WalkState& walk_ = model::detail::walk_state;  // this thread's, for the depth of each visit
