@@ -1,8 +1,8 @@
 #include "model/protobuf/deserialize.hpp"
 
 #include <bit>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <optional>
 #include <span>
@@ -147,11 +147,39 @@ struct Scalars {
     std::uint64_t operator[](std::uint32_t field) const { return v[field]; }
 };
 
+// The fields of the validated bytes of a node message, in one walk: each id of the repeated field
+// `ids_field` (unpacked or packed) goes to on_id; the other Varint fields up to `max_field` are kept in
+// `scalars` by number (the last occurrence wins). Everything else is skipped.
+template <class OnId>
+void read_node_fields(std::string_view bytes, std::uint32_t max_field, std::uint32_t ids_field,
+                      std::uint64_t* scalars, OnId&& on_id) {
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const std::uint64_t key = detail::validated_varint(p);
+        const auto number = static_cast<std::uint32_t>(key >> 3);
+        const auto type = static_cast<WireType>(key & 7);
+        if (type == WireType::Varint) {
+            const std::uint64_t v = detail::validated_varint(p);
+            if (number == ids_field) on_id(v);
+            else if (number <= max_field) scalars[number] = v;
+        } else if (type == WireType::Length) {
+            const auto n = static_cast<std::size_t>(detail::validated_varint(p));
+            const char* const field_end = p + n;
+            if (number == ids_field) {
+                while (p < field_end) on_id(detail::validated_varint(p));
+            }
+            p = field_end;
+        } else {
+            detail::skip_validated(p, end, number, type);
+        }
+    }
+}
+
 Scalars read_scalars(const Spans& s, std::uint32_t max_field) {
     Scalars out;
-    for_each_field(s, [&](const Field& f) {
-        if (f.type == WireType::Varint && f.number <= max_field) out.v[f.number] = f.varint;
-    });
+    // No field has number 0: no ids.
+    for (std::size_t i = 0; i < s.size(); ++i) read_node_fields(s[i], max_field, 0, out.v, [](std::uint64_t) {});
     return out;
 }
 
@@ -163,19 +191,8 @@ class NodeFields {
 public:
     NodeFields(std::vector<std::uint64_t>& stack, const Spans& body, std::uint32_t max_field, std::uint32_t ids_field)
         : stack_(stack) {
-        for_each_field(body, [&](const Field& f) {
-            if (f.number == ids_field) {
-                if (f.type == WireType::Varint) {
-                    add_id(f.varint);
-                } else {
-                    const char* p = f.bytes.data();
-                    const char* const end = p + f.bytes.size();
-                    while (p < end) add_id(detail::validated_varint(p));
-                }
-            } else if (f.type == WireType::Varint && f.number <= max_field) {
-                scalars_.v[f.number] = f.varint;
-            }
-        });
+        for (std::size_t i = 0; i < body.size(); ++i)
+            read_node_fields(body[i], max_field, ids_field, scalars_.v, [this](std::uint64_t id) { add_id(id); });
     }
     NodeFields(const NodeFields&) = delete;
     NodeFields& operator=(const NodeFields&) = delete;
@@ -191,10 +208,10 @@ public:
 private:
     static constexpr std::size_t kKept = 2;
     void add_id(std::uint64_t id) {
-        if (count_ < kKept) {
-            kept_[count_++] = id;
-            return;
-        }
+        if (count_ < kKept) kept_[count_++] = id;
+        else add_to_stack(id);
+    }
+    [[gnu::noinline]] void add_to_stack(std::uint64_t id) {
         if (count_ == kKept) {
             begin_ = stack_.size();
             stack_.insert(stack_.end(), kept_, kept_ + kKept);
@@ -746,7 +763,8 @@ private:
     // be rebuilt.
     const SubscriptedVariable* subscripted_variable(std::uint64_t id) {
         // Looked up for every subscript: by a slot per node rather than by hashing.
-        if (variable_slots_.empty()) variable_slots_.resize(nodes_.size(), 0);
+        // The slots reach as far as the largest id looked up (variables usually come early in a table).
+        if (id >= variable_slots_.size()) variable_slots_.resize(id + 1, 0);
         if (std::uint32_t slot = variable_slots_[id]) return &variables_[slot - 1];
         auto v = subscripted_variable_uncached(id);
         if (!v.ok()) return fail(std::move(v).error());
@@ -788,7 +806,7 @@ private:
     std::unordered_map<std::uint64_t, BelongTo> sets_;
     std::unordered_map<std::uint64_t, ArrayLengthTarget> array_targets_;
     std::deque<SubscriptedVariable> variables_;  // a deque: what it holds never moves
-    std::vector<std::uint32_t> variable_slots_;  // per node: 1 + its place in variables_, or 0
+    std::vector<std::uint32_t> variable_slots_;  // by node id: 1 + its place in variables_, or 0
     std::vector<std::uint8_t> in_progress_;
     std::vector<std::uint64_t> ids_;  // the stack of the NodeFields being rebuilt
     model::detail::WalkState& walk_ = model::detail::walk_state;  // this thread's, for the depth of each visit

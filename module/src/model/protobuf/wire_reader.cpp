@@ -250,6 +250,28 @@ constexpr std::uint64_t key_of(std::uint32_t number, WireType type) {
     return std::uint64_t{number} << 3 | static_cast<unsigned>(type);
 }
 
+// Checks the member message of a oneof-only message (a node) that is one field with a key and a length
+// of one byte each, spanning the message: the usual node, checked without the loop over its fields.
+// Whether the message has that form; if so, `ok` tells whether it is well formed.
+template <class Fd>
+[[gnu::always_inline]] inline bool try_member(std::uint64_t key, const char* body, const char* end, int depth,
+                                              Pass& pass, bool& ok) {
+    if (key != key_of(Fd::number, WireType::Length)) return false;
+    ok = validate(typename Fd::child{}, body, end, depth, pass);
+    return true;
+}
+
+template <class... Members>
+[[gnu::always_inline]] inline bool single_member(Msg<Members...>, std::string_view node, int depth, Pass& pass,
+                                                 bool& ok) {
+    if (node.size() < 2) return false;
+    const auto key = static_cast<std::uint8_t>(node[0]);
+    const auto length = static_cast<std::uint8_t>(node[1]);
+    if (length >= 0x80 || length != node.size() - 2) return false;
+    const char* body = node.data() + 2;
+    return (try_member<Members>(key, body, body + length, depth, pass, ok) || ...);
+}
+
 // The value of known field `Fd` after a key of the field's wire type (for a repeated field, the
 // packed form).
 template <class Fd>
@@ -267,8 +289,11 @@ template <class Fd>
     } else if constexpr (Fd::kind == Kind::Message) {
         return read_length(p, end, s) && validate(typename Fd::child{}, s.data(), s.data() + s.size(), depth + 1, pass);
     } else if constexpr (Fd::kind == Kind::Nodes) {
-        if (!read_length(p, end, s) || !validate(typename Fd::child{}, s.data(), s.data() + s.size(), depth + 1, pass))
-            return false;
+        if (!read_length(p, end, s)) return false;
+        bool ok = false;
+        if (!(depth + 1 <= kMaxNesting && single_member(typename Fd::child{}, s, depth + 2, pass, ok)))
+            ok = validate(typename Fd::child{}, s.data(), s.data() + s.size(), depth + 1, pass);
+        if (!ok) return false;
         pass.tables.add_node(s);
         return true;
     } else {
