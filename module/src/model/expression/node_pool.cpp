@@ -138,25 +138,52 @@ void unlink(SizeClass& c, Page* pg) {
 
 }  // namespace
 
+namespace {
+
+std::size_t class_of(std::size_t size) { return size == 0 ? 0 : (size - 1) / kGranule; }
+
+// The rarer steps are kept out of line, so that taking and giving back a block stay short calls that
+// save no registers.
+[[gnu::noinline]] void* allocate_from_new_page(std::size_t k) {
+    Page* pg = new_page(static_cast<std::uint32_t>((k + 1) * kGranule));
+    if (!pg) return nullptr;
+    link(classes[k], pg);
+    void* p = pg->unused;
+    pg->unused += pg->block;
+    ++pg->live;
+    return p;
+}
+
+[[gnu::noinline]] void unlink_full(std::size_t k, Page* pg) { unlink(classes[k], pg); }
+
+[[gnu::noinline]] void after_release(std::size_t k, Page* pg) {
+    SizeClass& c = classes[k];
+    if (!pg->listed) link(c, pg);
+    // An empty page goes, unless it is the only one left to serve its size: a block made and released
+    // over and over would otherwise take a page and give it back each time.
+    if (pg->live == 0 && (pg->next || pg->prev)) {
+        unlink(c, pg);
+        retire(pg);
+    }
+}
+
+}  // namespace
+
 void* node_pool_allocate(std::size_t size) {
     if (size > kNodePoolLargestBlock) return std::malloc(size);
-    SizeClass& c = classes[size == 0 ? 0 : (size - 1) / kGranule];
-    Page* pg = c.pages;
-    if (!pg) {
-        pg = new_page(static_cast<std::uint32_t>(((size == 0 ? 0 : (size - 1) / kGranule) + 1) * kGranule));
-        if (!pg) return nullptr;
-        link(c, pg);
-    }
+    const std::size_t k = class_of(size);
+    Page* pg = classes[k].pages;
+    if (!pg) return allocate_from_new_page(k);  // (a page with room is always listed first)
     void* p;
-    if (pg->free) {
-        p = pg->free;
-        pg->free = pg->free->next;
+    if (FreeBlock* b = pg->free) {
+        p = b;
+        pg->free = b->next;
     } else {
         p = pg->unused;
         pg->unused += pg->block;
     }
     ++pg->live;
-    if (!pg->free && pg->unused == pg->end) unlink(c, pg);  // full: it serves again once a block comes back
+    if (!pg->free && pg->unused == pg->end) unlink_full(k, pg);  // full: it serves again once a block comes back
     return p;
 }
 
@@ -165,18 +192,11 @@ void node_pool_release(void* p, std::size_t size) {
         std::free(p);
         return;
     }
-    SizeClass& c = classes[size == 0 ? 0 : (size - 1) / kGranule];
     Page* pg = page_of(p);
     auto* b = static_cast<FreeBlock*>(p);
     b->next = pg->free;
     pg->free = b;
-    if (!pg->listed) link(c, pg);
-    // An empty page goes, unless it is the only one left to serve its size: a block made and released
-    // over and over would otherwise take a page and give it back each time.
-    if (--pg->live == 0 && (pg->next || pg->prev)) {
-        unlink(c, pg);
-        retire(pg);
-    }
+    if (--pg->live == 0 || !pg->listed) after_release(class_of(size), pg);
 }
 
 NodePoolUsage node_pool_usage() { return {in_use, kept_count, returned ? returned->size() : 0}; }
