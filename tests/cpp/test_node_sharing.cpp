@@ -122,3 +122,32 @@ QL_TEST(node_sharing_two_term_operators_match_the_constructors) {
         }
     }
 }
+
+QL_TEST(node_sharing_nodes_made_in_place_match_the_records) {
+    // Sums and products filled in their nodes equal the nodes of the records, literals folded alike.
+    const std::vector<std::vector<Expression>> lists = {
+        {}, {v("x")}, {integer_lit(2)}, {v("x"), v("y")}, {integer_lit(2), v("x")}, {v("x"), integer_lit(0)},
+        {integer_lit(2), integer_lit(3)}, {v("x"), integer_lit(2), v("y"), float_lit(0.5), v("z")}};
+    for (const auto& terms : lists) {
+        std::vector<Expression> a = terms, b = terms, c = terms, d = terms;
+        Expression sum = new_add_node(a);
+        Expression product = new_mul_node(b);
+        QL_CHECK(eq_expression(sum, Expression::make(new_add_op_of(c))));
+        QL_CHECK(eq_expression(product, Expression::make(new_mul_op_of(d))));
+        QL_CHECK_EQ(sum.get<CommutativeOp>().terms.literal_count(), Expression::make(new_add_op(terms)).get<CommutativeOp>().terms.literal_count());
+        QL_CHECK_EQ(product.get<CommutativeOp>().terms.literal_count(), Expression::make(new_mul_op(terms)).get<CommutativeOp>().terms.literal_count());
+    }
+    // Subscript nodes made in place equal the nodes of the records, refusals and flattening included.
+    auto c = placeholder_to_subscripted_variable(Expression::make(Placeholder{"c", std::nullopt, std::nullopt, 2})).value();
+    Expression one = new_subscript_node(c, {integer_lit(1)}).value();
+    QL_CHECK(eq_expression(one, Expression::make(new_subscript(c, {integer_lit(1)}).value())));
+    QL_CHECK_EQ(one.get<Subscript>().ndim, std::uint64_t(1));
+    auto too_many = new_subscript_node(c, {integer_lit(1), integer_lit(2), integer_lit(3)});
+    QL_CHECK(!too_many.ok());
+    if (!too_many.ok())
+        QL_CHECK_EQ(too_many.error().message, new_subscript(c, {integer_lit(1), integer_lit(2), integer_lit(3)}).error().message);
+    auto inner = subscript_to_subscripted_variable(one.get<Subscript>()).value();
+    Expression flat = new_subscript_node(inner, {integer_lit(4)}).value();
+    QL_CHECK(eq_expression(flat, Expression::make(new_subscript(c, {integer_lit(1), integer_lit(4)}).value())));
+    QL_CHECK_EQ(flat.get<Subscript>().variable.index(), kSubscriptedPlaceholder);
+}

@@ -238,8 +238,20 @@ CommutativeOp folded_op(std::span<Expression> terms, std::optional<std::size_t> 
     return op;
 }
 
+// The node is filled in place: no record is built aside and moved in.
+template <CommutativeOpKind kind>
+Expression folded_node(std::span<Expression> terms) {
+    auto* node = ExprNode::create<CommutativeOp>();
+    Expression e{CountedPtr<const ExprNode>(node)};
+    node->record.kind = kind;
+    fill_folded<kind>(terms, node->record.terms);
+    return e;
+}
+
 }  // namespace
 
+Expression new_add_node(std::span<Expression> terms) { return folded_node<CommutativeOpKind::Add>(terms); }
+Expression new_mul_node(std::span<Expression> terms) { return folded_node<CommutativeOpKind::Mul>(terms); }
 CommutativeOp new_add_op_of(std::span<Expression> terms) { return folded_op<CommutativeOpKind::Add>(terms); }
 CommutativeOp new_mul_op_of(std::span<Expression> terms) { return folded_op<CommutativeOpKind::Mul>(terms); }
 CommutativeOp new_add_op(std::vector<Expression> terms) { return folded_op<CommutativeOpKind::Add>(terms); }

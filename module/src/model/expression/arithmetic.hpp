@@ -33,6 +33,9 @@ CommutativeOp new_mul_op(std::vector<Expression> terms, std::size_t literals);
 // without allocating anything but the node.
 CommutativeOp new_add_op_of(std::span<Expression> terms);
 CommutativeOp new_mul_op_of(std::span<Expression> terms);
+// Their nodes, filled in place (no record moved into the node).
+Expression new_add_node(std::span<Expression> terms);
+Expression new_mul_node(std::span<Expression> terms);
 
 // The user LaTeX text of the node's own record (none for a number literal).
 inline const OptText& get_expression_latex(const Expression& e) { return expression_latex(e); }

@@ -42,6 +42,18 @@ Result<Subscript> new_subscript(SubscriptedVariable variable, IndexList subscrip
     return Subscript{inner.variable, std::move(checked).value(), std::nullopt, d - n};
 }
 
+Result<Expression> new_subscript_node(const SubscriptedVariable& variable, IndexList subscripts) {
+    const std::uint64_t d = subscripted_variable_ndim(variable);
+    const std::uint64_t n = subscripts.size();
+    if (d >= n && variable.index() != kSubscriptedSubscript)
+        return Expression(CountedPtr<const ExprNode>(
+            ExprNode::create<Subscript>(variable, std::move(subscripts), std::nullopt, d - n)));
+    // Refused, or flattened into the inner variable's record.
+    auto s = new_subscript(variable, std::move(subscripts));
+    if (!s.ok()) return std::move(s).error();
+    return Expression::make(std::move(s).value());
+}
+
 Result<std::vector<Expression>> elements_to_subscripts(const std::vector<Element>& elements) {
     std::vector<Expression> out;
     out.reserve(elements.size());

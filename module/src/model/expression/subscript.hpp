@@ -9,6 +9,8 @@ namespace quenlith::model {
 
 // Builds a subscript; subscripting a subscript flattens into one record of the inner variable.
 Result<Subscript> new_subscript(SubscriptedVariable variable, IndexList subscripts);
+// Its node, made in place: the variable is copied once, straight into the node.
+Result<Expression> new_subscript_node(const SubscriptedVariable& variable, IndexList subscripts);
 // Non-empty, and no subscript holding a decision variable.
 Result<std::vector<Expression>> validate_subscripts(std::vector<Expression> subscripts);
 Status check_subscripts(std::span<const Expression> subscripts);
