@@ -437,10 +437,9 @@ private:
             return made(new_array_length(std::move(target).value(), m[array_length::axis], std::nullopt, std::nullopt));
         }
         case expr_node::subscript: {
-            // The record goes from the result into its node, with no copy or move in between.
-            auto s = subscript(id, node);
+            auto s = subscript<Expression>(id, node);  // made in its node
             if (!s.ok()) return fail(std::move(s).error());
-            return scalar(Expression::make(std::move(s).value()));
+            return scalar(std::move(s).value());
         }
         case expr_node::unary_op: {
             Scalars m = read_scalars(node.body, unary_op::operand_id);
@@ -502,9 +501,9 @@ private:
             };
             switch (enum_value(m[commutative_op::kind])) {
             case commutative_op::add:
-                return Expression::make(two_at_most ? new_add_op_of(terms) : new_add_op(std::move(many), literals));
+                return two_at_most ? new_add_node(terms) : Expression::make(new_add_op(std::move(many), literals));
             case commutative_op::mul:
-                return Expression::make(two_at_most ? new_mul_op_of(terms) : new_mul_op(std::move(many), literals));
+                return two_at_most ? new_mul_node(terms) : Expression::make(new_mul_op(std::move(many), literals));
             case commutative_op::min: return Expression::make(CommutativeOp{list(), std::nullopt, CommutativeOpKind::Min});
             case commutative_op::max: return Expression::make(CommutativeOp{list(), std::nullopt, CommutativeOpKind::Max});
             default: return fail(text::commutative_kind);
@@ -731,7 +730,8 @@ private:
 
     // Not cached: a subscript is rebuilt only as an expression, as what other subscripts subscript, as
     // a bound, as a set and as the array of a length, each cached per node id.
-    Result<Subscript> subscript(std::uint64_t id, const NodeView& node) {
+    template <class Made = Subscript>  // or the subscript's node, Expression
+    Result<Made> subscript(std::uint64_t id, const NodeView& node) {
         Visit visit(*this, id, kSubscript);
         if (visit.failure) return decode_error(visit.failure);
         NodeFields m(ids_, node.body, subscript::variable_id, subscript::subscript_ids);
@@ -755,7 +755,8 @@ private:
         }
         QL_TRY(check_subscripts(std::span<const Expression>(subscripts.begin(), subscripts.size())));
         // The variable is copied straight from its cache (which never moves what it holds).
-        return new_subscript(*variable, std::move(subscripts));
+        if constexpr (std::is_same_v<Made, Expression>) return new_subscript_node(*variable, std::move(subscripts));
+        else return new_subscript(*variable, std::move(subscripts));
     }
 
     // What a subscript node subscripts, made once per node and shared by all the subscripts over it
