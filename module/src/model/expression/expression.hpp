@@ -618,6 +618,9 @@ struct ExprNode {
     // powers and modulo ask it of their operands, which would make building a deep tree quadratic.
     mutable std::uint8_t decision_var_state : 2 = 0;
     const bool own_memory : 1;  // made by the allocator named with use_node_memory
+    // The rest of the byte, set too: with every bit of it given, making a node stores the header
+    // whole instead of reading back the block's old contents first (a cache miss on recycled memory).
+    std::uint8_t unused_bits_ : 3 = 0;
     mutable std::uint64_t cached_hash = 0;
 
     ExprNode(const ExprNode&) = delete;
