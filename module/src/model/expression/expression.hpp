@@ -389,11 +389,12 @@ private:
     void take_array(std::span<Expression> moved_from);  // two or more: into an array of their own
     void clear_array() noexcept;
     // This list empty: takes o's indices, leaving o empty.
+    // (This list's own handle is empty: it is replaced without being released.)
     void take(IndexList& o) noexcept {
+        one_.~Expression();
         if (o.size_ <= 1) {
-            one_ = std::move(o.one_);
+            new (&one_) Expression(std::move(o.one_));
         } else {
-            one_.~Expression();  // empty: releases nothing
             many_ = o.many_;
             new (&o.one_) Expression();
         }
