@@ -268,10 +268,12 @@ IndexView read_index(const Spans& s) {
 
 // ---- the node decoder -------------------------------------------------------------------------------
 
-// Rebuilds the nodes of one table. Its inner calls do not hand their failures up as values: the call
-// that fails keeps its error in the decoder and returns a null pointer or an empty handle, which the
-// callers pass up as they are; the public calls then return the kept error. So a node's rebuild wraps
-// no result and copies no error on the way up, and a shared node is handed out by reference.
+// Rebuilds the nodes of one table. The rebuild of expressions, nearly all of a table, does not hand
+// its failures up as values: the call that fails keeps its error in the decoder and returns a null
+// pointer or an empty handle, which the callers pass up as they are; the public calls then return the
+// kept error. So an expression's rebuild wraps no result and copies no error on the way up, and a
+// shared node is handed out by reference. The rarer forms (conditions, elements, decision variables,
+// bounds, sets, array targets) return results.
 class NodeDecoder {
 public:
     explicit NodeDecoder(std::span<const std::string_view> nodes)
