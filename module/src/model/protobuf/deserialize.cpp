@@ -153,27 +153,18 @@ struct Scalars {
 template <class OnId>
 void read_node_fields(std::string_view bytes, std::uint32_t max_field, std::uint32_t ids_field,
                       std::uint64_t* scalars, OnId&& on_id) {
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    while (p < end) {
-        const std::uint64_t key = detail::validated_varint(p);
-        const auto number = static_cast<std::uint32_t>(key >> 3);
-        const auto type = static_cast<WireType>(key & 7);
-        if (type == WireType::Varint) {
-            const std::uint64_t v = detail::validated_varint(p);
+    walk_fields(
+        bytes,
+        [&](std::uint32_t number, std::uint64_t v) {
             if (number == ids_field) on_id(v);
             else if (number <= max_field) scalars[number] = v;
-        } else if (type == WireType::Length) {
-            const auto n = static_cast<std::size_t>(detail::validated_varint(p));
-            const char* const field_end = p + n;
-            if (number == ids_field) {
-                while (p < field_end) on_id(detail::validated_varint(p));
-            }
-            p = field_end;
-        } else {
-            detail::skip_validated(p, end, number, type);
-        }
-    }
+        },
+        [&](std::uint32_t number, std::string_view packed) {
+            if (number != ids_field) return;
+            const char* p = packed.data();
+            const char* const end = p + packed.size();
+            while (p < end) on_id(detail::validated_varint(p));
+        });
 }
 
 Scalars read_scalars(const Spans& s, std::uint32_t max_field) {

@@ -121,10 +121,11 @@ void skip_validated(const char*& p, const char* end, std::uint32_t field, WireTy
 
 }  // namespace detail
 
-// Calls f(field) for each Varint and Length field of validated bytes, in order; other wire types
-// only occur in unknown fields and are skipped.
-template <class F>
-void for_each_field(std::string_view bytes, F&& f) {
+// The walk under the readers of validated bytes: on_varint(number, value) for each Varint field and
+// on_length(number, bytes) for each Length field, in order; other wire types only occur in unknown
+// fields and are skipped.
+template <class OnVarint, class OnLength>
+void walk_fields(std::string_view bytes, OnVarint&& on_varint, OnLength&& on_length) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     while (p < end) {
@@ -132,17 +133,31 @@ void for_each_field(std::string_view bytes, F&& f) {
         const auto number = static_cast<std::uint32_t>(key >> 3);
         const auto type = static_cast<WireType>(key & 7);
         if (type == WireType::Varint) {
-            const Field field{number, detail::validated_varint(p), {}, type};
-            f(field);
+            on_varint(number, detail::validated_varint(p));
         } else if (type == WireType::Length) {
             const auto n = static_cast<std::size_t>(detail::validated_varint(p));
-            const Field field{number, 0, std::string_view(p, n), type};
+            const std::string_view value(p, n);
             p += n;
-            f(field);
+            on_length(number, value);
         } else {
             detail::skip_validated(p, end, number, type);
         }
     }
+}
+
+// Calls f(field) for each Varint and Length field of validated bytes, in order.
+template <class F>
+void for_each_field(std::string_view bytes, F&& f) {
+    walk_fields(
+        bytes,
+        [&](std::uint32_t number, std::uint64_t v) {
+            const Field field{number, v, {}, WireType::Varint};
+            f(field);
+        },
+        [&](std::uint32_t number, std::string_view value) {
+            const Field field{number, 0, value, WireType::Length};
+            f(field);
+        });
 }
 
 // The same over every occurrence of a (merged) message.
