@@ -48,6 +48,12 @@ std::string integer(std::uint64_t v) {
     field(b, 2, v);
     return node(1, b);
 }
+std::string placeholder(const std::string& name, std::uint64_t ndim) {
+    std::string b;
+    field(b, 1, name);
+    field(b, 2, ndim);
+    return node(2, b);
+}
 std::string subscript(std::uint64_t variable, std::uint64_t index) {
     std::string b;
     field(b, 3, variable);
@@ -58,10 +64,7 @@ std::string subscript(std::uint64_t variable, std::uint64_t index) {
 // c[0] + x[0] + c[1] + x[1] + c[0], where the last term refers to the first one's node again.
 std::string sum_bytes() {
     std::vector<std::string> nodes;
-    std::string c;
-    field(c, 1, std::string("c"));
-    field(c, 2, 1);
-    nodes.push_back(node(2, c));  // 0: placeholder c, ndim 1
+    nodes.push_back(placeholder("c", 1));  // 0
     nodes.push_back(integer(3));  // 1
     std::string x;
     field(x, 1, 1);  // BINARY
@@ -91,10 +94,7 @@ std::string sum_bytes() {
 // p[0] (node 2): x + y + i + j + len(p[0], 0) + len(p[0], 0).
 std::string shared_subscript_bytes() {
     std::vector<std::string> nodes;
-    std::string p;
-    field(p, 1, std::string("p"));
-    field(p, 2, 2);
-    nodes.push_back(node(2, p));        // 0: placeholder p, ndim 2
+    nodes.push_back(placeholder("p", 2));  // 0
     nodes.push_back(integer(0));        // 1
     nodes.push_back(subscript(0, 1));   // 2: p[0]
     std::string bound;
