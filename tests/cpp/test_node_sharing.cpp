@@ -132,8 +132,8 @@ QL_TEST(node_sharing_nodes_made_in_place_match_the_records) {
         std::vector<Expression> a = terms, b = terms, c = terms, d = terms;
         Expression sum = new_add_node(a);
         Expression product = new_mul_node(b);
-        QL_CHECK(eq_expression(sum, Expression::make(new_add_op_of(c))));
-        QL_CHECK(eq_expression(product, Expression::make(new_mul_op_of(d))));
+        QL_CHECK(eq_expression(sum, Expression::make(new_add_op(c))));
+        QL_CHECK(eq_expression(product, Expression::make(new_mul_op(d))));
         QL_CHECK_EQ(sum.get<CommutativeOp>().terms.literal_count(), Expression::make(new_add_op(terms)).get<CommutativeOp>().terms.literal_count());
         QL_CHECK_EQ(product.get<CommutativeOp>().terms.literal_count(), Expression::make(new_mul_op(terms)).get<CommutativeOp>().terms.literal_count());
     }

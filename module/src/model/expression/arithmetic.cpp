@@ -252,8 +252,6 @@ Expression folded_node(std::span<Expression> terms) {
 
 Expression new_add_node(std::span<Expression> terms) { return folded_node<CommutativeOpKind::Add>(terms); }
 Expression new_mul_node(std::span<Expression> terms) { return folded_node<CommutativeOpKind::Mul>(terms); }
-CommutativeOp new_add_op_of(std::span<Expression> terms) { return folded_op<CommutativeOpKind::Add>(terms); }
-CommutativeOp new_mul_op_of(std::span<Expression> terms) { return folded_op<CommutativeOpKind::Mul>(terms); }
 CommutativeOp new_add_op(std::vector<Expression> terms) { return folded_op<CommutativeOpKind::Add>(terms); }
 CommutativeOp new_mul_op(std::vector<Expression> terms) { return folded_op<CommutativeOpKind::Mul>(terms); }
 CommutativeOp new_add_op(std::vector<Expression> terms, std::size_t literals) {

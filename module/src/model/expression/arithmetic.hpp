@@ -29,11 +29,8 @@ CommutativeOp new_mul_op(std::vector<Expression> terms);
 // long list without any is then taken as it is: no term's node is read again).
 CommutativeOp new_add_op(std::vector<Expression> terms, std::size_t literals);
 CommutativeOp new_mul_op(std::vector<Expression> terms, std::size_t literals);
-// The same over terms held elsewhere, which are moved from: a node of at most two terms is then made
-// without allocating anything but the node.
-CommutativeOp new_add_op_of(std::span<Expression> terms);
-CommutativeOp new_mul_op_of(std::span<Expression> terms);
-// Their nodes, filled in place (no record moved into the node).
+// The same over terms held elsewhere, which are moved from, as nodes filled in place (no record moved
+// into the node): a node of at most two terms allocates nothing but itself.
 Expression new_add_node(std::span<Expression> terms);
 Expression new_mul_node(std::span<Expression> terms);
 
