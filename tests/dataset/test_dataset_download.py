@@ -2,12 +2,11 @@ import hashlib
 import os
 import re
 import signal
-import subprocess
-import sys
 import time
 
 import pytest
 
+from build_under_test import run_python
 from dataset_support import CLASSES, serve
 import zipbuild
 
@@ -196,7 +195,6 @@ def test_interrupt_text_names_the_exception(server):
 # observed in a child process whose standard output is a pipe.
 CHILD = r"""
 import os, sys
-sys.path.insert(0, {python!r})
 from quenlith import _quenlith
 
 class Terminal:
@@ -217,11 +215,10 @@ except ValueError as e:
 
 
 def progress_output(server, tmp_path, path, digest_of, verbose=True, tty=True):
-    python = os.path.join(os.path.dirname(__file__), "..", "..", "python")
-    code = CHILD.format(python=os.path.abspath(python), data=str(tmp_path / "child"), url=server.url(path),
+    code = CHILD.format(data=str(tmp_path / "child"), url=server.url(path),
                         digest=hashlib.sha256(digest_of).hexdigest(), ca=server.ca_file, tty=tty,
                         verbose=verbose)
-    done = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=60)
+    done = run_python(code, capture_output=True, timeout=60)
     return done.stdout, done.stderr.decode()
 
 
