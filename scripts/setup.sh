@@ -27,15 +27,19 @@ if [ ! -x .venv/bin/python ]; then
   # Reuse what the interpreter already has installed; pip adds the rest.
   "$PYTHON" -m venv --system-site-packages .venv
 fi
-# Runtime: numpy, orjson. Tests: pytest, hypothesis, pandas, protobuf with grpcio-tools (its protoc
-# compiles the schema the tests check our bytes against), highspy (an independent MPS reader),
-# zstandard and trustme (archives and a local HTTPS server made by the tests).
+# Runtime: numpy, orjson (3.9.15 or later: older ones overflow the C stack on deeply nested JSON
+# instead of refusing it, so a too-old one that the interpreter brings is replaced in .venv). Tests:
+# pytest, hypothesis, pandas, protobuf with grpcio-tools (its protoc compiles the schema the tests
+# check our bytes against), highspy (an independent MPS reader), zstandard and trustme (archives and a
+# local HTTPS server made by the tests).
 # The probe is quiet: a missing package is what it looks for, not a failure to report.
-.venv/bin/python - 2>/dev/null <<'PY' || .venv/bin/python -m pip install -q numpy orjson pytest hypothesis pandas protobuf grpcio-tools highspy zstandard trustme cmake ninja
+.venv/bin/python - 2>/dev/null <<'PY' || .venv/bin/python -m pip install -q numpy "orjson>=3.9.15" pytest hypothesis pandas protobuf grpcio-tools highspy zstandard trustme cmake ninja
 import importlib, shutil, sys
 for mod in ("numpy", "orjson", "pytest", "hypothesis", "pandas", "google.protobuf", "grpc_tools",
             "highspy", "zstandard", "trustme"):
     importlib.import_module(mod)
+if tuple(int(p) for p in importlib.import_module("orjson").__version__.split(".")[:3]) < (3, 9, 15):
+    sys.exit(1)
 for tool in ("cmake", "ninja"):
     if shutil.which(tool) is None:
         sys.exit(1)

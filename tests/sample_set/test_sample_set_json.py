@@ -122,6 +122,36 @@ def test_reader_nesting_limit():
         ql.Evaluation.from_json('{"x":' + "[" * 1_000_000)
 
 
+DEPTH = 100_000
+DEEP_VALUES = {
+    "arrays": "[" * DEPTH + "]" * DEPTH,
+    "objects": '{"a":' * DEPTH + "1" + "}" * DEPTH,
+}
+# Each reader with a member that takes any JSON value: the free-form metadata, or an unknown member,
+# which the typed readers skip.
+JSON_READERS = {
+    "SampleSet": (ql.SampleSet.from_json, "metadata"),
+    "Record": (ql.Record.from_json, "unknown"),
+    "Evaluation": (ql.Evaluation.from_json, "unknown"),
+    "SolvingTime": (ql.SolvingTime.from_json, "unknown"),
+    "SystemTime": (ql.SystemTime.from_json, "unknown"),
+    "MeasuringTime": (ql.MeasuringTime.from_json, "unknown"),
+}
+
+
+# Every reader of JSON text refuses a deep nesting with a ValueError and the process lives on: a typed
+# reader may refuse the whole text by its type first, a member that takes any value by its depth.
+@pytest.mark.parametrize("where", ["whole text", "member"])
+@pytest.mark.parametrize("deep", DEEP_VALUES.values(), ids=list(DEEP_VALUES))
+@pytest.mark.parametrize("read, member", JSON_READERS.values(), ids=list(JSON_READERS))
+def test_deep_json_is_refused(read, member, deep, where):
+    text = deep if where == "whole text" else '{"' + member + '":' + deep + "}"
+    with pytest.raises(ValueError) as info:
+        read(text)
+    if where == "member":
+        assert re.search("(?i)recursion|depth", str(info.value))
+
+
 @pytest.mark.parametrize("text", ["{}", " {\n} \r\n\t", '{"unknown":[1,{"a":null,"b":[true,false]}]}'])
 def test_reader_whitespace_and_unknown_members(text):
     assert ql.SolvingTime.from_json(text) == ql.SolvingTime()

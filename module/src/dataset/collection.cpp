@@ -23,9 +23,10 @@ constexpr Sha256Digest kMiplibDigest = {
 };
 
 ArchiveSource default_source(Collection c) {
-    if (c == Collection::Miplib) return {"https://miplib.zib.de/downloads/benchmark.zip", kMiplibDigest, {}};
+    if (c == Collection::Miplib)
+        return {"https://miplib.zib.de/downloads/benchmark.zip", kMiplibDigest, {}, kStallLimit};
     // No digest of the QPLIB archive is recorded yet: it cannot be verified, so it is not fetched.
-    return {"https://qplib.zib.de/qplib.zip", std::nullopt, {}};
+    return {"https://qplib.zib.de/qplib.zip", std::nullopt, {}, kStallLimit};
 }
 
 #ifdef QUENLITH_TEST_HOOKS
@@ -65,7 +66,8 @@ Expected<std::string, DownloadError> setup_collection(Collection c, bool verbose
 
     ArchiveSource source = archive_source(c);
     if (!source.digest) return DownloadError::of(DownloadError::Kind::DigestUnknown);
-    auto bytes = dataset_download(DownloadRequest{source.url, verbose, interrupted, source.ca_file});
+    auto bytes =
+        dataset_download(DownloadRequest{source.url, verbose, interrupted, source.ca_file, source.stall_limit});
     if (!bytes.ok()) return std::move(bytes).error();
     if (auto e = verify_sha256(bytes.value(), *source.digest)) return std::move(*e);
     if (auto e = extract_archive(bytes.value(), folder, collection_info(c).suffix)) return std::move(*e);
