@@ -22,6 +22,14 @@ if [ ${#need_apt[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${need_apt[@]}"
 fi
 
+# A comma-decimal locale for the test that numbers are read and written alike under any locale (the
+# test is skipped where the locale cannot be made).
+if [ "$(id -u)" = 0 ] && ! locale -a 2>/dev/null | grep -qix 'de_DE.utf-\?8'; then
+  { command -v localedef >/dev/null 2>&1 && [ -d /usr/share/i18n/locales ] ||
+      { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q locales; }; } &&
+    localedef -i de_DE -c -f UTF-8 de_DE.UTF-8 || echo "de_DE.UTF-8 could not be made; its test will be skipped" >&2
+fi
+
 PYTHON=${PYTHON:-python3}
 if [ ! -x .venv/bin/python ]; then
   # Reuse what the interpreter already has installed; pip adds the rest.

@@ -70,6 +70,9 @@ READER_CASES = [
     ('{"a":01}', "invalid number"),
     ('{"a":1.}', "invalid number"),
     ('{"solve":1e400}', "number out of range"),
+    ('{"solve":-1e400}', "number out of range"),
+    ('{"solve":10000e305}', "number out of range"),
+    ('{"solve":100000000000000000000000e290}', "number out of range"),
     ('{"a\\q":1}', "invalid escape"),
     ('{"a\\uzzzz":1}', "invalid escape"),
     ('{"a\\udc00":1}', "invalid unicode code point"),
@@ -87,6 +90,27 @@ READER_CASES = [
     ("[1,2,3,4]", "trailing characters"),
     ('{"solve":1,"solve":2}', "duplicate field `solve`"),
 ]
+
+
+# Numbers beyond the range of a double: too large is an error, too small reads as a zero of its sign.
+@pytest.mark.parametrize(
+    "text, value",
+    [
+        ("1e-400", 0.0),
+        ("-1e-400", -0.0),
+        ("0.0001e-320", 0.0),
+        ("1e-99999999999999999999", 0.0),
+        ("5e-324", 5e-324),
+        ("1000e305", 1e308),
+        ("0.1e309", 1e308),
+        ("0e999999999999", 0.0),
+        ("2.5E-1", 0.25),
+        ("-0.0", -0.0),
+    ],
+)
+def test_reader_number_edges(text, value):
+    got = ql.SolvingTime.from_json('{"solve":' + text + "}").solve
+    assert got == value and math.copysign(1.0, got) == math.copysign(1.0, value)
 
 
 @pytest.mark.parametrize("text, message", READER_CASES)

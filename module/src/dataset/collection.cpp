@@ -77,7 +77,7 @@ Expected<std::string, DownloadError> setup_collection(Collection c, bool verbose
 Expected<std::vector<std::string>, IoError> list_instance_names(const std::string& folder, const std::string& suffix) {
     if (folder.find('\0') != std::string::npos) return IoError::own(kNulInFileName);
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return IoError::from_errno(errno);
+    if (!dir) return IoError::opening(errno, folder);
     std::vector<std::string> names;
     for (;;) {
         errno = 0;

@@ -358,10 +358,7 @@ PyObject* infeasible(PyObject* self, PyObject* const* args, Py_ssize_t nargs, Py
 PyObject* lowest(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     double rtol, atol;
     if (!tolerances("lowest", args, nargs, kwnames, rtol, atol)) return nullptr;
-    Read s(self);
-    auto positions = find_feasible_samples(s->value.evaluation, rtol, atol);
-    if (!positions) return raise_error(positions.error());
-    return selection(self, lowest_samples(s->value.evaluation, *positions));
+    return selection(self, lowest_samples(Read(self)->value.evaluation, rtol, atol));
 }
 
 PyObject* get_backend_calculation_time(PyObject* self, PyObject*) {
