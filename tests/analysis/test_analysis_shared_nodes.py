@@ -78,3 +78,19 @@ def test_shared_nodes_are_walked_once(case):
     out = run_python(CHILD, case, capture_output=True, text=True, timeout=120)
     assert out.returncode == 0, out.stderr
     assert out.stdout.startswith("same as depth 1: [")
+
+
+# A shared subtree holding a NaN literal is unequal to itself, so each occurrence of an element over a
+# NaN range is recorded anew, shared or not.
+NAN_ELEMENT = ql.Element("j", (0, float("nan")))
+Q = ql.Placeholder("q", ndim=2)
+
+
+@pytest.mark.parametrize("make, count", [
+    (lambda: (NAN_ELEMENT + 1 == 1) & (NAN_ELEMENT + 1 == 1), 2),
+    (lambda: (lambda c: c & c)(NAN_ELEMENT + 1 == 1), 2),
+    (lambda: (lambda s: Q[s, s])(Q[NAN_ELEMENT, NAN_ELEMENT]), 4),
+])
+def test_shared_subtrees_holding_nan_are_walked_at_each_occurrence(make, count):
+    found = ql.extract_variables(make())
+    assert [type(v).__name__ for v in found].count("Element") == count

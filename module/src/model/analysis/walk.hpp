@@ -110,27 +110,18 @@ private:
 
     // Whether a shared node with parts was walked before (only for visitors whose records are sets). A
     // subtree holding a NaN literal is walked again: it is unequal to itself, so a set records it anew.
-    bool walked_before(const Expression& e) {
+    template <class Handle>
+    bool walked_before(const Handle& h) {
         if constexpr (every_occurrence<V>()) {
             return false;
         } else {
-            if (e.variant() <= Expression::Placeholder || e.node().refs < 2) return false;
-            return seen(&e.node(), e);
+            if constexpr (std::is_same_v<Handle, Expression>) {
+                if (h.variant() <= Expression::Placeholder) return false;  // no parts
+            }
+            if (h.node().refs < 2 || walked_.insert(&h.node()).second) return false;
+            h.hash();  // known from here on: whether the subtree holds a NaN
+            return !h.node().holds_nan;
         }
-    }
-    bool walked_before(const ConditionalExpr& c) {
-        if constexpr (every_occurrence<V>()) {
-            return false;
-        } else {
-            if (c.node().refs < 2) return false;
-            return seen(&c.node(), c);
-        }
-    }
-    template <class Node>
-    bool seen(const void* node, const Node& n) {
-        if (walked_.insert(node).second) return false;
-        n.hash();  // known from here on: whether the subtree holds a NaN
-        return !n.node().holds_nan;
     }
 
     void visit_expr(const Expression& e) {
