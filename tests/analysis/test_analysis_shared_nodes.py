@@ -7,6 +7,7 @@ never finish."""
 
 import pytest
 
+import quenlith as ql
 from build_under_test import run_python
 
 CHILD = r"""
