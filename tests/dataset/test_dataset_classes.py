@@ -3,6 +3,8 @@ import sys
 
 import pytest
 
+import quenlith as ql
+from build_under_test import run_python
 from dataset_support import CLASSES
 from quenlith import _quenlith
 
@@ -67,7 +69,7 @@ def test_plain_file_counts_as_present(isolated_data_dir, kind):
     obj = CLASSES[kind](verbose=False)
     with pytest.raises(ValueError) as info:
         obj.available_names
-    assert str(info.value) == "Not a directory (os error 20)"
+    assert str(info.value) == "Not a directory (os error 20): " + str(isolated_data_dir / kind)
 
 
 def test_folder_removed_after_construction(isolated_data_dir, kind):
@@ -76,8 +78,35 @@ def test_folder_removed_after_construction(isolated_data_dir, kind):
     folder.rmdir()
     with pytest.raises(ValueError) as info:
         obj.available_names
-    assert str(info.value) == "No such file or directory (os error 2)"
+    assert str(info.value) == "No such file or directory (os error 2): " + str(folder)
     assert len(obj.instance_statistics) > 0  # the table does not read the folder
+
+
+# A file or folder that cannot be opened is named after the system's text, at every entry point.
+@pytest.mark.parametrize("entry, missing", [
+    ("load_mps", "{dir}/gone.mps.gz"),
+    ("load_qplib", "{dir}/gone.qplib"),
+    ("Miplib.load", "{data}/miplib/gone.mps.gz"),
+    ("Qplib.load", "{data}/qplib/gone.qplib"),
+    ("Miplib.available_names", "{data}/miplib"),
+    ("Qplib.available_names", "{data}/qplib"),
+])
+def test_missing_file_is_named(tmp_path, isolated_data_dir, entry, missing):
+    path = missing.format(dir=tmp_path, data=isolated_data_dir)
+    if entry.startswith("load_"):
+        call = lambda: getattr(ql, entry)(path)
+    else:
+        kind = entry.split(".")[0].lower()
+        folder = present(isolated_data_dir / kind)
+        obj = CLASSES[kind](verbose=False)
+        if entry.endswith("available_names"):
+            folder.rmdir()
+            call = lambda: obj.available_names
+        else:
+            call = lambda: obj.load("gone")
+    with pytest.raises(ValueError) as info:
+        call()
+    assert str(info.value) == "No such file or directory (os error 2): " + path
 
 
 @pytest.mark.parametrize("kind_, files, expected", [
@@ -209,8 +238,8 @@ def test_properties_are_read_only(isolated_data_dir, kind):
 
 
 NO_HOME_CHILD = r"""
-import os, sys
-sys.path.insert(0, {python!r})
+import os
+import sys
 from quenlith import _quenlith
 os.setuid(54321)  # a user id without a password-database entry
 for cls in (_quenlith.dataset.Miplib, _quenlith.dataset.Qplib):
@@ -224,16 +253,13 @@ for cls in (_quenlith.dataset.Miplib, _quenlith.dataset.Qplib):
 @pytest.mark.skipif(not hasattr(os, "getuid") or os.getuid() != 0, reason="needs to change its user id")
 def test_no_home_directory_at_all():
     import pwd
-    import subprocess
 
     try:
         pwd.getpwuid(54321)
         pytest.skip("user id 54321 has an entry")
     except KeyError:
         pass
-    python = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "python"))
     env = {k: v for k, v in os.environ.items() if k not in ("HOME", "XDG_DATA_HOME")}
-    done = subprocess.run([sys.executable, "-c", NO_HOME_CHILD.format(python=python)], env=env,
-                          capture_output=True, text=True, timeout=60)
+    done = run_python(NO_HOME_CHILD, env=env, capture_output=True, text=True, timeout=60)
     assert done.stdout.splitlines() == ["Failed to setup MIPLIB dataset: Data directory not found",
                                         "Failed to setup QPLIB dataset: Data directory not found"]
