@@ -931,7 +931,7 @@ private:
                                  EncodedMessage value) {
         EncodedMessage entry;
         entry.writer().string_if_set(map_entry::key, key);
-        entry.append_message(map_entry::value, std::move(value));
+        entry.append_message(map_entry::value<>, std::move(value));
         out.append_message(field, std::move(entry));
     }
 
