@@ -58,7 +58,7 @@ def test_float_text_reads_back_to_the_same_double(value):
         (-2.5, "(-2.5)"),
         (-0.0, "(-0)"),
         (0.0, "0"),
-        (-float("inf"), "(-inf)"),
+        (-float("inf"), "(-\\infty)"),
         (-float("nan"), "(NaN)"),
         (float("nan"), "NaN"),
     ],

@@ -400,7 +400,7 @@ QL_TEST(mps_instance_data) {
     QL_CHECK(d.gte_idx == (std::vector<std::uint64_t>{3}));
     QL_CHECK(d.li == (std::vector<double>{0, -1}));
     QL_CHECK(d.ui == (std::vector<double>{4, inf}));
-    QL_CHECK(d.lr == (std::vector<double>{-inf, -inf, -2}));
+    QL_CHECK(d.lr == (std::vector<double>{-inf, 0, -2}));
     QL_CHECK(d.ur == (std::vector<double>{-5, 0, inf}));
     QL_CHECK(d.cb.empty());
     QL_CHECK(d.ci == (std::vector<double>{0, 4}));
@@ -424,7 +424,7 @@ QL_TEST(mps_column_bounds_table) {
     const double none = std::nan("");
     struct Case { double lo, up, want_lo, want_up; };
     const Case cases[] = {
-        {none, -5, -inf, -5}, {none, 0, -inf, 0}, {none, 3, 0, 3}, {-2, none, -2, inf},
+        {none, -5, -inf, -5}, {none, 0, 0, 0}, {none, -0.0, 0, 0}, {none, 3, 0, 3}, {-2, none, -2, inf},
         {none, none, 0, inf}, {1, 2, 1, 2},
     };
     for (const Case& c : cases) {
@@ -437,7 +437,7 @@ QL_TEST(mps_column_bounds_table) {
         column_bounds(in.continuous_columns, in.lower_bounds, in.upper_bounds, lo, up);
         QL_CHECK(lo.size() == 1 && lo[0] == c.want_lo && up[0] == c.want_up);
     }
-    // A NaN upper bound alone is "not above 0".
+    // A NaN upper bound alone frees the column below, as a negative one does.
     MpsInstance in;
     const NameId x = in.names.intern("x");
     in.continuous_columns.insert(x);

@@ -13,7 +13,9 @@ test process ended or stopped it). Routes:
   /no-length/NAME            NAME's bytes without Content-Length, connection closed at the end
   /short/ANNOUNCED/SENT      announces ANNOUNCED bytes, sends SENT zero bytes, closes
   /gzip/NAME                 NAME gzip-encoded (Content-Encoding), Content-Length of the encoded bytes
+  /encoded/NAME              NAME's bytes as they are, declared gzip-encoded (Content-Encoding)
   /stall                     announces 100000 bytes, sends 10, then waits without sending more
+  /silent                    reads the request, then waits without answering
   /chunked/VALUE/NAME        NAME's bytes in chunks, with the header "Content-Length: VALUE" as well
   /endless                   announces 100 bytes, then sends chunks without end
   /endless-headers           a status line, then header lines without end
@@ -94,6 +96,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif kind == "gzip":
             body = gzip.compress(self.read(rest[0]))
             self.send(200, [("Content-Length", str(len(body))), ("Content-Encoding", "gzip")], body)
+        elif kind == "encoded":
+            body = self.read(rest[0])
+            self.send(200, [("Content-Length", str(len(body))), ("Content-Encoding", "gzip")], body)
+        elif kind == "silent":
+            time.sleep(20)
+            self.close_connection = True
         elif kind == "stall":
             self.send_response_only(200)
             self.send_header("Content-Length", "100000")

@@ -3,6 +3,7 @@ import sys
 
 import pytest
 
+import quenlith as ql
 from dataset_support import CLASSES
 from quenlith import _quenlith
 
@@ -67,7 +68,7 @@ def test_plain_file_counts_as_present(isolated_data_dir, kind):
     obj = CLASSES[kind](verbose=False)
     with pytest.raises(ValueError) as info:
         obj.available_names
-    assert str(info.value) == "Not a directory (os error 20)"
+    assert str(info.value) == "Not a directory (os error 20): " + str(isolated_data_dir / kind)
 
 
 def test_folder_removed_after_construction(isolated_data_dir, kind):
@@ -76,8 +77,35 @@ def test_folder_removed_after_construction(isolated_data_dir, kind):
     folder.rmdir()
     with pytest.raises(ValueError) as info:
         obj.available_names
-    assert str(info.value) == "No such file or directory (os error 2)"
+    assert str(info.value) == "No such file or directory (os error 2): " + str(folder)
     assert len(obj.instance_statistics) > 0  # the table does not read the folder
+
+
+# A file or folder that cannot be opened is named after the system's text, at every entry point.
+@pytest.mark.parametrize("entry, missing", [
+    ("load_mps", "{dir}/gone.mps.gz"),
+    ("load_qplib", "{dir}/gone.qplib"),
+    ("Miplib.load", "{data}/miplib/gone.mps.gz"),
+    ("Qplib.load", "{data}/qplib/gone.qplib"),
+    ("Miplib.available_names", "{data}/miplib"),
+    ("Qplib.available_names", "{data}/qplib"),
+])
+def test_missing_file_is_named(tmp_path, isolated_data_dir, entry, missing):
+    path = missing.format(dir=tmp_path, data=isolated_data_dir)
+    if entry.startswith("load_"):
+        call = lambda: getattr(ql, entry)(path)
+    else:
+        kind = entry.split(".")[0].lower()
+        folder = present(isolated_data_dir / kind)
+        obj = CLASSES[kind](verbose=False)
+        if entry.endswith("available_names"):
+            folder.rmdir()
+            call = lambda: obj.available_names
+        else:
+            call = lambda: obj.load("gone")
+    with pytest.raises(ValueError) as info:
+        call()
+    assert str(info.value) == "No such file or directory (os error 2): " + path
 
 
 @pytest.mark.parametrize("kind_, files, expected", [

@@ -1,10 +1,13 @@
+import gzip
 import hashlib
 import os
 import re
 import signal
+import struct
 import subprocess
 import sys
 import time
+import zlib
 
 import pytest
 
@@ -104,7 +107,6 @@ def test_missing_content_length(server, archive_name):
     "length/%2B{size}/{name}",                 # "+N" reads as N
     "length/18446744073709551615/{name}",      # the largest length: only shown, never compared
     "length/{more}/{name}",                    # the connection closes before the announced length
-    "gzip/{name}",                             # decoded by the client
     "chunked/{size}/{name}",                   # chunked, exactly as long as announced
 ])
 def test_accepted_responses(server, archive_name, path):
@@ -116,6 +118,7 @@ def test_accepted_responses(server, archive_name, path):
     "length/{shorter}/{name}",   # bytes beyond the announced length are never taken
     "short/1000/10",             # the body ends early: the partial bytes fail the digest
     "length/0/{name}",
+    "gzip/{name}",               # an encoded body is taken as sent, never decoded
 ])
 def test_bodies_that_fail_the_digest(server, archive_name, path, isolated_data_dir):
     path = path.format(shorter=len(ARCHIVE) - 1, name=archive_name)
@@ -155,26 +158,56 @@ def test_one_byte_changed_fails_the_digest(server):
     assert setup_error(server, f"file/{name}") == PREFIX + MISMATCH
 
 
-def setup_interrupted_by(server, handler, delay):
-    """Sets up Miplib from a stalling server while SIGALRM, after `delay` seconds, runs `handler`."""
+@pytest.mark.parametrize("path", [
+    "stall",   # part of the body, then nothing
+    "silent",  # no response at all
+])
+def test_a_stalled_server_fails_the_download(server, isolated_data_dir, path):
+    Miplib._set_archive_source(server.url(path), hashlib.sha256(ARCHIVE).hexdigest(), server.ca_file,
+                               stall_seconds=2)
+    started = time.monotonic()
+    with pytest.raises(ValueError) as info:
+        Miplib(verbose=False)
+    assert str(info.value) == PREFIX + server.url(path) + ": Network Error: no data received for 2 seconds"
+    # The server would stay silent for 20 s.
+    assert 2 <= time.monotonic() - started < 10
+    assert not (isolated_data_dir / "miplib").exists()
+
+
+def test_an_entry_named_only_by_the_suffix_is_not_extracted(server, isolated_data_dir):
+    archive = zipbuild.build([zipbuild.Entry(".mps.gz", b"no name", 8), zipbuild.Entry("pg.mps.gz", b"pg", 8)])
+    serve(server, Miplib, "file/" + server.put(archive), archive)
+    assert Miplib(verbose=False).available_names == ["pg"]
+    assert [p.name for p in (isolated_data_dir / "miplib").iterdir()] == ["pg.mps.gz"]
+
+
+def setup_interrupted_by(server, handler, delay, raised=ValueError):
+    """Sets up Miplib from a stalling server while SIGALRM, after `delay` seconds, runs `handler`;
+    returns the exception, of type `raised`, that ends the construction."""
     previous = signal.signal(signal.SIGALRM, handler)
     serve(server, Miplib, "stall", ARCHIVE)
     signal.setitimer(signal.ITIMER_REAL, delay)
     try:
-        with pytest.raises(ValueError) as info:
+        with pytest.raises(raised) as info:
             Miplib(verbose=False)
     finally:
         signal.setitimer(signal.ITIMER_REAL, 0)
         signal.signal(signal.SIGALRM, previous)
-    return str(info.value)
+    assert type(info.value) is raised
+    return info.value
 
 
-def test_interrupt_ends_a_stalled_download(server, isolated_data_dir):
-    def interrupt(signum, frame):
-        raise KeyboardInterrupt
+def raise_memory_error(signum, frame):
+    raise MemoryError
 
+
+@pytest.mark.parametrize("handler, raised", [
+    (signal.default_int_handler, KeyboardInterrupt),  # what Ctrl-C runs
+    (raise_memory_error, MemoryError),
+])
+def test_fatal_interrupts_end_a_stalled_download_as_themselves(server, isolated_data_dir, handler, raised):
     started = time.monotonic()
-    assert setup_interrupted_by(server, interrupt, 0.5) == PREFIX + "KeyboardInterrupt: "
+    setup_interrupted_by(server, handler, 0.5, raised)
     # The server sends nothing more for 20 s: the check runs while the transfer waits.
     assert time.monotonic() - started < 10
     assert not (isolated_data_dir / "miplib").exists()
@@ -188,7 +221,7 @@ def test_interrupt_text_names_the_exception(server):
     def handler(signum, frame):
         raise Stop
 
-    assert setup_interrupted_by(server, handler, 0.3) == (
+    assert str(setup_interrupted_by(server, handler, 0.3)) == (
         PREFIX + "test_interrupt_text_names_the_exception.<locals>.Stop: <exception str() failed>")
 
 
@@ -216,13 +249,17 @@ except ValueError as e:
 """
 
 
-def progress_output(server, tmp_path, path, digest_of, verbose=True, tty=True):
+def run_child(code, server, tmp_path, path, digest_of, **fields):
+    """Runs `code` in a child process that sets up Miplib from `path`; returns its stdout and stderr."""
     python = os.path.join(os.path.dirname(__file__), "..", "..", "python")
-    code = CHILD.format(python=os.path.abspath(python), data=str(tmp_path / "child"), url=server.url(path),
-                        digest=hashlib.sha256(digest_of).hexdigest(), ca=server.ca_file, tty=tty,
-                        verbose=verbose)
+    code = code.format(python=os.path.abspath(python), data=str(tmp_path / "child"), url=server.url(path),
+                       digest=hashlib.sha256(digest_of).hexdigest(), ca=server.ca_file, **fields)
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=60)
     return done.stdout, done.stderr.decode()
+
+
+def progress_output(server, tmp_path, path, digest_of, verbose=True, tty=True):
+    return run_child(CHILD, server, tmp_path, path, digest_of, tty=tty, verbose=verbose)
 
 
 def test_progress_of_a_partial_body(server, tmp_path):
@@ -256,10 +293,53 @@ def test_no_progress_unless_verbose_on_a_terminal(server, tmp_path, archive_name
     assert (out, err) == (b"", "")
 
 
-def test_gzip_progress_counts_decoded_bytes(server, tmp_path):
+def test_gzip_progress_counts_bytes_as_sent(server, tmp_path):
     body = bytes(100_000)
     name = server.put(body)
     out, err = progress_output(server, tmp_path, f"gzip/{name}", body)
-    assert err.startswith(PREFIX + "invalid Zip archive")
-    last = out.split(b"\r")[-1]
-    assert last.startswith(b" 97KB /  ") and float(last.split(b"(")[1][:-2]) > 100
+    assert err == PREFIX + MISMATCH
+    size = str(len(gzip.compress(body))) + "B"
+    assert out.split(b"\r")[-1] == f"{size:>5} / {size:>5} (100.0%)".encode()
+
+
+def gzip_of_zeros(mib):
+    """A gzip stream of `mib` MiB of zero bytes, a thousand times smaller: one independently compressed
+    MiB, repeated."""
+    piece = zlib.compressobj(9, zlib.DEFLATED, -15)
+    piece = piece.compress(bytes(1 << 20)) + piece.flush(zlib.Z_FULL_FLUSH)
+    crc = 0
+    for _ in range(mib):
+        crc = zlib.crc32(bytes(1 << 20), crc)
+    return (b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff" + piece * mib + b"\x03\x00"
+            + struct.pack("<II", crc, (mib << 20) & 0xFFFFFFFF))
+
+
+# Run with an address space limited to far less than the decoded body, and reports the growth of its
+# peak memory in KiB.
+BOUNDED_CHILD = r"""
+import os, resource, sys
+sys.path.insert(0, {python!r})
+from quenlith import _quenlith
+
+with open("/proc/self/status") as status:
+    size = next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmSize:"))
+resource.setrlimit(resource.RLIMIT_AS, (size + (384 << 20),) * 2)
+os.environ["XDG_DATA_HOME"] = {data!r}
+M = _quenlith.dataset.Miplib
+M._set_archive_source({url!r}, {digest!r}, {ca!r})
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+try:
+    M(verbose=False)
+except ValueError as e:
+    sys.stderr.write(str(e))
+print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)
+"""
+
+
+def test_an_encoded_body_is_not_decoded_into_memory(server, tmp_path):
+    # 1 MB on the wire would decode to 1 GiB.
+    name = server.put(gzip_of_zeros(1024))
+    out, err = run_child(BOUNDED_CHILD, server, tmp_path, f"encoded/{name}", ARCHIVE)
+    assert err == PREFIX + MISMATCH
+    assert int(out) < 64 << 10
+    assert not (tmp_path / "child" / "quenlith" / "dataset" / "miplib").exists()

@@ -63,8 +63,9 @@ def test_reader_errors_have_no_prefix(miplib, isolated_data_dir):
 
 
 @pytest.mark.parametrize("name, message", [
-    ("missing", "No such file or directory (os error 2)"),
-    ("small.mps.gz", "No such file or directory (os error 2)"),   # the suffix is appended once more
+    # A missing file is named: the folder, the name and the suffix (appended once more to a suffix).
+    ("missing", "No such file or directory (os error 2): {folder}/missing.mps.gz"),
+    ("small.mps.gz", "No such file or directory (os error 2): {folder}/small.mps.gz.mps.gz"),
     ("sm\0all", "file name contained an unexpected NUL byte"),
     ("../miplib/small", "invalid instance name '../miplib/small': a name must not contain a path "
                         "separator or \"..\""),
@@ -72,10 +73,10 @@ def test_reader_errors_have_no_prefix(miplib, isolated_data_dir):
     ("..", "invalid instance name '..': a name must not contain a path separator or \"..\""),
     ("a\\b", "invalid instance name 'a\\b': a name must not contain a path separator or \"..\""),
 ])
-def test_load_names(miplib, name, message):
+def test_load_names(miplib, isolated_data_dir, name, message):
     with pytest.raises(ValueError) as info:
         miplib.load(name)
-    assert str(info.value) == message
+    assert str(info.value) == message.format(folder=isolated_data_dir / "miplib")
 
 
 def test_names_never_reach_outside_the_folder(miplib, isolated_data_dir):
@@ -102,8 +103,9 @@ def test_load_fails_once_the_folder_is_gone(miplib, isolated_data_dir):
     for f in (isolated_data_dir / "miplib").iterdir():
         f.unlink()
     (isolated_data_dir / "miplib").rmdir()
-    with pytest.raises(ValueError, match=r"^No such file or directory \(os error 2\)$"):
+    with pytest.raises(ValueError) as info:
         miplib.load("small")
+    assert str(info.value) == "No such file or directory (os error 2): " + str(isolated_data_dir / "miplib" / "small.mps.gz")
 
 
 def test_load_documentation():

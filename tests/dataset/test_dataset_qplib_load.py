@@ -45,15 +45,15 @@ def test_reader_errors_have_no_prefix(qplib, isolated_data_dir):
 
 
 @pytest.mark.parametrize("name, message", [
-    ("QPLIB_0018", "No such file or directory (os error 2)"),
-    ("demo.qplib", "No such file or directory (os error 2)"),
+    ("QPLIB_0018", "No such file or directory (os error 2): {folder}/QPLIB_0018.qplib"),
+    ("demo.qplib", "No such file or directory (os error 2): {folder}/demo.qplib.qplib"),
     ("../qplib/demo", "invalid instance name '../qplib/demo': a name must not contain a path separator or \"..\""),
     ("de\0mo", "file name contained an unexpected NUL byte"),
 ])
-def test_load_names(qplib, name, message):
+def test_load_names(qplib, isolated_data_dir, name, message):
     with pytest.raises(ValueError) as info:
         qplib.load(name)
-    assert str(info.value) == message
+    assert str(info.value) == message.format(folder=isolated_data_dir / "qplib")
 
 
 def test_load_documentation():

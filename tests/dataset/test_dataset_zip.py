@@ -69,6 +69,8 @@ def test_each_method_extracts(server, isolated_data_dir, archive):
     ([Entry(b"x.qplib\x00.txt", b"nul")], {"x.qplib": b"nul"}),
     # Only the suffix, case-sensitively; folders are skipped.
     ([Entry("x.QPLIB", b"u"), Entry("y.qplib/"), Entry("notes.txt", b"n")], {}),
+    # A name that is only the suffix names no instance.
+    ([Entry(".qplib", b"e"), Entry("sub/.qplib", b"e"), Entry("y.qplib", b"y")], {"y.qplib": b"y"}),
     # Names not marked UTF-8 are code page 437.
     ([Entry(b"caf\x82.qplib", b"cp")], {"café.qplib": b"cp"}),
     ([Entry("über.qplib", b"utf")], {"über.qplib": b"utf"}),

@@ -277,7 +277,7 @@ def test_qplib_invalid_utf8_line_ends_the_input(tmp_path):
 def test_qplib_files_that_cannot_be_read(tmp_path):
     with pytest.raises(ValueError) as info:
         ql.load_qplib(str(tmp_path / "missing.qplib"))
-    assert str(info.value) == f"{os.strerror(2)} (os error 2)"
+    assert str(info.value) == f"{os.strerror(2)} (os error 2): {tmp_path / 'missing.qplib'}"
     # A directory opens but cannot be read.
     with pytest.raises(ValueError, match=r"^Unexpected end of file at line 0$"):
         ql.load_qplib(str(tmp_path))

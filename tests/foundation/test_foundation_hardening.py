@@ -188,6 +188,18 @@ def test_interrupts_and_memory_errors_propagate(name, convert, kind, exc):
         convert(kind(exc()))
 
 
+# An enumeration member compares with an integer first: a failed conversion means "not equal", unless
+# it was interrupted or ran out of memory.
+@pytest.mark.parametrize("member", [ql.ProblemSense.MINIMIZE, ql.ConstraintSense.EQUAL, ql.DataType.INTEGER])
+@pytest.mark.parametrize("exc", [KeyboardInterrupt, MemoryError, ValueError])
+def test_enumeration_comparison_with_a_failing_integer(member, exc):
+    if exc is ValueError:
+        assert (member == Hostile(exc())) is False and (member != Hostile(exc())) is True
+        return
+    with pytest.raises(exc):
+        member == Hostile(exc())
+
+
 # ---- a fixed run of the expression fuzzer ---------------------------------------------------------------
 
 def test_expression_fuzzer_fixed_run():

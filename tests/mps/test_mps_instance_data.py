@@ -55,7 +55,7 @@ def test_full_dict(write_mps):
     assert d["er"] == [[], [7.0], [8.0], [9.0, 10.0]] and d["colr"] == [[], [0], [1], [1, 2]]
     expected_arrays = {
         "ui": [4, INF], "li": [0, -1], "ci": [0, 4], "cb": [1.5],
-        "ur": [-5, 0, INF], "lr": [-INF, -INF, -2], "cr": [6, 0, 0],
+        "ur": [-5, 0, INF], "lr": [-INF, 0, -2], "cr": [6, 0, 0],
     }
     for key, values in expected_arrays.items():
         array = d[key]
@@ -101,26 +101,56 @@ def test_objective_coefficients_fill_zeros(write_mps):
     assert d["cr"].tolist() == [0.0, 0.0, 3.0]
 
 
-@pytest.mark.parametrize(
-    "bounds, lower, upper",
-    [
-        (" UP bnd x -5\n", -INF, -5.0),
-        (" UP bnd x 0\n", -INF, 0.0),
-        (" UP bnd x 3\n", 0.0, 3.0),
-        (" LO bnd x -2\n", -2.0, INF),
-        ("", 0.0, INF),
-        (" LO bnd x 1\n UP bnd x 0\n", 1.0, 0.0),
-        (" FX bnd x 4\n", 4.0, 4.0),
-        (" MI bnd x\n", -INF, INF),
-        (" UP bnd x 3\n MI bnd x\n", -INF, 3.0),
-        (" FR bnd x\n", -INF, INF),
-        (" PL bnd x\n", 0.0, INF),
-        (" LO bnd x 1e400\n", INF, INF),
-    ],
-)
-def test_continuous_bounds(write_mps, bounds, lower, upper):
-    _, d = ql.load_mps(write_mps("ROWS\n N obj\nCOLUMNS\n x obj 1\nBOUNDS\n" + bounds))
-    assert (d["lr"][0], d["ur"][0]) == (lower, upper)
+BOUND_TABLE = [
+    (" UP bnd x -5\n", -INF, -5.0),
+    # A lone zero upper bound fixes the column at zero; only a negative one frees it below.
+    (" UP bnd x 0\n", 0.0, 0.0),
+    (" UP bnd x -0\n", 0.0, 0.0),
+    (" UP bnd x -0.5\n", -INF, -0.5),
+    (" UP bnd x 3\n", 0.0, 3.0),
+    (" LO bnd x -2\n", -2.0, INF),
+    ("", 0.0, INF),
+    (" LO bnd x 1\n UP bnd x 0\n", 1.0, 0.0),
+    (" LO bnd x -3\n UP bnd x 0\n", -3.0, 0.0),
+    (" FX bnd x 4\n", 4.0, 4.0),
+    (" MI bnd x\n", -INF, INF),
+    (" UP bnd x 3\n MI bnd x\n", -INF, 3.0),
+    (" FR bnd x\n", -INF, INF),
+    (" PL bnd x\n", 0.0, INF),
+    (" LO bnd x 1e400\n", INF, INF),
+]
+# The column x as a continuous column and as an integer column, with the keys of its bound arrays.
+COLUMN_KINDS = {
+    "continuous": (" x obj 1\n", "lr", "ur"),
+    "integer": (" M 'MARKER' 'INTORG'\n x obj 1\n M 'MARKER' 'INTEND'\n", "li", "ui"),
+}
+
+
+def bounds_model(kind, bounds):
+    return "ROWS\n N obj\nCOLUMNS\n" + COLUMN_KINDS[kind][0] + "BOUNDS\n" + bounds + "ENDATA\n"
+
+
+@pytest.mark.parametrize("kind", list(COLUMN_KINDS))
+@pytest.mark.parametrize("bounds, lower, upper", BOUND_TABLE)
+def test_column_bounds(write_mps, kind, bounds, lower, upper):
+    _, d = ql.load_mps(write_mps(bounds_model(kind, bounds)))
+    _, lower_key, upper_key = COLUMN_KINDS[kind]
+    assert (d[lower_key][0], d[upper_key][0]) == (lower, upper)
+
+
+@pytest.mark.parametrize("kind", list(COLUMN_KINDS))
+@pytest.mark.parametrize("bounds", [" UP bnd x 0\n", " UP bnd x 3\n", " LO bnd x -3\n UP bnd x 0\n"])
+def test_upper_bounds_agree_with_highspy(write_mps, kind, bounds):
+    # (Readers differ on a lone negative upper bound; here it frees the column below.)
+    highspy = pytest.importorskip("highspy")
+    path = write_mps(bounds_model(kind, bounds), plain=True)
+    _, d = ql.load_mps(path)
+    h = highspy.Highs()
+    h.setOptionValue("output_flag", False)
+    assert h.readModel(path) in (highspy.HighsStatus.kOk, highspy.HighsStatus.kWarning)
+    lp = h.getLp()
+    _, lower_key, upper_key = COLUMN_KINDS[kind]
+    assert (d[lower_key][0], d[upper_key][0]) == (lp.col_lower_[0], lp.col_upper_[0])
 
 
 @pytest.mark.parametrize(

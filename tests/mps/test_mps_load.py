@@ -66,7 +66,7 @@ def test_path_without_utf8_form():
 @pytest.mark.parametrize(
     "path, message",
     [
-        ("/nonexistent/dir/model.mps.gz", "No such file or directory (os error 2)"),
+        ("/nonexistent/dir/model.mps.gz", "No such file or directory (os error 2): /nonexistent/dir/model.mps.gz"),
         ("with\0nul.mps.gz", "file name contained an unexpected NUL byte"),
         ("/", "Is a directory (os error 21)"),
     ],

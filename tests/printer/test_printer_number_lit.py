@@ -16,8 +16,8 @@ import quenlith as ql
         (-0.0, "-0", "(-0)"),
         (1e-7, "0.0000001", "0.0000001"),
         (float("nan"), "NaN", "NaN"),
-        (float("inf"), "inf", "inf"),
-        (float("-inf"), "-inf", "(-inf)"),
+        (float("inf"), "inf", "\\infty"),
+        (float("-inf"), "-inf", "(-\\infty)"),
         (-(2**63), "-9223372036854775808", "(-9223372036854775808)"),
     ],
 )
@@ -62,3 +62,28 @@ def test_number_slots():
     )
     with pytest.raises(TypeError, match="unhashable"):
         hash(n)
+
+
+INF = float("inf")
+
+
+# An infinite float literal is "\infty" in LaTeX (parenthesised when negative, as any negative
+# literal); the plain and representation texts keep "inf".
+@pytest.mark.parametrize(
+    "make, plain, latex",
+    [
+        (lambda a: a + INF, "a + inf", r"a + \infty"),
+        (lambda a: a - INF, "a - inf", r"a - \infty"),
+        (lambda a: INF * a, "inf * a", r"\infty \cdot a"),
+        (lambda a: -INF * a, "-inf * a", r"(-\infty) \cdot a"),
+        (lambda a: 1 - INF * a, "- inf * a + 1", r"- \infty \cdot a + 1"),
+        (lambda a: a ** -INF, "a ** -inf", r"a^{(-\infty)}"),
+        (lambda a: ql.min(a, -INF), "min(a, -inf)", r"\min\left(a, (-\infty)\right)"),
+        (lambda a: a <= INF, "a <= inf", r"a \leq \infty"),
+    ],
+)
+def test_infinity_in_expressions(make, plain, latex):
+    e = make(ql.Placeholder("a"))
+    assert str(e) == plain
+    assert "inf" in repr(e) and "infty" not in repr(e)
+    assert e._repr_latex_() == "$$\\displaystyle " + latex + "$$"

@@ -1,4 +1,6 @@
 """The LaTeX layout of problems, constraints and penalty terms, and deep trees in every text form."""
+import math
+
 import pytest
 
 import quenlith as ql
@@ -34,9 +36,76 @@ def test_problem_latex_escapes_names(name, escaped):
     assert p._repr_latex_().startswith(r"$$\begin{array}{cccc}\text{Problem:} & \text{" + escaped + "} & & \\\\")
     x = ql.BinaryVar("x")
     c = ql.Constraint(name, x == 1)
-    assert c._repr_latex_() == "\\begin{array}{cccc}\n & \\text{" + escaped + "} & \\displaystyle x = 1 &  \\\\\n\\end{array}"
+    assert c._repr_latex_() == "$$\\begin{array}{cccc}\n & \\text{" + escaped + "} & \\displaystyle x = 1 &  \\\\\n\\end{array}$$"
     t = ql.CustomPenaltyTerm(name, x)
-    assert t._repr_latex_() == "\\begin{array}{cccc}\n & \\text{" + escaped + "} & \\displaystyle x &  \\\\\n\\end{array}"
+    assert t._repr_latex_() == "$$\\begin{array}{cccc}\n & \\text{" + escaped + "} & \\displaystyle x &  \\\\\n\\end{array}$$"
+
+
+def _with_constraint(x):
+    return ql.Constraint("c", x <= 1)
+
+
+def _with_penalty(x):
+    return ql.CustomPenaltyTerm("t", x)
+
+
+# The section labels have single braces: doubled ones show as "{s.t.}" in a notebook.
+@pytest.mark.parametrize(
+    "make, label, follows",
+    [
+        (_with_constraint, r"\text{s.t.} & & & \\", r" & \text{c} & \displaystyle x \leq 1 &  \\"),
+        (_with_penalty, r"\text{penalty terms} & & & \\", r" & \text{t} & \displaystyle x &  \\"),
+        (lambda x: x, r"\text{where} & & & \\", r"& x & 0\text{-dim binary variable}\\"),
+    ],
+    ids=["s.t.", "penalty terms", "where"],
+)
+def test_problem_latex_section_labels(make, label, follows):
+    p = ql.Problem("p")
+    p += make(ql.BinaryVar("x"))
+    text = p._repr_latex_()
+    assert text.count(label) == 1 and label + follows in text
+    assert "{{" not in text and "}}" not in text
+
+
+# A constraint and a penalty term are display math on their own, like a problem and an expression.
+@pytest.mark.parametrize(
+    "make, row",
+    [
+        (lambda x, i: ql.Constraint("c", x[i] >= 1, forall=i),
+         r" & \text{c} & \displaystyle x_{i} \geq 1 & \forall i \in \left\{0,\ldots,1\right\} \\"),
+        (lambda x, i: ql.Constraint("c", x[0] == 1), r" & \text{c} & \displaystyle x_{0} = 1 &  \\"),
+        (lambda x, i: ql.CustomPenaltyTerm("t", x[i] * 2, forall=i),
+         r" & \text{t} & \displaystyle 2 \cdot x_{i} & \forall i \in \left\{0,\ldots,1\right\} \\"),
+        (lambda x, i: ql.CustomPenaltyTerm("t", x[1]), r" & \text{t} & \displaystyle x_{1} &  \\"),
+    ],
+    ids=["constraint-forall", "constraint", "penalty-forall", "penalty"],
+)
+def test_constraint_and_penalty_latex_are_display_math(make, row):
+    obj = make(ql.BinaryVar("x", shape=[2]), ql.Element("i", belong_to=2))
+    assert obj._repr_latex_() == "$$\\begin{array}{cccc}\n" + row + "\n\\end{array}$$"
+
+
+# An infinite bound is declared as "\infty" (negative: "(-\infty)") in the declaration rows.
+@pytest.mark.parametrize(
+    "make, lower, upper",
+    [
+        (lambda: ql.ContinuousVar("z", lower_bound=0, upper_bound=math.inf), "0", r"\infty"),
+        (lambda: ql.ContinuousVar("z", lower_bound=-math.inf, upper_bound=math.inf), r"(-\infty)", r"\infty"),
+        (lambda: ql.IntegerVar("z", lower_bound=-math.inf, upper_bound=5), r"(-\infty)", "5"),
+        (lambda: ql.SemiContinuousVar("z", lower_bound=1, upper_bound=math.inf), "1", r"\infty"),
+        (lambda: ql.SemiIntegerVar("z", lower_bound=-2.5, upper_bound=math.inf), "(-2.5)", r"\infty"),
+    ],
+)
+def test_problem_latex_infinite_bounds(make, lower, upper):
+    z = make()
+    p = ql.Problem("p")
+    p += z
+    text = p._repr_latex_()
+    rows = r"\\ & & \text{lower bound: }" + lower + r" & \\ & & \text{upper bound: }" + upper + r" & \\"
+    assert text.endswith(rows + TAIL)
+    assert "inf " not in text and "inf}" not in text and "inf)" not in text
+    # The representation keeps the plain number text.
+    assert "infty" not in repr(z) and "inf)" in repr(z)
 
 
 def test_problem_latex_variable_names_not_escaped():
@@ -44,7 +113,7 @@ def test_problem_latex_variable_names_not_escaped():
     p = ql.Problem("p")
     p += x
     assert p._repr_latex_() == (
-        HEAD + r"& & \min \quad \displaystyle x_1 & \\" + r"\text{{where}} & & & \\"
+        HEAD + r"& & \min \quad \displaystyle x_1 & \\" + r"\text{where} & & & \\"
         + r"& x_1 & 0\text{-dim binary variable}& \text{a_b}\\" + TAIL
     )
 
@@ -65,13 +134,13 @@ def test_problem_latex_full_layout():
     assert p._repr_latex_() == (
         HEAD
         + r"& & \min \quad \displaystyle \sum_{i = 0}^{N - 1} y_{i} + \mu & \\"
-        + r"\text{{s.t.}} & & & \\"
+        + r"\text{s.t.} & & & \\"
         + r" & \text{cap} & \displaystyle \mu \leq 3 &  \\"
         + r" & \text{onehot} & \displaystyle \sum_{j = 0}^{N - 1} x_{i, j} = 1 & \forall i \in " + rng + r" \\"
-        + r"\text{{penalty terms}} & & & \\"
+        + r"\text{penalty terms} & & & \\"
         + r" & \text{pen} & \displaystyle x_{i, j} \cdot y_{i} & \forall i \in " + rng
         + r" \forall j \in \left\{j \in " + rng + r" \mid j \neq i \right\} \\"
-        + r"\text{{where}} & & & \\"
+        + r"\text{where} & & & \\"
         # binary first (y with one dimension before x with two), then integer
         + r"& y & 1\text{-dim binary variable}\\"
         + r"& x & 2\text{-dim binary variable}\\"
@@ -90,7 +159,7 @@ def test_problem_latex_declares_each_variable_once_sorted():
     for k in range(3):
         p += ql.Constraint(f"c{k}", x[k % 2, 0] + y[1] + z <= 1)
     text = p._repr_latex_()
-    where = text[text.index(r"\text{{where}}"):]
+    where = text[text.index(r"\text{where}"):]
     assert where.count("& x &") == 1 and where.count("& y &") == 1 and where.count("& z &") == 1
     assert where.index("& y &") < where.index("& x &") < where.index("& z &")
 
@@ -98,7 +167,7 @@ def test_problem_latex_declares_each_variable_once_sorted():
 def test_problem_latex_no_where_without_variables():
     p = ql.Problem("p")
     p += ql.Placeholder("a")
-    assert r"\text{{where}}" not in p._repr_latex_()
+    assert r"\text{where}" not in p._repr_latex_()
 
 
 def test_problem_latex_comparison_text_ignored_penalty_text_used():

@@ -118,7 +118,8 @@ def test_text_forms():
     assert text.replace(str(s.evaluation), repr(s.evaluation)) == rep
 
 
-def test_unprintable_metadata(monkeypatch):
+@pytest.mark.parametrize("text", [str, repr])
+def test_unprintable_metadata(monkeypatch, text):
     class Loud(dict):
         def __repr__(self):
             raise ValueError("no")
@@ -126,8 +127,29 @@ def test_unprintable_metadata(monkeypatch):
     seen = []
     monkeypatch.setattr("sys.unraisablehook", lambda u: seen.append(u.exc_type))
     s = ql.SampleSet(*parts(), Loud())
-    assert str(s).endswith(", metadata=<unprintable Loud object>)")
+    assert text(s).endswith(", metadata=<unprintable Loud object>)")
     assert seen == [ValueError]
+
+
+# An interrupt or memory exhaustion inside the metadata's text is no printing failure: it reaches the
+# caller, and nothing is reported as unraisable.
+@pytest.mark.parametrize("exc", [KeyboardInterrupt, MemoryError])
+@pytest.mark.parametrize("text", [str, repr])
+@pytest.mark.parametrize("inner", [False, True], ids=["metadata dict", "value in it"])
+def test_interrupt_in_metadata_text_propagates(monkeypatch, text, exc, inner):
+    class Stopped:
+        def __repr__(self):
+            raise exc("stop")
+
+    class StoppedDict(dict):
+        __repr__ = Stopped.__repr__
+
+    seen = []
+    monkeypatch.setattr("sys.unraisablehook", lambda u: seen.append(u.exc_type))
+    s = ql.SampleSet(*parts(), {"k": Stopped()} if inner else StoppedDict())
+    with pytest.raises(exc, match="^stop$"):
+        text(s)
+    assert seen == []
 
 
 def test_dense_and_sparse(dense_record):

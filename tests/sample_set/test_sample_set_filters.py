@@ -19,8 +19,9 @@ def test_no_constraint_violations():
     assert f == s and f.metadata is s.metadata
     i = s.infeasible()
     assert counts(i) == [] and i.record.solution == {"x": []} and i.evaluation.energy.tolist() == []
-    with pytest.raises(ValueError, match="^constraint violation is empty$"):
-        s.lowest()
+    # Every sample is feasible without constraints, so the lowest objective alone decides.
+    low = s.lowest()
+    assert counts(low) == [1] and low.evaluation.objective.tolist() == [0.0] and low.metadata is s.metadata
 
 
 def test_two_constraints():
@@ -80,10 +81,13 @@ def test_violation_lists_of_different_lengths(lengths):
         ([0.0, -0.0], [0, 1]),
     ],
 )
-def test_lowest(objective, kept):
+@pytest.mark.parametrize("constrained", [True, False], ids=["all-feasible", "no-constraints"])
+def test_lowest(objective, kept, constrained):
     n = len(objective)
-    s = make_set({"c": [0.0] * n}, objective=objective, counts=list(range(1, n + 1)))
-    assert counts(s.lowest()) == [k + 1 for k in kept]
+    s = make_set({"c": [0.0] * n} if constrained else {}, objective=objective, counts=list(range(1, n + 1)))
+    lowest = s.lowest()
+    assert counts(lowest) == [k + 1 for k in kept]
+    assert lowest.evaluation.objective.tolist() == pytest.approx([objective[k] for k in kept], nan_ok=True)
 
 
 def test_lowest_only_among_feasible():
@@ -91,6 +95,14 @@ def test_lowest_only_among_feasible():
     assert counts(s.lowest()) == [1]
     none = make_set({"c": [1.0, 1.0, 1.0]})
     assert counts(none.lowest()) == [] and none.lowest().record.solution == {"x": []}
+
+
+def test_lowest_without_constraints_takes_the_objective_samples():
+    # Only the samples that have an objective value take part; the record follows the positions.
+    s = make_set(objective=[2.0, 1.0], counts=[4, 5, 6])
+    low = s.lowest()
+    assert counts(low) == [5] and low.evaluation.objective.tolist() == [1.0]
+    assert counts(make_set(objective=[]).lowest()) == []
 
 
 def test_lowest_with_a_short_objective_list():

@@ -70,6 +70,9 @@ READER_CASES = [
     ('{"a":01}', "invalid number"),
     ('{"a":1.}', "invalid number"),
     ('{"solve":1e400}', "number out of range"),
+    ('{"solve":-1e400}', "number out of range"),
+    ('{"solve":10000e305}', "number out of range"),
+    ('{"solve":100000000000000000000000e290}', "number out of range"),
     ('{"a\\q":1}', "invalid escape"),
     ('{"a\\uzzzz":1}', "invalid escape"),
     ('{"a\\udc00":1}', "invalid unicode code point"),
@@ -87,6 +90,27 @@ READER_CASES = [
     ("[1,2,3,4]", "trailing characters"),
     ('{"solve":1,"solve":2}', "duplicate field `solve`"),
 ]
+
+
+# Numbers beyond the range of a double: too large is an error, too small reads as a zero of its sign.
+@pytest.mark.parametrize(
+    "text, value",
+    [
+        ("1e-400", 0.0),
+        ("-1e-400", -0.0),
+        ("0.0001e-320", 0.0),
+        ("1e-99999999999999999999", 0.0),
+        ("5e-324", 5e-324),
+        ("1000e305", 1e308),
+        ("0.1e309", 1e308),
+        ("0e999999999999", 0.0),
+        ("2.5E-1", 0.25),
+        ("-0.0", -0.0),
+    ],
+)
+def test_reader_number_edges(text, value):
+    got = ql.SolvingTime.from_json('{"solve":' + text + "}").solve
+    assert got == value and math.copysign(1.0, got) == math.copysign(1.0, value)
 
 
 @pytest.mark.parametrize("text, message", READER_CASES)
@@ -120,6 +144,36 @@ def test_reader_nesting_limit():
     # A huge depth is refused without exhausting the stack.
     with pytest.raises(ValueError, match="recursion limit exceeded"):
         ql.Evaluation.from_json('{"x":' + "[" * 1_000_000)
+
+
+DEPTH = 100_000
+DEEP_VALUES = {
+    "arrays": "[" * DEPTH + "]" * DEPTH,
+    "objects": '{"a":' * DEPTH + "1" + "}" * DEPTH,
+}
+# Each reader with a member that takes any JSON value: the free-form metadata, or an unknown member,
+# which the typed readers skip.
+JSON_READERS = {
+    "SampleSet": (ql.SampleSet.from_json, "metadata"),
+    "Record": (ql.Record.from_json, "unknown"),
+    "Evaluation": (ql.Evaluation.from_json, "unknown"),
+    "SolvingTime": (ql.SolvingTime.from_json, "unknown"),
+    "SystemTime": (ql.SystemTime.from_json, "unknown"),
+    "MeasuringTime": (ql.MeasuringTime.from_json, "unknown"),
+}
+
+
+# Every reader of JSON text refuses a deep nesting with a ValueError and the process lives on: a typed
+# reader may refuse the whole text by its type first, a member that takes any value by its depth.
+@pytest.mark.parametrize("where", ["whole text", "member"])
+@pytest.mark.parametrize("deep", DEEP_VALUES.values(), ids=list(DEEP_VALUES))
+@pytest.mark.parametrize("read, member", JSON_READERS.values(), ids=list(JSON_READERS))
+def test_deep_json_is_refused(read, member, deep, where):
+    text = deep if where == "whole text" else '{"' + member + '":' + deep + "}"
+    with pytest.raises(ValueError) as info:
+        read(text)
+    if where == "member":
+        assert re.search("(?i)recursion|depth", str(info.value))
 
 
 @pytest.mark.parametrize("text", ["{}", " {\n} \r\n\t", '{"unknown":[1,{"a":null,"b":[true,false]}]}'])

@@ -23,9 +23,10 @@ constexpr Sha256Digest kMiplibDigest = {
 };
 
 ArchiveSource default_source(Collection c) {
-    if (c == Collection::Miplib) return {"https://miplib.zib.de/downloads/benchmark.zip", kMiplibDigest, {}};
+    if (c == Collection::Miplib)
+        return {"https://miplib.zib.de/downloads/benchmark.zip", kMiplibDigest, {}, kStallLimit};
     // No digest of the QPLIB archive is recorded yet: it cannot be verified, so it is not fetched.
-    return {"https://qplib.zib.de/qplib.zip", std::nullopt, {}};
+    return {"https://qplib.zib.de/qplib.zip", std::nullopt, {}, kStallLimit};
 }
 
 #ifdef QUENLITH_TEST_HOOKS
@@ -65,7 +66,8 @@ Expected<std::string, DownloadError> setup_collection(Collection c, bool verbose
 
     ArchiveSource source = archive_source(c);
     if (!source.digest) return DownloadError::of(DownloadError::Kind::DigestUnknown);
-    auto bytes = dataset_download(DownloadRequest{source.url, verbose, interrupted, source.ca_file});
+    auto bytes =
+        dataset_download(DownloadRequest{source.url, verbose, interrupted, source.ca_file, source.stall_limit});
     if (!bytes.ok()) return std::move(bytes).error();
     if (auto e = verify_sha256(bytes.value(), *source.digest)) return std::move(*e);
     if (auto e = extract_archive(bytes.value(), folder, collection_info(c).suffix)) return std::move(*e);
@@ -75,7 +77,7 @@ Expected<std::string, DownloadError> setup_collection(Collection c, bool verbose
 Expected<std::vector<std::string>, IoError> list_instance_names(const std::string& folder, const std::string& suffix) {
     if (folder.find('\0') != std::string::npos) return IoError::own(kNulInFileName);
     DIR* dir = ::opendir(folder.c_str());
-    if (!dir) return IoError::from_errno(errno);
+    if (!dir) return IoError::opening(errno, folder);
     std::vector<std::string> names;
     for (;;) {
         errno = 0;

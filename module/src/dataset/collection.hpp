@@ -1,6 +1,7 @@
 #pragma once
 // The two benchmark collections: where each archive comes from, how it is verified, where it is
 // cached, and the operations on the cache folder.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@ struct ArchiveSource {
     std::string url;
     std::optional<Sha256Digest> digest;  // none: the archive cannot be verified, so it is never fetched
     std::string ca_file;                 // empty: the system's certificate authorities
+    std::chrono::seconds stall_limit = kStallLimit;
 };
 
 ArchiveSource archive_source(Collection c);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <mutex>
@@ -45,6 +46,14 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
            });
 }
 
+std::string info_string(CURL* h, CURLINFO what) {
+    char* s = nullptr;
+    if (curl_easy_getinfo(h, what, &s) == CURLE_OK && s) return s;
+    return {};
+}
+
+using Clock = std::chrono::steady_clock;
+
 // State shared by the client's callbacks for one transfer.
 struct Transfer {
     const DownloadRequest* request = nullptr;
@@ -56,6 +65,7 @@ struct Transfer {
     std::vector<std::uint8_t> body;
     std::optional<DownloadError> failure;  // set by a callback that stopped the transfer
     std::exception_ptr escaped;             // an exception raised inside a callback
+    Clock::time_point last_received = Clock::now();
 
     bool check_interrupt() {
         if (!request->interrupted) return true;
@@ -94,14 +104,33 @@ struct Transfer {
         return false;
     }
 
-    // The body as sent (before the client decodes it) may not outrun its Content-Length: with a chunked
-    // transfer the client itself ignores the header and would read on without end.
-    bool within_length() {
+    // The body may not outrun its Content-Length, neither as sent nor with `incoming` more bytes taken:
+    // with a chunked transfer the client itself ignores the header and would read on without end, and
+    // the bytes taken are all held in memory.
+    bool within_length(std::size_t incoming = 0) {
         if (failure) return false;
+        if (!body_started) return true;
         curl_off_t sent = 0;
-        if (!body_started || curl_easy_getinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &sent) != CURLE_OK) return true;
-        if (static_cast<std::uint64_t>(sent) <= progress.total) return true;
+        bool sent_known = curl_easy_getinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &sent) == CURLE_OK;
+        // `downloaded` never passes `total`, so the difference cannot wrap.
+        if (incoming <= progress.total - progress.downloaded &&
+            (!sent_known || static_cast<std::uint64_t>(sent) <= progress.total))
+            return true;
         failure = DownloadError::of(DownloadError::Kind::BodyTooLong);
+        return false;
+    }
+
+    // A server that stops sending (before or within the body) would hold the transfer for ever: one
+    // that sends no byte for the stall limit fails the request.
+    bool check_stall() {
+        if (failure) return false;
+        if (Clock::now() - last_received < request->stall_limit) return true;
+        HttpError e;
+        e.url = info_string(handle, CURLINFO_EFFECTIVE_URL);
+        if (e.url.empty()) e.url = request->url;
+        e.kind = "Network Error";
+        e.detail = "no data received for " + std::to_string(request->stall_limit.count()) + " seconds";
+        failure = DownloadError::http_error(std::move(e));
         return false;
     }
 
@@ -130,6 +159,7 @@ R guarded(Transfer* t, R stop, F body) {
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     return guarded(t, std::size_t{0}, [&] {
+        t->last_received = Clock::now();
         std::string line(data, size * count);
         if (line.rfind("HTTP/", 0) == 0) {  // a new response (after a redirect)
             t->headers.clear();
@@ -145,7 +175,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     auto* t = static_cast<Transfer*>(user);
     return guarded(t, std::size_t{CURL_WRITEFUNC_ERROR}, [&] {
         std::size_t n = size * count;
-        if (!t->start_body() || !t->within_length()) return std::size_t{CURL_WRITEFUNC_ERROR};
+        t->last_received = Clock::now();
+        if (!t->start_body() || !t->within_length(n)) return std::size_t{CURL_WRITEFUNC_ERROR};
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
         for (std::size_t at = 0; at < n; at += kReadSize)
             if (!t->take(bytes + at, std::min(kReadSize, n - at))) return std::size_t{CURL_WRITEFUNC_ERROR};
@@ -154,10 +185,10 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 // Called by the client about once a second even while no data arrives: an interrupt stops a stalled
-// transfer too.
+// transfer too, and so does the stall limit.
 int on_tick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
-    return guarded(t, 1, [&] { return t->check_interrupt() && t->within_length() ? 0 : 1; });
+    return guarded(t, 1, [&] { return t->check_interrupt() && t->within_length() && t->check_stall() ? 0 : 1; });
 }
 
 const char* kind_text(CURLcode code) {
@@ -199,12 +230,6 @@ struct EasyHandle {
     }
 };
 
-std::string info_string(CURL* h, CURLINFO what) {
-    char* s = nullptr;
-    if (curl_easy_getinfo(h, what, &s) == CURLE_OK && s) return s;
-    return {};
-}
-
 }  // namespace
 
 Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const DownloadRequest& request) {
@@ -226,7 +251,9 @@ Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const Downlo
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "gzip");
+    // The archive is a ZIP already: no transfer encoding is asked for, and one sent all the same is not
+    // decoded (an encoded body then fails the digest) rather than unpacked into memory without bound.
+    curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, "quenlith/1.5.0");
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);

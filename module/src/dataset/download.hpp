@@ -1,5 +1,6 @@
 #pragma once
 // Fetching a dataset archive over HTTPS into memory.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -12,20 +13,26 @@
 namespace quenlith::dataset {
 
 // Asked between reads (and while a transfer stalls) whether the user interrupted the download; returns
-// the text of the interruption when so.
+// the text of the interruption when so. An interruption that must reach the caller as itself may stay
+// pending where it was raised: the download only stops, and its caller raises it.
 using InterruptCheck = std::function<std::optional<std::string>()>;
 
 // Parses a Content-Length value: an optional "+", then decimal digits only, at most 2^64 - 1.
 Expected<std::uint64_t, IntegerParseFailure> parse_content_length(std::string_view text);
+
+// How long a transfer may go without receiving a byte before it fails.
+constexpr std::chrono::seconds kStallLimit{60};
 
 struct DownloadRequest {
     std::string url;
     bool verbose = false;          // write the progress line to standard output
     InterruptCheck interrupted;    // may be empty: never interrupted
     std::string ca_file;           // trusted certificate authorities; empty: the system's own
+    std::chrono::seconds stall_limit = kStallLimit;
 };
 
-// One GET of the URL (HTTPS only, redirects to HTTPS only, at most 5), the body collected in memory.
+// One GET of the URL (HTTPS only, redirects to HTTPS only, at most 5), the body collected in memory as
+// sent: no transfer encoding is asked for or decoded, and the body may not outrun its Content-Length.
 Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const DownloadRequest& request);
 
 }  // namespace quenlith::dataset

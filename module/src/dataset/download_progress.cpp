@@ -1,6 +1,6 @@
 #include "dataset/download_progress.hpp"
 
-#include <cstdio>
+#include <charconv>
 
 namespace quenlith::dataset {
 
@@ -24,11 +24,12 @@ std::string right_aligned(std::string s, std::size_t width) {
 std::string DownloadProgress::text() const {
     // Zero of zero is NaN, shown as such.
     double share = static_cast<double>(downloaded) / static_cast<double>(total) * 100.0;
-    char percent[64];
-    if (share != share)
-        std::snprintf(percent, sizeof percent, "NaN");
-    else
-        std::snprintf(percent, sizeof percent, "%.1f", share);
+    // to_chars ignores the process locale, which would turn the point into a comma under printf.
+    char buffer[64];
+    const std::string percent =
+        share != share ? std::string("NaN")
+                       : std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, share,
+                                                           std::chars_format::fixed, 1).ptr);
     return right_aligned(format_byte_size(downloaded), 5) + " / " + right_aligned(format_byte_size(total), 5) +
            " (" + percent + "%)";
 }

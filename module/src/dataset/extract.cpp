@@ -48,13 +48,15 @@ std::optional<IoError> write_entry(const OpenedZipEntry& entry, const std::strin
 }
 
 // The file an entry is written to: the last component of its sanitized path, when the entry is a file
-// whose path ends with the suffix.
+// whose path ends with the suffix and names an instance (a file named just the suffix names none).
 std::optional<std::string> output_name(const std::string& name, const std::string& suffix) {
     if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return std::nullopt;  // a folder
     std::string path = sanitized_entry_path(name);
     if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
         return std::nullopt;
-    return path.substr(path.rfind('/') + 1);
+    std::string file = path.substr(path.rfind('/') + 1);
+    if (file.size() == suffix.size()) return std::nullopt;
+    return file;
 }
 
 // The entries to be written may not declare more than the file system has room for, all together: a

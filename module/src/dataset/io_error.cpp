@@ -9,7 +9,9 @@ std::string IoError::text() const {
     char buffer[256];
     // The GNU strerror_r returns the text, which may or may not live in the buffer.
     const char* description = strerror_r(code, buffer, sizeof buffer);
-    return std::string(description) + " (os error " + std::to_string(code) + ")";
+    std::string out = std::string(description) + " (os error " + std::to_string(code) + ")";
+    if (path) out += ": " + *path;
+    return out;
 }
 
 }  // namespace quenlith::dataset

@@ -18,7 +18,9 @@ void column_bounds(const IdSet& columns, const IdMap<double>& lower_bounds, cons
             lower[i] = *lo;
             if (up) upper[i] = *up;
         } else if (up) {
-            if (!(*up > 0)) lower[i] = -inf;  // NaN included
+            // A lone zero upper bound fixes the column at zero, as MPS readers commonly take it; only
+            // a negative one (or NaN) frees the column below.
+            if (!(*up >= 0)) lower[i] = -inf;
             upper[i] = *up;
         }
     }

@@ -35,7 +35,8 @@ struct MpsInstanceData {
 MpsInstanceData build_mps_instance_data(const MpsInstance& inst);
 
 // The (lower, upper) arrays of a column set: defaults 0 and +infinity; a column with only an upper
-// bound that is not above 0 gets -infinity as its lower bound.
+// bound keeps the lower bound 0 unless that upper bound is negative or NaN, which gives -infinity
+// (so a lone zero upper bound fixes the column at 0).
 void column_bounds(const IdSet& columns, const IdMap<double>& lower_bounds, const IdMap<double>& upper_bounds,
                    std::vector<double>& lower, std::vector<double>& upper);
 // The objective coefficients of a column set: empty when none of its columns has an entry, else one

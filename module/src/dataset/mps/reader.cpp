@@ -635,7 +635,7 @@ MpsReadResult parse_mps_file(const std::string& path) {
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return MpsParseError{MpsErrorKind::Io, os_error_text(errno)};
+    if (fd < 0) return MpsParseError{MpsErrorKind::Io, IoError::opening(errno, path).text()};
     LineInput input(fd);
     return parse_mps(input);
 }

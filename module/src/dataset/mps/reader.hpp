@@ -17,7 +17,8 @@ using MpsReadResult = std::variant<MpsInstance, MpsParseError>;
 // Reads every line of the input (or up to the first data line after ENDATA).
 MpsReadResult parse_mps(LineInput& input);
 // Opens the file and reads it; an open failure is the error kind Io, with the operating system's text
-// ("file name contained an unexpected NUL byte" for a path holding a NUL character). The file is
+// followed by ": " and the path ("file name contained an unexpected NUL byte" for a path holding a
+// NUL character). The file is
 // closed before this returns.
 MpsReadResult parse_mps_file(const std::string& path);
 

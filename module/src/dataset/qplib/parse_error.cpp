@@ -35,9 +35,10 @@ QplibParseError QplibParseError::parse_float(FloatParseError err) {
     e.float_error = err;
     return e;
 }
-QplibParseError QplibParseError::io(int os_error) {
+QplibParseError QplibParseError::io(int os_error, std::optional<std::string> path) {
     auto e = of_kind(Kind::Io);
     e.os_error = os_error;
+    e.path = std::move(path);
     return e;
 }
 QplibParseError QplibParseError::index_out_of_range(std::uint64_t index, std::uint64_t upper, bool bounded) {
@@ -63,7 +64,7 @@ std::string QplibParseError::message() const {
     case Kind::LineFormat: return "Line " + std::to_string(line) + " did not match expected formatting";
     case Kind::ParseInt: return int_parse_error_text(int_error);
     case Kind::ParseFloat: return float_parse_error_text(float_error);
-    case Kind::Io: return IoError::from_errno(os_error).text();
+    case Kind::Io: return IoError{os_error, {}, path}.text();
     case Kind::WithLine:
         return (inner ? inner->message() : std::string()) + " (at line " + std::to_string(line) + ")";
     case Kind::IndexOutOfRange:

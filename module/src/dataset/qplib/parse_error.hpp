@@ -2,6 +2,7 @@
 // The failures of the QPLIB reader. Their texts are what the user sees.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dataset/number_text.hpp"
@@ -17,7 +18,7 @@ struct QplibParseError {
         LineFormat,           // line
         ParseInt,             // int_error
         ParseFloat,           // float_error
-        Io,                   // os_error
+        Io,                   // os_error, path
         WithLine,             // line, inner
         // An index outside the entries it must select (index, upper; upper 0 with bounded false:
         // only the lower end, 1, applies).
@@ -31,6 +32,7 @@ struct QplibParseError {
     IntParseError int_error = IntParseError::None;
     FloatParseError float_error = FloatParseError::None;
     int os_error = 0;
+    std::optional<std::string> path;  // the file that could not be opened
     std::uint64_t index = 0;
     std::uint64_t upper = 0;
     bool bounded = false;
@@ -44,7 +46,8 @@ struct QplibParseError {
     static QplibParseError at_line(Kind kind, std::uint64_t line);
     static QplibParseError parse_int(IntParseError e);
     static QplibParseError parse_float(FloatParseError e);
-    static QplibParseError io(int os_error);
+    // An I/O failure; with a path, the failure to open that file.
+    static QplibParseError io(int os_error, std::optional<std::string> path = std::nullopt);
     static QplibParseError index_out_of_range(std::uint64_t index, std::uint64_t upper, bool bounded);
     static QplibParseError count_too_large(std::uint64_t count, std::uint64_t file_size);
 

@@ -36,7 +36,7 @@ QplibResult<QplibFile> open_qplib_file(const std::string& path) {
     do {
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return QplibParseError::io(errno);
+    if (fd < 0) return QplibParseError::io(errno, path);
     return QplibFile(fd);
 }
 

@@ -30,7 +30,8 @@ private:
 template <class T>
 using QplibResult = std::variant<T, QplibParseError>;
 
-// Opens the file at the path (a relative path from the current directory); the Io error otherwise.
+// Opens the file at the path (a relative path from the current directory); the Io error naming the
+// path otherwise.
 QplibResult<QplibFile> open_qplib_file(const std::string& path);
 
 // Reads the instance from the start of the file through its constraint-names section; the file is

@@ -31,9 +31,11 @@
 // A visitor derives from EnterAll, which records nothing and enters everything, and hides the hooks it
 // needs.
 //
-// A visitor that does not ask for every occurrence walks an operator node shared by several parents
-// once: its records are sets, so a second walk of the same node would add nothing, and sharing
-// (e = e ** e) can make the number of paths exponential in the number of nodes.
+// A visitor that does not ask for every occurrence walks a node shared by several parents once (any
+// node with parts: an operator, a condition, a subscript, an element, a decision variable, an array
+// length): its records are sets, so a second walk of the same node would add nothing, and sharing
+// (e = e ** e, c = c & c, s = q[s, s]) can make the number of paths exponential in the number of
+// nodes. The records keep the order of first visits, which skipping later visits leaves unchanged.
 #include <cstdint>
 #include <type_traits>
 #include <unordered_set>
@@ -106,16 +108,19 @@ private:
     // Parts are pushed last-first so that they are taken in their natural order.
     void push(Item::Tag t, const void* p) { stack_.push_back(Item{t, p}); }
 
-    // Whether a shared operator node was walked before (only for visitors whose records are sets). A
+    // Whether a shared node with parts was walked before (only for visitors whose records are sets). A
     // subtree holding a NaN literal is walked again: it is unequal to itself, so a set records it anew.
-    bool walked_before(const Expression& e) {
+    template <class Handle>
+    bool walked_before(const Handle& h) {
         if constexpr (every_occurrence<V>()) {
             return false;
         } else {
-            if (e.variant() < Expression::UnaryOp || e.ptr().use_count() < 2) return false;
-            if (walked_.insert(&e.node()).second) return false;
-            e.hash();  // known from here on: whether the subtree holds a NaN
-            return !e.node().holds_nan;
+            if constexpr (std::is_same_v<Handle, Expression>) {
+                if (h.variant() <= Expression::Placeholder) return false;  // no parts
+            }
+            if (h.node().refs < 2 || walked_.insert(&h.node()).second) return false;
+            h.hash();  // known from here on: whether the subtree holds a NaN
+            return !h.node().holds_nan;
         }
     }
 
@@ -165,7 +170,7 @@ private:
     void push_array(const Box<Subscript>& s) { push(Item::Sub, &s.get()); }
 
     void visit_cond(const ConditionalExpr& c) {
-        if (!v_.condition(c)) return;
+        if (walked_before(c) || !v_.condition(c)) return;
         if (const CompareOp* cmp = c.get_if<CompareOp>()) {
             push(Item::Expr, &cmp->right);
             push(Item::Expr, &cmp->left);

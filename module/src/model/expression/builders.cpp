@@ -1,6 +1,7 @@
 #include "model/expression/builders.hpp"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "model/expression/subscript.hpp"
 
@@ -117,10 +118,14 @@ bool compare_op_contains_decision_var(const Expression& left, const Expression& 
 }
 
 bool condition_contains_decision_var(const ConditionalExpr& root) {
+    // A condition shared by several parents is looked at once: sharing (c = c & c) can make the number
+    // of paths exponential in the number of nodes.
     std::vector<const ConditionalExpr*> stack{&root};
+    std::unordered_set<const CondNode*> seen;
     while (!stack.empty()) {
         const ConditionalExpr& c = *stack.back();
         stack.pop_back();
+        if (c.node().refs > 1 && !seen.insert(&c.node()).second) continue;
         if (auto* cmp = c.get_if<CompareOp>()) {
             if (compare_op_contains_decision_var(cmp->left, cmp->right)) return true;
         } else {

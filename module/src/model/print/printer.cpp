@@ -144,19 +144,28 @@ public:
         case PrintMode::Latex:
             if (has_negative_sign(v)) {
                 out += '(';
-                fmt_numeric_value(out, v);
+                value_text(v);
                 out += ')';
             } else {
-                fmt_numeric_value(out, v);
+                value_text(v);
             }
             break;
         }
     }
 
+    // The number's text in the current mode: in LaTeX an infinity is "\infty", because "inf" would
+    // be typeset as the product i n f.
+    void value_text(NumericValue v) {
+        if (mode_ == PrintMode::Latex && !v.is_integer() && std::isinf(v.f))
+            out += v.f < 0 ? "-\\infty" : "\\infty";
+        else
+            fmt_numeric_value(out, v);
+    }
+
     // The number's text without its leading minus sign.
     void magnitude(NumericValue v) {
         const std::size_t at = out.size();
-        fmt_numeric_value(out, v);
+        value_text(v);
         if (at < out.size() && out[at] == '-') out.erase(at, 1);
     }
 

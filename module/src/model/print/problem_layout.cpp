@@ -36,7 +36,9 @@ Result<std::string> latex_row(const std::string& name, const std::string& formul
     return out;
 }
 
-std::string framed(const std::string& row) { return "\\begin{array}{cccc}\n" + row + "\n\\end{array}"; }
+// Display math, like a problem's and every expression's LaTeX: tools that follow the display
+// convention of `_repr_latex_` would otherwise set the array outside math mode.
+std::string framed(const std::string& row) { return "$$\\begin{array}{cccc}\n" + row + "\n\\end{array}$$"; }
 
 }  // namespace
 
@@ -82,14 +84,14 @@ Result<std::string> problem_latex(const Problem& p) {
     out += objective;
     out += " & \\\\";
     if (!p.constraints.empty()) {
-        out += "\\text{{s.t.}} & & & \\\\";
+        out += "\\text{s.t.} & & & \\\\";
         for (const auto& [key, c] : p.constraints) {
             QL_TRY_ASSIGN(std::string row, constraint_latex_row(c));
             out += row;
         }
     }
     if (!p.custom_penalty_terms.empty()) {
-        out += "\\text{{penalty terms}} & & & \\\\";
+        out += "\\text{penalty terms} & & & \\\\";
         for (const auto& [key, t] : p.custom_penalty_terms) {
             QL_TRY_ASSIGN(std::string row, penalty_latex_row(t));
             out += row;
@@ -104,7 +106,7 @@ Result<std::string> problem_latex(const Problem& p) {
         collect_decision_vars(vars, c.right);
     }
     for (const auto& [key, t] : p.custom_penalty_terms) collect_decision_vars(vars, t.expression);
-    if (!vars.empty()) out += "\\text{{where}} & & & \\\\";
+    if (!vars.empty()) out += "\\text{where} & & & \\\\";
     for (const auto& set : vars.by_kind)
         for (const auto& [key, v] : set) {
             QL_TRY_ASSIGN(std::string row, print_decision_var_declaration(v));

@@ -19,7 +19,7 @@ Result<std::string> custom_penalty_term_text(const CustomPenaltyTerm& t);
 Result<std::string> constraint_latex_row(const Constraint& c);
 Result<std::string> penalty_latex_row(const CustomPenaltyTerm& t);
 
-// The row inside "\begin{array}{cccc}\n" ... "\n\end{array}" (no dollar delimiters).
+// The row inside "$$\begin{array}{cccc}\n" ... "\n\end{array}$$".
 Result<std::string> constraint_latex(const Constraint& c);
 Result<std::string> custom_penalty_term_latex(const CustomPenaltyTerm& t);
 

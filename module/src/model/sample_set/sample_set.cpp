@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numeric>
 #include <string>
 
 namespace quenlith::model {
@@ -86,7 +87,15 @@ Result<std::vector<std::size_t>> find_feasible_samples(const Evaluation& e, doub
     return out;
 }
 
-Result<std::vector<std::size_t>> lowest_samples(const Evaluation& e, const std::vector<std::size_t>& positions) {
+Result<std::vector<std::size_t>> lowest_samples(const Evaluation& e, double rtol, double atol) {
+    std::vector<std::size_t> positions;
+    if (e.constraint_violations.empty()) {
+        // Without constraints every sample is feasible, as `feasible` already keeps them all.
+        positions.resize(e.objective.size());
+        std::iota(positions.begin(), positions.end(), std::size_t{0});
+    } else {
+        QL_TRY_ASSIGN(positions, find_feasible_samples(e, rtol, atol));
+    }
     double lowest = std::numeric_limits<double>::infinity();
     for (std::size_t j : positions) {
         if (j >= e.objective.size()) {

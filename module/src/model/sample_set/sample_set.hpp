@@ -24,9 +24,10 @@ struct SampleSet {
 // constraints' lists differ in length (no regrouping of the values into other samples).
 Result<std::vector<std::size_t>> find_feasible_samples(const Evaluation& e, double rtol, double atol,
                                                        bool infeasible = false);
-// Of the given (feasible) positions, those whose objective equals the smallest one (NaN never);
-// IndexError when the objective list ends before a position.
-Result<std::vector<std::size_t>> lowest_samples(const Evaluation& e, const std::vector<std::size_t>& positions);
+// Of the feasible positions (every sample's when there are no constraint violations), those whose
+// objective equals the smallest one (NaN never); the errors of `find_feasible_samples`, and an
+// IndexError when the objective list ends before a feasible position.
+Result<std::vector<std::size_t>> lowest_samples(const Evaluation& e, double rtol, double atol);
 // A new sample set holding the given samples in order. A per-sample list that ends before some
 // position becomes empty (the record as a whole becomes the empty sparse record).
 SampleSet select_samples(const SampleSet& s, const std::vector<std::size_t>& positions);

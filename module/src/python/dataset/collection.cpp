@@ -2,12 +2,15 @@
 // instance_statistics.
 #include "python/dataset/collection.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "dataset/data_dir.hpp"
 #include "dataset/instance_name.hpp"
 #include "dataset/statistics.hpp"
 #include "python/runtime/args.hpp"
+#include "python/runtime/errors.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -44,8 +47,11 @@ std::string take_exception_text() {
     return text + ": " + (c ? c : "<exception str() failed>");
 }
 
+// A signal handler's exception stops the download. KeyboardInterrupt, MemoryError and the like stay
+// pending, to be raised as themselves; an ordinary one is reported inside the setup failure.
 std::optional<std::string> check_signals() {
     if (PyErr_CheckSignals() == 0) return std::nullopt;
+    if (pending_is_fatal()) return std::string();
     return take_exception_text();
 }
 
@@ -84,6 +90,7 @@ PyObject* collection_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     if (!show_progress(verbose, progress)) return nullptr;
     auto folder = dataset::setup_collection(C, progress, &check_signals);
     if (!folder.ok()) {
+        if (PyErr_Occurred()) return nullptr;  // an interruption that propagates as itself
         return raise_value(dataset::collection_info(C).setup_prefix + folder.error().text());
     }
     return wrap_value<std::string>(C == Collection::Miplib ? ClassId::Miplib : ClassId::Qplib,
@@ -140,17 +147,20 @@ PyObject* get_instance_statistics(PyObject*, void*) {
 }
 
 #ifdef QUENLITH_TEST_HOOKS
-// Test builds only: _set_archive_source(url, sha256_hex, ca_file) points the class at another server;
-// a url of None restores the class's own source.
+// Test builds only: _set_archive_source(url, sha256_hex, ca_file, stall_seconds=60) points the class at
+// another server; a url of None restores the class's own source.
 template <Collection C>
 PyObject* set_archive_source(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* a[3];
-    if (!parse_fastcall("_set_archive_source", {req("url"), req("sha256"), req("ca_file")}, args, nargs, kwnames, a))
+    PyObject* a[4];
+    if (!parse_fastcall("_set_archive_source", {req("url"), req("sha256"), req("ca_file"), opt("stall_seconds")},
+                        args, nargs, kwnames, a))
         return nullptr;
     std::optional<std::string> url, hex, ca_file;
+    std::uint64_t stall_seconds = dataset::kStallLimit.count();
     if (!convert_arg("url", [&] { return extract_optional_string(a[0], url); })) return nullptr;
     if (!convert_arg("sha256", [&] { return extract_optional_string(a[1], hex); })) return nullptr;
     if (!convert_arg("ca_file", [&] { return extract_optional_string(a[2], ca_file); })) return nullptr;
+    if (a[3] && !convert_arg("stall_seconds", [&] { return extract_u64(a[3], stall_seconds); })) return nullptr;
     if (!url) {
         dataset::clear_archive_source_for_tests(C);
         return none();
@@ -170,7 +180,9 @@ PyObject* set_archive_source(PyObject*, PyObject* const* args, Py_ssize_t nargs,
             return nullptr;
         }
     }
-    dataset::set_archive_source_for_tests(C, dataset::ArchiveSource{*url, digest, ca_file.value_or("")});
+    dataset::set_archive_source_for_tests(
+        C, dataset::ArchiveSource{*url, digest, ca_file.value_or(""),
+                                  std::chrono::seconds(std::min<std::uint64_t>(stall_seconds, 86400))});
     return none();
 }
 #endif

@@ -4,6 +4,7 @@
 
 #include "python/experimental/depth_guard.hpp"
 #include "python/runtime/errors.hpp"
+#include "python/sample_set/convert.hpp"
 
 namespace quenlith::py::exp {
 
@@ -126,7 +127,10 @@ bool read_record(PyObject* o, const char* type_name, std::initializer_list<const
     Ref keep = Ref::borrow(o);
     Plain kind = plain_kind(o);
     if (kind == Plain::Dict) {
-        Ref inner = Ref::borrow(PyDict_GetItemString(o, type_name));
+        // A failed lookup (a key's own __eq__ may raise) reads as an absent key, unless it is fatal.
+        bool failed = false;
+        Ref inner = dict_lookup(o, type_name, failed);
+        if (failed && !drop_pending_error()) return false;
         if (inner && PyDict_Check(inner.get())) {
             keep = inner;
             o = inner.get();

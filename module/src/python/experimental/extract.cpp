@@ -7,6 +7,8 @@
 namespace quenlith::py::exp {
 
 void chain_type_error(const std::string& message) {
+    // An interrupt or memory exhaustion reaches the caller as itself, never as a TypeError's cause.
+    if (PyErr_Occurred() && pending_is_fatal()) return;
     PyObject *type, *value, *tb;
     PyErr_Fetch(&type, &value, &tb);
     PyErr_NormalizeException(&type, &value, &tb);

@@ -23,7 +23,8 @@ bool convert(const char* name, F&& f) {
     return false;
 }
 
-// Replaces the pending exception by TypeError(message) whose cause is the replaced exception.
+// Replaces the pending exception by TypeError(message) whose cause is the replaced exception; a fatal
+// one (see pending_is_fatal) stays pending as it is.
 void chain_type_error(const std::string& message);
 
 // Any object Python converts to a float (None refused).

@@ -13,8 +13,7 @@ namespace {
 bool metadata_info(PyObject* obj, m::InfoMap& out) {
     Ref metadata(PyObject_GetAttrString(obj, "metadata"));
     if (metadata && extract_info_map(metadata.get(), out)) return true;
-    if (pending_is_fatal()) return false;
-    PyErr_Clear();
+    if (!drop_pending_error()) return false;
     out = m::InfoMap();
     return true;
 }
@@ -24,7 +23,7 @@ PyObject* from_old_sampleset(PyObject*, PyObject* const* args, Py_ssize_t nargs,
     if (!parse_fastcall("from_old_sampleset", {req("sampleset")}, args, nargs, kwnames, a)) return nullptr;
     m::SampleSet copy;
     if (extract_sample_set(a[0], copy)) return sample_set_into_py(std::move(copy));
-    PyErr_Clear();
+    if (!drop_pending_error()) return nullptr;
     const ::quenlith::model::SampleSet* classic = sample_set_value(a[0]);
     if (!classic) {
         const char* name = Py_TYPE(a[0])->tp_name;

@@ -72,7 +72,7 @@ bool extract_info_value(PyObject* obj, InfoValue& out) {
             out = InfoValue::string(std::string(s, static_cast<std::size_t>(n)));
             return true;
         }
-        PyErr_Clear();
+        if (!drop_pending_error()) return false;
         return fail_unsupported(obj);
     }
     if (Ref index{PyNumber_Index(obj)}) {

@@ -1,5 +1,7 @@
 #include "python/runtime/enumeration.hpp"
 
+#include "python/runtime/errors.hpp"
+
 namespace quenlith::py {
 
 namespace {
@@ -15,8 +17,7 @@ PyObject* enum_richcompare(PyObject* self, PyObject* other, int op) {
     // The other operand is tried as an integer first, then as a member of the same class.
     long long theirs = PyLong_AsLongLong(other);
     if (theirs == -1 && PyErr_Occurred()) {
-        if (!PyErr_ExceptionMatches(PyExc_Exception)) return nullptr;  // Ctrl-C inside __index__
-        PyErr_Clear();
+        if (!drop_pending_error()) return nullptr;  // Ctrl-C inside __index__, memory exhaustion
         if (Py_TYPE(other) != Py_TYPE(self)) Py_RETURN_NOTIMPLEMENTED;
         theirs = enum_of(other).value;
     }

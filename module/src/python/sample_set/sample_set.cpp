@@ -1,5 +1,7 @@
 // The Python class SampleSet: a record, an evaluation and measured times (plain values, copied in
 // and out) and a metadata dict that is held, and shared, by reference.
+#include <optional>
+
 #include "model/sample_set/solution_conversion.hpp"
 #include "python/runtime/args.hpp"
 #include "python/runtime/errors.hpp"
@@ -148,18 +150,20 @@ PyObject* richcompare(PyObject* self, PyObject* other, int op) {
     return PyBool_FromLong((op == Py_EQ) == eq);
 }
 
-// str() of the metadata; a failure is reported as unraisable and replaced by a placeholder text.
-std::string metadata_text(PyObject* metadata) {
+// str() of the metadata; an ordinary failure is reported as unraisable and replaced by a placeholder
+// text. An interrupt or memory exhaustion is left pending for the caller instead (nullopt).
+std::optional<std::string> metadata_text(PyObject* metadata) {
     Ref text(PyObject_Str(metadata));
     if (text) {
         Py_ssize_t n = 0;
         if (const char* s = PyUnicode_AsUTF8AndSize(text.get(), &n)) return std::string(s, static_cast<std::size_t>(n));
     }
+    if (pending_is_fatal()) return std::nullopt;
     PyErr_WriteUnraisable(metadata);
     Ref type_name(PyType_GetName(Py_TYPE(metadata)));
     const char* name = type_name ? PyUnicode_AsUTF8(type_name.get()) : nullptr;
     if (!name) {
-        PyErr_Clear();
+        if (!drop_pending_error()) return std::nullopt;
         return "<unprintable object>";
     }
     return std::string("<unprintable ") + name + " object>";
@@ -172,7 +176,9 @@ PyObject* text_form(PyObject* self, bool full) {
     std::string out = "SampleSet(record=" + record_to_string(s->value.record) + ", evaluation=";
     out += full ? evaluation_repr(s->value.evaluation) : evaluation_str(s->value.evaluation);
     out += ", measuring_time=" + measuring_time_to_string(s->value.measuring_time);
-    out += ", metadata=" + metadata_text(metadata.get()) + ")";
+    const std::optional<std::string> shown = metadata_text(metadata.get());
+    if (!shown) return nullptr;
+    out += ", metadata=" + *shown + ")";
     return new_str(out);
 }
 
@@ -352,10 +358,7 @@ PyObject* infeasible(PyObject* self, PyObject* const* args, Py_ssize_t nargs, Py
 PyObject* lowest(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     double rtol, atol;
     if (!tolerances("lowest", args, nargs, kwnames, rtol, atol)) return nullptr;
-    Read s(self);
-    auto positions = find_feasible_samples(s->value.evaluation, rtol, atol);
-    if (!positions) return raise_error(positions.error());
-    return selection(self, lowest_samples(s->value.evaluation, *positions));
+    return selection(self, lowest_samples(Read(self)->value.evaluation, rtol, atol));
 }
 
 PyObject* get_backend_calculation_time(PyObject* self, PyObject*) {
