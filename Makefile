@@ -16,16 +16,21 @@ $(VENV)/.ready: scripts/setup.sh
 	bash scripts/setup.sh
 	touch $@
 
+# WERROR=ON (CI's build) turns compiler warnings into errors; once given, the build folder keeps it.
+CONFIGURE = cmake -S . -B $(1) -G Ninja -DPython_EXECUTABLE=$(CURDIR)/$(PY) $(if $(WERROR),-DQUENLITH_WERROR=$(WERROR))
+
 build: setup
-	@if [ ! -f $(BUILD)/build.ninja ]; then \
-	  cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DPython_EXECUTABLE=$(CURDIR)/$(PY); fi
+	@if [ ! -f $(BUILD)/build.ninja ]; then $(call CONFIGURE,$(BUILD)) -DCMAKE_BUILD_TYPE=Release; fi
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The suites run against the test module (with the test-only hooks), which the build puts into a
+# package folder of its own: the module in python/quenlith/ that users import stays the plain one.
 test: build
-	cmake -S . -B $(BUILD) -DQUENLITH_CPP_TESTS=ON -DQUENLITH_TEST_HOOKS=ON >/dev/null
+	$(call CONFIGURE,$(BUILD)) -DQUENLITH_CPP_TESTS=ON -DQUENLITH_TEST_HOOKS=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
+	cp python/quenlith/*.py $(BUILD)/test-package/quenlith/
 	$(BUILD)/quenlith_cpp_tests
-	cd tests && ../$(PY) -m pytest -q -p no:cacheprovider
+	cd tests && QUENLITH_PACKAGE_DIR=$(CURDIR)/$(BUILD)/test-package ../$(PY) -m pytest -q -p no:cacheprovider $(PYTEST_ARGS)
 
 # The model, the binding layer and the C++ checks built with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the suites run under them (the runtimes preloaded into Python; child
@@ -33,13 +38,12 @@ test: build
 SAN_PRELOAD = $(shell $(CXX) -print-file-name=libasan.so) $(shell $(CXX) -print-file-name=libubsan.so)
 SAN_ENV = ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 test-sanitize: setup
-	cmake -S . -B $(SAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPython_EXECUTABLE=$(CURDIR)/$(PY) \
-	  -DQUENLITH_SANITIZE=ON -DQUENLITH_CPP_TESTS=ON -DQUENLITH_TEST_HOOKS=ON \
-	  -DQUENLITH_MODULE_DIR=$(CURDIR)/$(SAN)/package/quenlith >/dev/null
+	$(call CONFIGURE,$(SAN)) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENLITH_SANITIZE=ON -DQUENLITH_CPP_TESTS=ON \
+	  -DQUENLITH_TEST_HOOKS=ON -DQUENLITH_MODULE_DIR=$(CURDIR)/$(SAN)/package/quenlith >/dev/null
 	cmake --build $(SAN) -j $(JOBS)
-	cp python/quenlith/*.py $(SAN)/package/quenlith/
+	cp python/quenlith/*.py $(SAN)/test-package/quenlith/
 	$(SAN_ENV) $(SAN)/quenlith_cpp_tests
-	cd tests && $(SAN_ENV) QUENLITH_PACKAGE_DIR=$(CURDIR)/$(SAN)/package LD_PRELOAD="$(SAN_PRELOAD)" \
+	cd tests && $(SAN_ENV) QUENLITH_PACKAGE_DIR=$(CURDIR)/$(SAN)/test-package LD_PRELOAD="$(SAN_PRELOAD)" \
 	  ../$(PY) -m pytest -q -p no:cacheprovider $(PYTEST_ARGS)
 
 # The demo shows the example's output only: set-up and build output go to a log, shown on failure.

@@ -40,7 +40,8 @@ fi
 # pytest, hypothesis, pandas, protobuf with grpcio-tools (its protoc compiles the schema the tests
 # check our bytes against), highspy (an independent MPS reader), zstandard and trustme (archives and a
 # local HTTPS server made by the tests).
-.venv/bin/python - <<'PY' || .venv/bin/python -m pip install -q numpy "orjson>=3.9.15" pytest hypothesis pandas protobuf grpcio-tools highspy zstandard trustme cmake ninja
+# The probe is quiet: a missing package is what it looks for, not a failure to report.
+.venv/bin/python - 2>/dev/null <<'PY' || .venv/bin/python -m pip install -q numpy "orjson>=3.9.15" pytest hypothesis pandas protobuf grpcio-tools highspy zstandard trustme cmake ninja
 import importlib, shutil, sys
 for mod in ("numpy", "orjson", "pytest", "hypothesis", "pandas", "google.protobuf", "grpc_tools",
             "highspy", "zstandard", "trustme"):

@@ -5,13 +5,10 @@ path looks at a shared node once, and gives what it gives on the same tree of de
 Each case runs in a child process with a generous time limit: a walk that follows every path would
 never finish."""
 
-import os
-import subprocess
-import sys
-
 import pytest
 
 import quenlith as ql
+from build_under_test import run_python
 
 CHILD = r"""
 import sys
@@ -79,13 +76,7 @@ print("same as depth 1:", deep)
     "problem += of all of them",
 ])
 def test_shared_nodes_are_walked_once(case):
-    out = subprocess.run(
-        [sys.executable, "-c", CHILD, case],
-        capture_output=True,
-        text=True,
-        env={**os.environ, "PYTHONPATH": os.path.dirname(ql.__path__[0])},
-        timeout=120,
-    )
+    out = run_python(CHILD, case, capture_output=True, text=True, timeout=120)
     assert out.returncode == 0, out.stderr
     assert out.stdout.startswith("same as depth 1: [")
 

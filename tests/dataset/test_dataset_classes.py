@@ -4,6 +4,7 @@ import sys
 import pytest
 
 import quenlith as ql
+from build_under_test import run_python
 from dataset_support import CLASSES
 from quenlith import _quenlith
 
@@ -237,8 +238,8 @@ def test_properties_are_read_only(isolated_data_dir, kind):
 
 
 NO_HOME_CHILD = r"""
-import os, sys
-sys.path.insert(0, {python!r})
+import os
+import sys
 from quenlith import _quenlith
 os.setuid(54321)  # a user id without a password-database entry
 for cls in (_quenlith.dataset.Miplib, _quenlith.dataset.Qplib):
@@ -252,16 +253,13 @@ for cls in (_quenlith.dataset.Miplib, _quenlith.dataset.Qplib):
 @pytest.mark.skipif(not hasattr(os, "getuid") or os.getuid() != 0, reason="needs to change its user id")
 def test_no_home_directory_at_all():
     import pwd
-    import subprocess
 
     try:
         pwd.getpwuid(54321)
         pytest.skip("user id 54321 has an entry")
     except KeyError:
         pass
-    python = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "python"))
     env = {k: v for k, v in os.environ.items() if k not in ("HOME", "XDG_DATA_HOME")}
-    done = subprocess.run([sys.executable, "-c", NO_HOME_CHILD.format(python=python)], env=env,
-                          capture_output=True, text=True, timeout=60)
+    done = run_python(NO_HOME_CHILD, env=env, capture_output=True, text=True, timeout=60)
     assert done.stdout.splitlines() == ["Failed to setup MIPLIB dataset: Data directory not found",
                                         "Failed to setup QPLIB dataset: Data directory not found"]

@@ -4,13 +4,12 @@ import os
 import re
 import signal
 import struct
-import subprocess
-import sys
 import time
 import zlib
 
 import pytest
 
+from build_under_test import run_python
 from dataset_support import CLASSES, serve
 import zipbuild
 
@@ -229,7 +228,6 @@ def test_interrupt_text_names_the_exception(server):
 # observed in a child process whose standard output is a pipe.
 CHILD = r"""
 import os, sys
-sys.path.insert(0, {python!r})
 from quenlith import _quenlith
 
 class Terminal:
@@ -251,10 +249,9 @@ except ValueError as e:
 
 def run_child(code, server, tmp_path, path, digest_of, **fields):
     """Runs `code` in a child process that sets up Miplib from `path`; returns its stdout and stderr."""
-    python = os.path.join(os.path.dirname(__file__), "..", "..", "python")
-    code = code.format(python=os.path.abspath(python), data=str(tmp_path / "child"), url=server.url(path),
+    code = code.format(data=str(tmp_path / "child"), url=server.url(path),
                        digest=hashlib.sha256(digest_of).hexdigest(), ca=server.ca_file, **fields)
-    done = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=60)
+    done = run_python(code, capture_output=True, timeout=60)
     return done.stdout, done.stderr.decode()
 
 
@@ -318,7 +315,6 @@ def gzip_of_zeros(mib):
 # peak memory in KiB.
 BOUNDED_CHILD = r"""
 import os, resource, sys
-sys.path.insert(0, {python!r})
 from quenlith import _quenlith
 
 with open("/proc/self/status") as status:

@@ -1,13 +1,12 @@
 import hashlib
 import io
 import os
-import subprocess
-import sys
 import zipfile
 import zlib
 
 import pytest
 
+from build_under_test import run_python
 from dataset_support import CLASSES, serve
 import zstandard
 
@@ -175,8 +174,7 @@ def test_large_entries_pass_in_pieces(server, isolated_data_dir, method):
 
 # A child process whose address space is capped well below the content of the entry it extracts.
 BOMB_CHILD = r"""
-import os, resource, sys
-sys.path.insert(0, {python!r})
+import os, resource
 from quenlith import _quenlith
 
 os.environ["XDG_DATA_HOME"] = {data!r}
@@ -200,11 +198,10 @@ def test_an_entry_far_larger_than_memory_allowed_extracts(server, tmp_path):
     packed = b"".join(pieces) + packer.flush()
     archive = build([Entry("bomb.qplib", method=93, crc=crc, packed=packed, size=size)])
     name = server.put(archive)
-    python = os.path.join(os.path.dirname(__file__), "..", "..", "python")
-    code = BOMB_CHILD.format(python=os.path.abspath(python), data=str(tmp_path / "child"),
+    code = BOMB_CHILD.format(data=str(tmp_path / "child"),
                              url=server.url("file/" + name), digest=hashlib.sha256(archive).hexdigest(),
                              ca=server.ca_file)
-    done = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=120)
+    done = run_python(code, capture_output=True, timeout=120)
     assert (done.returncode, done.stderr.decode(), done.stdout.strip()) == (0, "", str(size).encode())
 
 

@@ -1,6 +1,4 @@
 import importlib
-import os
-import subprocess
 import sys
 import textwrap
 
@@ -8,6 +6,7 @@ import pytest
 
 import quenlith as ql
 from quenlith import _quenlith
+from build_under_test import run_python
 
 
 def test_version_and_doc():
@@ -77,13 +76,7 @@ def test_sub_interpreter_gets_import_error():
             print("IMPORTED")
         """
     )
-    out = subprocess.run(
-        [sys.executable, "-c", code],
-        capture_output=True,
-        text=True,
-        env={**os.environ, "PYTHONPATH": ql.__path__[0].rsplit("/", 1)[0]},
-        timeout=60,
-    )
+    out = run_python(code, capture_output=True, text=True, timeout=60)
     assert out.returncode == 0, out.stderr
     assert "FAILED:" in out.stdout
     assert "ImportError" in out.stdout

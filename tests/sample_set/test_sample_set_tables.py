@@ -1,12 +1,12 @@
 """pandas tables and the backend calculation-time report."""
 
-import subprocess
 import sys
 
 import numpy as np
 import pytest
 
 import quenlith as ql
+from build_under_test import run_python
 from sample_set_support import make_set
 
 pd = pytest.importorskip("pandas")
@@ -59,8 +59,7 @@ def test_without_pandas(monkeypatch):
 
 def test_import_does_not_import_pandas():
     code = "import sys, quenlith; assert 'pandas' not in sys.modules and 'orjson' not in sys.modules"
-    env_path = [p for p in sys.path if p]
-    subprocess.run([sys.executable, "-c", f"import sys; sys.path[:0] = {env_path!r}; {code}"], check=True)
+    run_python(code, check=True)
 
 
 # ---- calculation-time report ----------------------------------------------------------------------

@@ -242,7 +242,7 @@ Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const Downlo
     // The archive is a ZIP already: no transfer encoding is asked for, and one sent all the same is not
     // decoded (an encoded body then fails the digest) rather than unpacked into memory without bound.
     curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "quenlith/1.5.0");
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "quenlith/" QUENLITH_VERSION);  // the version the build passes in
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);

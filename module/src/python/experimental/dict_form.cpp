@@ -192,7 +192,7 @@ bool read_optional_f64(PyObject* v, std::optional<double>& out) {
         out.reset();
         return true;
     }
-    double d;
+    double d = 0.0;
     if (!read_f64(v, d)) return false;
     out = d;
     return true;
