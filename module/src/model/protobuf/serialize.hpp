@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "model/analysis/forall.hpp"
+#include "model/core/result.hpp"
 #include "model/expression/expression.hpp"
-#include "model/expression/result.hpp"
 #include "model/problem/problem.hpp"
 #include "model/protobuf/encoded_message.hpp"
 
