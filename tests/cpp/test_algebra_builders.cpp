@@ -33,26 +33,18 @@ QL_TEST(algebra_binary_builders) {
 }
 
 QL_TEST(algebra_comparison_builders) {
-    struct {
-        CompareOp (*build)(Expression, Expression);
-        ComparisonOpKind kind;
-    } kinds[] = {
-        {new_equal_op, ComparisonOpKind::Equal},
-        {new_not_equal_op, ComparisonOpKind::NotEqual},
-        {new_less_than_op, ComparisonOpKind::LessThan},
-        {new_less_than_equal_op, ComparisonOpKind::LessThanEqual},
-        {new_greater_than_op, ComparisonOpKind::GreaterThan},
-        {new_greater_than_equal_op, ComparisonOpKind::GreaterThanEqual},
-    };
-    for (auto& k : kinds) {
-        CompareOp c = k.build(integer_lit(1), integer_lit(2));
-        QL_CHECK(c.kind == k.kind && !c.latex);
+    for (int k = 0; k < 6; ++k) {
+        const auto kind = static_cast<ComparisonOpKind>(k);
+        CompareOp c = new_compare_op(kind, integer_lit(1), integer_lit(2));
+        QL_CHECK(c.kind == kind && !c.latex);
         QL_CHECK_EQ(int_of(c.left), 1);
         QL_CHECK_EQ(int_of(c.right), 2);
     }
     ConditionalExpr (*conditions[])(Expression, Expression) = {
         new_equal_condition, new_not_equal_condition, new_less_than_condition,
-        new_less_than_equal_condition, new_greater_than_condition, new_greater_than_equal_condition};
+        new_less_than_equal_condition,
+        [](Expression l, Expression r) { return new_condition(ComparisonOpKind::GreaterThan, l, r); },
+        new_greater_than_equal_condition};
     for (int k = 0; k < 6; ++k) {
         ConditionalExpr c = conditions[k](ph("a"), integer_lit(2));
         QL_CHECK(c.variant() == ConditionalExpr::Comparison);
@@ -73,7 +65,7 @@ QL_TEST(algebra_logical_builders) {
     QL_CHECK_EQ(outer.terms[0].get<LogicalOp>().terms.size(), std::size_t(2));
     QL_CHECK(outer.terms[1].variant() == ConditionalExpr::Comparison);
     QL_CHECK(new_or_condition(a, b).get<LogicalOp>().kind == LogicalOpKind::Or);
-    QL_CHECK(new_xor_condition(a, b).get<LogicalOp>().kind == LogicalOpKind::Xor);
+    QL_CHECK(new_logical_condition(LogicalOpKind::Xor, a, b).get<LogicalOp>().kind == LogicalOpKind::Xor);
 }
 
 QL_TEST(algebra_decision_var_tests_of_conditions) {
@@ -82,7 +74,7 @@ QL_TEST(algebra_decision_var_tests_of_conditions) {
     QL_CHECK(!condition_contains_decision_var(plain));
     QL_CHECK(condition_contains_decision_var(with_var));
     QL_CHECK(condition_contains_decision_var(new_and_condition(plain, with_var)));
-    QL_CHECK(condition_contains_decision_var(new_or_condition(new_xor_condition(plain, plain), with_var)));
+    QL_CHECK(condition_contains_decision_var(new_or_condition(new_logical_condition(LogicalOpKind::Xor, plain, plain), with_var)));
     QL_CHECK(!condition_contains_decision_var(new_and_condition(plain, plain)));
     QL_CHECK(!condition_contains_decision_var(ConditionalExpr::make(LogicalOp{{}, std::nullopt, LogicalOpKind::Or})));
     QL_CHECK(compare_op_contains_decision_var(dv("x"), ph("a")));

@@ -37,7 +37,7 @@ public:
     Result<Element> element(const Element& e) override { return e; }
     Result<DecisionVar> decision_var(const DecisionVar& v) override { return v; }
     Result<Subscript> subscript(const Subscript& s) override { return s; }
-    bool must_propagate(const Error& e) override { return failures_end_the_walk; }
+    bool must_propagate(const Error&) override { return failures_end_the_walk; }
 };
 
 }  // namespace

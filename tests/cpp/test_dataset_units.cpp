@@ -51,19 +51,20 @@ QL_TEST(dataset_parse_content_length) {
         const char* text;
         bool ok;
         std::uint64_t value;
-        IntegerParseFailure failure;
+        IntParseError failure;
     };
     const Case cases[] = {
         {"0", true, 0, {}},
         {"+5", true, 5, {}},
         {"18446744073709551615", true, UINT64_MAX, {}},
-        {"18446744073709551616", false, 0, IntegerParseFailure::PosOverflow},
-        {"99999999999999999999999", false, 0, IntegerParseFailure::PosOverflow},
-        {"", false, 0, IntegerParseFailure::Empty},
-        {"+", false, 0, IntegerParseFailure::Empty},
-        {"-1", false, 0, IntegerParseFailure::InvalidDigit},
-        {"12 kB", false, 0, IntegerParseFailure::InvalidDigit},
-        {"++1", false, 0, IntegerParseFailure::InvalidDigit},
+        {"18446744073709551616", false, 0, IntParseError::PosOverflow},
+        {"99999999999999999999999", false, 0, IntParseError::PosOverflow},
+        {"", false, 0, IntParseError::Empty},
+        {"+", false, 0, IntParseError::Empty},
+        {"-1", false, 0, IntParseError::InvalidDigit},
+        {"12 kB", false, 0, IntParseError::InvalidDigit},
+        {"++1", false, 0, IntParseError::InvalidDigit},
+        {"99999999999999999999x", false, 0, IntParseError::InvalidDigit},
     };
     for (const Case& c : cases) {
         auto r = parse_content_length(c.text);
@@ -74,11 +75,11 @@ QL_TEST(dataset_parse_content_length) {
 }
 
 QL_TEST(dataset_invalid_content_length_texts) {
-    QL_CHECK_EQ(DownloadError::invalid_content_length(IntegerParseFailure::Empty).text(),
+    QL_CHECK_EQ(DownloadError::invalid_content_length(IntParseError::Empty).text(),
                 std::string("cannot parse integer from empty string"));
-    QL_CHECK_EQ(DownloadError::invalid_content_length(IntegerParseFailure::InvalidDigit).text(),
+    QL_CHECK_EQ(DownloadError::invalid_content_length(IntParseError::InvalidDigit).text(),
                 std::string("invalid digit found in string"));
-    QL_CHECK_EQ(DownloadError::invalid_content_length(IntegerParseFailure::PosOverflow).text(),
+    QL_CHECK_EQ(DownloadError::invalid_content_length(IntParseError::PosOverflow).text(),
                 std::string("number too large to fit in target type"));
     QL_CHECK_EQ(DownloadError::of(DownloadError::Kind::DataDirNotFound).text(), std::string("Data directory not found"));
     QL_CHECK_EQ(DownloadError::interrupted("KeyboardInterrupt: ").text(), std::string("KeyboardInterrupt: "));

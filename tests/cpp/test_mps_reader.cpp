@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <variant>
@@ -15,6 +16,7 @@
 #include "check.hpp"
 #include "dataset/mps/instance_data.hpp"
 #include "dataset/mps/reader.hpp"
+#include "dataset/text.hpp"
 
 using namespace quenlith::dataset;
 using namespace quenlith::dataset::mps;
@@ -108,16 +110,24 @@ QL_TEST(mps_parse_float_table) {
         {"INF", inf}, {"-Infinity", -inf}, {"+inf", inf}, {"1e400", inf}, {"-1e400", -inf},
         {"1e-400", 0.0}, {"0.0001e-320", 0.0}, {"123456789e301", inf}, {"0.000001e310", 1e304},
     };
+    auto parse = [](const char* text) {
+        double v = 0.0;
+        return parse_f64(text, v) == FloatParseError::None ? std::optional<double>(v) : std::nullopt;
+    };
     for (const Case& c : cases) {
-        auto v = parse_float(c.text);
+        auto v = parse(c.text);
         QL_CHECK(v.has_value());
         if (v && *v != c.value) quenlith::test::report_failure(__FILE__, __LINE__, c.text);
     }
-    QL_CHECK(std::isnan(*parse_float("NaN")));
-    QL_CHECK(std::signbit(*parse_float("-0")));
-    QL_CHECK(*parse_float("4.9e-324") > 0);
-    for (const char* bad : {"", "+", "-", "e5", "1.2.3", "1e+", "infinit", "nanx", "1_000", " 1"})
-        QL_CHECK(!parse_float(bad).has_value());
+    QL_CHECK(std::isnan(*parse("NaN")));
+    QL_CHECK(std::signbit(*parse("-nan")));
+    QL_CHECK(std::signbit(*parse("-0")));
+    QL_CHECK(*parse("4.9e-324") > 0);
+    double v = 0.0;
+    QL_CHECK(parse_f64("", v) == FloatParseError::Empty);
+    for (const char* bad : {"+", "-", "e5", ".", "-.e1", "1.2.3", "1e+", "1e", "0x1p3", "+-1", "infinit", "nanx",
+                            "nan(1)", "1_000", " 1", "1 "})
+        QL_CHECK(parse_f64(bad, v) == FloatParseError::Invalid);
 }
 
 QL_TEST(mps_header_lines_and_sense) {

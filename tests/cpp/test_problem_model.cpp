@@ -16,6 +16,7 @@
 #include "model/problem/custom_penalty_term.hpp"
 #include "model/problem/forall_scope.hpp"
 #include "model/problem/problem.hpp"
+#include "model/problem/problem_name_index.hpp"
 
 using namespace quenlith::model;
 
@@ -367,9 +368,9 @@ QL_TEST(problem_decision_var_collector_order_and_first_kept) {
     QL_CHECK(none.empty());
 }
 
-QL_TEST(problem_name_cache_gives_the_uncached_answers) {
-    // The same sequence of additions, with and without the cache, must accept and refuse alike, also
-    // after parts were replaced (their cached names must not linger).
+QL_TEST(problem_kept_name_index_gives_the_fresh_answers) {
+    // The same sequence of additions, with one index kept in step and with a fresh index per call,
+    // must accept and refuse alike, also after parts were replaced (their names must not linger).
     DecisionVar xb = var("x");
     DecisionVar xi = var("x", 0, DecisionVarKind::Integer);
     std::vector<ProblemItem> items = {
@@ -387,17 +388,15 @@ QL_TEST(problem_name_cache_gives_the_uncached_answers) {
             .value(),
     };
     Problem plain = new_problem("p");
-    Problem cached = new_problem("p");
-    OperandNameCache cache;
+    Problem kept = new_problem("p");
+    ProblemNameIndex index(kept);
     std::vector<std::string> outcomes;
     for (const ProblemItem& item : items) {
         Status a = add_to_problem(plain, item);
-        Status b = add_to_problem(cached, item, &cache);
+        Status b = add_to_problem(kept, item, &index);
         QL_CHECK_EQ(failure_text(a), failure_text(b));
         outcomes.push_back(failure_text(b));
     }
     const std::string dup = "Duplicated name -- different variables share the same name(s): x";
     QL_CHECK(outcomes == (std::vector<std::string>{"ok", "ok", dup, "ok", "ok", "ok", dup, dup}));
-    // Only the stored expressions remain cached: objective, c (two sides), t.
-    QL_CHECK(cache.size() <= 4);
 }

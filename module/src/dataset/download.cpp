@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -14,18 +13,13 @@
 
 namespace quenlith::dataset {
 
-Expected<std::uint64_t, IntegerParseFailure> parse_content_length(std::string_view text) {
+Expected<std::uint64_t, IntParseError> parse_content_length(std::string_view text) {
+    // A lone "+" counts as empty, and a character that is not a digit wins over a value too large.
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return IntegerParseFailure::Empty;
+    if (text.empty()) return IntParseError::Empty;
+    if (!std::all_of(text.begin(), text.end(), is_digit)) return IntParseError::InvalidDigit;
     std::uint64_t value = 0;
-    bool overflow = false;
-    for (char c : text) {
-        if (c < '0' || c > '9') return IntegerParseFailure::InvalidDigit;
-        std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (UINT64_MAX - digit) / 10) overflow = true;
-        value = value * 10 + digit;
-    }
-    if (overflow) return IntegerParseFailure::PosOverflow;
+    if (IntParseError e = parse_u64(text, value); e != IntParseError::None) return e;
     return value;
 }
 
@@ -38,12 +32,6 @@ std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
         s.remove_suffix(1);
     return s;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 std::string info_string(CURL* h, CURLINFO what) {
@@ -254,7 +242,7 @@ Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const Downlo
     // The archive is a ZIP already: no transfer encoding is asked for, and one sent all the same is not
     // decoded (an encoded body then fails the digest) rather than unpacked into memory without bound.
     curl_easy_setopt(h, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "quenlith/1.5.0");
+    curl_easy_setopt(h, CURLOPT_USERAGENT, "quenlith/" QUENLITH_VERSION);  // the version the build passes in
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);

@@ -18,7 +18,7 @@ namespace quenlith::dataset {
 using InterruptCheck = std::function<std::optional<std::string>()>;
 
 // Parses a Content-Length value: an optional "+", then decimal digits only, at most 2^64 - 1.
-Expected<std::uint64_t, IntegerParseFailure> parse_content_length(std::string_view text);
+Expected<std::uint64_t, IntParseError> parse_content_length(std::string_view text);
 
 // How long a transfer may go without receiving a byte before it fails.
 constexpr std::chrono::seconds kStallLimit{60};

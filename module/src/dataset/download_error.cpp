@@ -21,13 +21,7 @@ std::string DownloadError::text() const {
     case Kind::DataDirNotFound: return "Data directory not found";
     case Kind::MissingContentLength: return "HTTP Response does not contains Content-Length header";
     case Kind::DigestMismatch: return "The SHA256 digest of the downloaded file does not match the expected value";
-    case Kind::InvalidContentLength:
-        switch (parse_failure) {
-        case IntegerParseFailure::Empty: return "cannot parse integer from empty string";
-        case IntegerParseFailure::InvalidDigit: return "invalid digit found in string";
-        case IntegerParseFailure::PosOverflow: return "number too large to fit in target type";
-        }
-        break;
+    case Kind::InvalidContentLength: return int_parse_error_text(parse_failure);
     case Kind::Http: return http ? http->text() : std::string("HTTP status error");
     case Kind::Zip: return zip ? zip->text() : std::string();
     case Kind::Io: return io.text();

@@ -7,12 +7,10 @@
 #include <string>
 
 #include "dataset/io_error.hpp"
+#include "dataset/text.hpp"
 #include "dataset/zip/zip_error.hpp"
 
 namespace quenlith::dataset {
-
-// Why an unsigned decimal number did not parse.
-enum class IntegerParseFailure { Empty, InvalidDigit, PosOverflow };
 
 // A failure of the HTTP client.
 struct HttpError {
@@ -42,7 +40,7 @@ struct DownloadError {
     explicit DownloadError(Kind k) : kind(k) {}
 
     Kind kind;
-    IntegerParseFailure parse_failure = IntegerParseFailure::Empty;
+    IntParseError parse_failure = IntParseError::Empty;
     std::shared_ptr<const HttpError> http;  // a heap allocation of its own: keeps the error small
     std::optional<ZipError> zip;
     IoError io;
@@ -51,7 +49,7 @@ struct DownloadError {
     std::string interruption;
 
     static DownloadError of(Kind k) { return DownloadError{k}; }
-    static DownloadError invalid_content_length(IntegerParseFailure f) {
+    static DownloadError invalid_content_length(IntParseError f) {
         DownloadError e{Kind::InvalidContentLength};
         e.parse_failure = f;
         return e;

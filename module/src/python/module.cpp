@@ -1,8 +1,10 @@
 // The extension module's entry: builds the module object once per process and fills it in a fixed
-// order (version, exception types, functions, classes, submodules).
+// order (version, exception types, functions, classes, submodules). The version is the package's
+// (pyproject.toml), which the build passes in as QUENLITH_VERSION.
 #include <atomic>
 #include <cstring>
 
+#include "python/protobuf/wire_schema.hpp"
 #include "python/runtime/errors.hpp"
 #include "python/runtime/registry.hpp"
 
@@ -45,40 +47,46 @@ bool add(PyObject* module, const char* name, PyObject* value /* borrowed */) {
     return PyObject_SetAttrString(module, name, value) == 0;
 }
 
-bool add_function(PyObject* module, FunctionId id) {
-    PyMethodDef* def = registered_function(id);
-    if (!def) return true;  // not built yet
-    Ref fn(PyCFunction_NewEx(def, nullptr, nullptr));
-    if (!fn) return false;
-    return add(module, def->ml_name, fn.get());
+// A class or function that no source file registered: its file is missing from the build, which
+// start-up reports rather than leave the name out.
+bool not_registered(const char* what, const char* name) {
+    PyErr_Format(PyExc_ImportError, "quenlith: the %s %s was not registered: its source file is not part of the build",
+                 what, name);
+    return false;
 }
 
-// Adds, in the order of the class ids, every built class whose definition names this module
-// ("quenlith", "quenlith.experimental" or "quenlith.dataset"): a new class needs no list of its own here.
+// Adds, in the order of the function ids, every function of this module.
+bool add_functions(PyObject* module, const char* module_name) {
+    for (int i = 0; i < static_cast<int>(FunctionId::Count); ++i) {
+        const auto id = static_cast<FunctionId>(i);
+        if (std::strcmp(function_module(id), module_name) != 0) continue;
+        PyMethodDef* def = registered_function(id);
+        if (!def) return not_registered("function", function_name(id));
+        Ref fn(PyCFunction_NewEx(def, nullptr, nullptr));
+        if (!fn || !add(module, def->ml_name, fn.get())) return false;
+    }
+    return true;
+}
+
+// Adds, in the order of the class ids, every class whose definition names this module ("quenlith",
+// "quenlith.experimental" or "quenlith.dataset"): a new class needs no list of its own here.
 bool add_classes(PyObject* module, const char* module_name) {
     for (int i = 0; i < static_cast<int>(ClassId::Count); ++i) {
         const auto id = static_cast<ClassId>(i);
+        if (!class_is_registered(id)) return not_registered("class", class_name(id));
         bool failed = false;
         PyTypeObject* tp = get_type_for_startup(id, &failed);
         if (failed) return false;
-        if (!tp) continue;  // not built yet
+        if (!tp) continue;  // made on first use
         if (std::strcmp(class_module(id), module_name) != 0) continue;
         if (!add(module, class_name(id), reinterpret_cast<PyObject*>(tp))) return false;
     }
     return true;
 }
 
-constexpr FunctionId kFunctions[] = {
-    FunctionId::is_linear, FunctionId::is_quadratic, FunctionId::is_higher_order, FunctionId::is_dynamic_degree,
-    FunctionId::extract_nodes, FunctionId::extract_variables, FunctionId::is_same, FunctionId::abs,
-    FunctionId::ceil, FunctionId::floor, FunctionId::log2, FunctionId::log10, FunctionId::ln, FunctionId::min,
-    FunctionId::max, FunctionId::sum, FunctionId::prod, FunctionId::to_protobuf, FunctionId::from_protobuf,
-    FunctionId::replace, FunctionId::concatenate, FunctionId::load_mps, FunctionId::load_qplib,
-};
-
 bool fill(PyObject* m) {
     {
-        Ref version(PyUnicode_FromString("1.5.0"));
+        Ref version(PyUnicode_FromString(QUENLITH_VERSION));
         if (!version || !add(m, "__version__", version.get())) return false;
     }
     struct {
@@ -93,20 +101,25 @@ bool fill(PyObject* m) {
         PyObject* t = e.creator();
         if (!t || !add(m, e.name, t)) return false;
     }
-    for (FunctionId f : kFunctions)
-        if (!add_function(m, f)) return false;
+    if (!add_functions(m, "quenlith")) return false;
     if (!add_classes(m, "quenlith")) return false;
 
     Ref experimental(PyModule_New("experimental"));
     if (!experimental) return false;
     if (!add_classes(experimental.get(), "quenlith.experimental")) return false;
-    if (!add_function(experimental.get(), FunctionId::from_old_sampleset)) return false;
+    if (!add_functions(experimental.get(), "quenlith.experimental")) return false;
     if (!add(m, "experimental", experimental.get())) return false;
 
     Ref dataset(PyModule_New("dataset"));
     if (!dataset) return false;
     if (!add_classes(dataset.get(), "quenlith.dataset")) return false;
-    return add(m, "dataset", dataset.get());
+    if (!add(m, "dataset", dataset.get())) return false;
+#ifdef QUENLITH_TEST_HOOKS
+    // Test builds only, and left out of __all__.
+    Ref schema(wire_schema_description());
+    if (!schema || PyObject_SetAttrString(m, "_wire_schema", schema.get()) < 0) return false;
+#endif
+    return true;
 }
 
 }  // namespace

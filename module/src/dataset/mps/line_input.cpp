@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "dataset/io_error.hpp"
+#include "dataset/text.hpp"
 
 namespace quenlith::dataset::mps {
 
@@ -19,47 +20,6 @@ constexpr std::size_t kLineLimit = std::size_t{1} << 26;
 }  // namespace
 
 std::string os_error_text(int err) { return IoError::from_errno(err).text(); }
-
-bool is_valid_utf8(std::string_view s) {
-    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-    const auto* end = p + s.size();
-    while (p < end) {
-        // Fast path over runs of ASCII, eight bytes at a time.
-        while (end - p >= 8) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            if (w & 0x8080808080808080ull) break;
-            p += 8;
-        }
-        if (p >= end) break;
-        const unsigned c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        std::size_t n;
-        unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            n = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            n = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;  // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (static_cast<std::size_t>(end - p) < n) return false;
-        if (p[1] < lo || p[1] > hi) return false;
-        for (std::size_t k = 2; k < n; ++k)
-            if ((p[k] & 0xC0) != 0x80) return false;
-        p += n;
-    }
-    return true;
-}
 
 LineInput::LineInput(int fd) : fd_(fd), in_(kChunk), text_(kChunk) {}
 

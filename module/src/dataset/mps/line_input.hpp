@@ -48,9 +48,6 @@ private:
     std::optional<MpsParseError> error_;
 };
 
-// Whether the bytes are valid UTF-8 (no overlong forms, surrogates or code points above U+10FFFF).
-bool is_valid_utf8(std::string_view s);
-
 // "<system description> (os error N)", the text of an operating-system error.
 std::string os_error_text(int err);
 

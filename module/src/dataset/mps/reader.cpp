@@ -1,15 +1,14 @@
 #include "dataset/mps/reader.hpp"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "dataset/io_error.hpp"
+#include "dataset/text.hpp"
 
 namespace quenlith::dataset::mps {
 
@@ -33,7 +32,7 @@ std::string display(const MpsParseError& e) {
     return e.value;
 }
 
-// ---- numbers and senses ---------------------------------------------------------------------------
+// ---- senses --------------------------------------------------------------------------------------
 
 std::optional<ObjectiveSense> parse_objsense(std::string_view text) {
     if (text == "MIN") return ObjectiveSense::Minimize;
@@ -42,136 +41,6 @@ std::optional<ObjectiveSense> parse_objsense(std::string_view text) {
 }
 
 namespace {
-
-bool equals_ignoring_case(std::string_view a, std::string_view lower) {
-    if (a.size() != lower.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower[i]) return false;
-    }
-    return true;
-}
-
-// For a magnitude too large or too small for a double: whether it is too large. The decimal exponent
-// of the number's first non-zero digit plus the written exponent tells (0 for a units digit).
-bool overflows(std::string_view text) {
-    long long int_digits = 0, first = 0;
-    bool found = false, in_fraction = false;
-    long long frac_index = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
-        const char c = text[i];
-        if (c == '.') {
-            in_fraction = true;
-            continue;
-        }
-        if (in_fraction) {
-            ++frac_index;
-            if (!found && c != '0') {
-                found = true;
-                first = -frac_index;
-            }
-        } else {
-            if (!found && c != '0') {
-                found = true;
-                first = int_digits;  // an index for now, turned into an exponent below
-            }
-            ++int_digits;
-        }
-    }
-    if (!found) return false;
-    if (first >= 0) first = int_digits - 1 - first;
-    long long exp = 0;
-    if (i < text.size()) {
-        ++i;
-        bool neg = false;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) neg = text[i++] == '-';
-        for (; i < text.size(); ++i)
-            if (exp < 1'000'000'000) exp = exp * 10 + (text[i] - '0');
-        if (neg) exp = -exp;
-    }
-    return first + exp >= 0;
-}
-
-}  // namespace
-
-std::optional<double> parse_float(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return std::nullopt;
-    double v;
-    const char c0 = text[0];
-    if ((c0 >= 'a' && c0 <= 'z') || (c0 >= 'A' && c0 <= 'Z')) {
-        if (equals_ignoring_case(text, "inf") || equals_ignoring_case(text, "infinity"))
-            v = std::numeric_limits<double>::infinity();
-        else if (equals_ignoring_case(text, "nan"))
-            v = std::numeric_limits<double>::quiet_NaN();
-        else
-            return std::nullopt;
-    } else if ((c0 >= '0' && c0 <= '9') || c0 == '.') {
-        const char* end = text.data() + text.size();
-        auto [ptr, ec] = std::from_chars(text.data(), end, v, std::chars_format::general);
-        if (ptr != end) return std::nullopt;
-        if (ec == std::errc::result_out_of_range)
-            v = overflows(text) ? std::numeric_limits<double>::infinity() : 0.0;
-        else if (ec != std::errc())
-            return std::nullopt;
-    } else {
-        return std::nullopt;
-    }
-    return negative ? -v : v;
-}
-
-namespace {
-
-// ---- white space ----------------------------------------------------------------------------------
-
-// The length in bytes of the Unicode white-space character at p (the input is valid UTF-8), or 0.
-inline std::size_t space_len(const char* p, const char* end) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c < 0x80) return (c == ' ' || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    const std::size_t left = static_cast<std::size_t>(end - p);
-    if (c == 0xC2 && left >= 2) return (u[1] == 0x85 || u[1] == 0xA0) ? 2 : 0;
-    if (left < 3) return 0;
-    if (c == 0xE1) return (u[1] == 0x9A && u[2] == 0x80) ? 3 : 0;
-    if (c == 0xE2) {
-        if (u[1] == 0x80) return (u[2] <= 0x8A || u[2] == 0xA8 || u[2] == 0xA9 || u[2] == 0xAF) && u[2] >= 0x80 ? 3 : 0;
-        if (u[1] == 0x81) return u[2] == 0x9F ? 3 : 0;
-        return 0;
-    }
-    if (c == 0xE3) return (u[1] == 0x80 && u[2] == 0x80) ? 3 : 0;
-    return 0;
-}
-
-// The length of the white-space character that ends just before `end`, or 0.
-inline std::size_t space_len_before(const char* begin, const char* end) {
-    const auto c = static_cast<unsigned char>(end[-1]);
-    if (c < 0x80) return (c == ' ' || (c >= 0x09 && c <= 0x0D)) ? 1 : 0;
-    for (std::size_t n = 2; n <= 3; ++n)
-        if (static_cast<std::size_t>(end - begin) >= n && space_len(end - n, end) == n) return n;
-    return 0;
-}
-
-std::string_view trim(std::string_view s) {
-    const char* b = s.data();
-    const char* e = b + s.size();
-    while (b < e) {
-        const std::size_t n = space_len(b, e);
-        if (!n) break;
-        b += n;
-    }
-    while (e > b) {
-        const std::size_t n = space_len_before(b, e);
-        if (!n) break;
-        e -= n;
-    }
-    return std::string_view(b, static_cast<std::size_t>(e - b));
-}
 
 // Splits a data line into its fields; more than kMaxFields are counted but not kept.
 constexpr std::size_t kMaxFields = 6;
@@ -186,10 +55,10 @@ void split(std::string_view line, Fields& out) {
     const char* e = p + line.size();
     while (p < e) {
         std::size_t sp;
-        while (p < e && (sp = space_len(p, e)) != 0) p += sp;
+        while (p < e && (sp = white_space_length(p, e)) != 0) p += sp;
         if (p >= e) break;
         const char* start = p;
-        while (p < e && space_len(p, e) == 0) ++p;
+        while (p < e && white_space_length(p, e) == 0) ++p;
         if (out.n < kMaxFields) out.f[out.n] = std::string_view(start, static_cast<std::size_t>(p - start));
         ++out.n;
     }
@@ -229,8 +98,8 @@ private:
         return false;
     }
     bool malformed(std::string_view raw) {
-        return fail(MpsErrorKind::MalformedLine,
-                    std::string("Invalid data line in ") + section_name(section_) + " section: " + std::string(trim(raw)));
+        return fail(MpsErrorKind::MalformedLine, std::string("Invalid data line in ") + section_name(section_) +
+                                                     " section: " + std::string(trim_white_space(raw)));
     }
     bool header(std::string_view raw);
     bool rows(std::string_view raw);
@@ -239,10 +108,7 @@ private:
     bool ranges(std::string_view raw);
     bool bounds(std::string_view raw);
     bool value(std::string_view text, double& out) {
-        auto v = parse_float(text);
-        if (!v) return fail(MpsErrorKind::ParseFloat);
-        out = *v;
-        return true;
+        return parse_f64(text, out) == FloatParseError::None || fail(MpsErrorKind::ParseFloat);
     }
     // A new empty coefficient map for the row, kept in place when the row exists.
     void declare_row(NameId id);
@@ -377,7 +243,7 @@ void Reader::set_coefficient(NameId row, NameId column, double v) {
 }
 
 bool Reader::line(std::string_view raw) {
-    const std::string_view t = trim(raw);
+    const std::string_view t = trim_white_space(raw);
     if (t.empty()) return true;
     if (raw[0] == '*') return true;
     if (raw[0] != ' ') return header(raw);
@@ -405,11 +271,11 @@ bool Reader::line(std::string_view raw) {
 bool Reader::header(std::string_view raw) {
     current_column_ = kNoName;  // a column's run ends at any header line
     if (raw.substr(0, 4) == "NAME") {
-        inst_.name = std::string(trim(raw.substr(4)));
+        inst_.name = std::string(trim_white_space(raw.substr(4)));
         return true;
     }
     if (raw.substr(0, 8) == "OBJSENSE") {
-        const std::string_view rest = trim(raw.substr(8));
+        const std::string_view rest = trim_white_space(raw.substr(8));
         if (rest.empty()) {
             pending_sense_ = true;
             return true;
@@ -419,7 +285,7 @@ bool Reader::header(std::string_view raw) {
         inst_.sense = *s;
         return true;
     }
-    const std::string_view t = trim(raw);
+    const std::string_view t = trim_white_space(raw);
     if (t == "ROWS") section_ = Section::Rows;
     else if (t == "COLUMNS") section_ = Section::Columns;
     else if (t == "RHS") section_ = Section::Rhs;

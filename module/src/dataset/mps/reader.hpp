@@ -24,8 +24,5 @@ MpsReadResult parse_mps_file(const std::string& path);
 
 // "MIN" or "MAX", exactly.
 std::optional<ObjectiveSense> parse_objsense(std::string_view text);
-// A decimal number with an optional sign, fraction and exponent, or inf, infinity or nan in any letter
-// case; out-of-range magnitudes round to infinity or zero.
-std::optional<double> parse_float(std::string_view text);
 
 }  // namespace quenlith::dataset::mps

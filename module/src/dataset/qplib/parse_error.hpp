@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "dataset/number_text.hpp"
+#include "dataset/text.hpp"
 
 namespace quenlith::dataset {
 

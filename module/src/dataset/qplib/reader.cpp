@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "dataset/utf8_text.hpp"
+#include "dataset/text.hpp"
 
 namespace quenlith::dataset {
 
@@ -282,13 +282,8 @@ bool Reader::read_problem_type(QplibProblemType& out) {
 bool Reader::read_sense(ObjectiveSense& out) {
     std::string_view token;
     if (!read_first_token(token)) return false;
-    // Lower-casing any non-ASCII character never yields one of these ASCII words, so an ASCII
-    // comparison decides exactly as full lower-casing would.
-    std::string lower(token);
-    for (char& ch : lower)
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    if (lower == "minimize") out = ObjectiveSense::Minimize;
-    else if (lower == "maximize") out = ObjectiveSense::Maximize;
+    if (equals_ignoring_case(token, "minimize")) out = ObjectiveSense::Minimize;
+    else if (equals_ignoring_case(token, "maximize")) out = ObjectiveSense::Maximize;
     else return fail_here(QplibParseError::invalid_token(QplibParseError::Kind::InvalidObjSense, std::string(token)));
     return true;
 }
@@ -385,7 +380,7 @@ bool Reader::read_quadratic_map(std::uint64_t n, QplibQuadraticMap& out) {
     out.reserve(reserve_hint(count));
     for (std::uint64_t t = 0; t < count; ++t) {
         std::uint64_t i, j;
-        double v;
+        double v = 0.0;
         if (!read_fields(4) || !field_u64(0, i) || !field_u64(1, j) || !field_f64(2, v)) return false;
         if (!check_index(i, n, i) || !check_index(j, n, j)) return false;
         out.push_back({i, j, v});
@@ -400,7 +395,7 @@ bool Reader::read_index_value_map(std::uint64_t upper, bool bounded, QplibLinear
     out.reserve(reserve_hint(count));
     for (std::uint64_t t = 0; t < count; ++t) {
         std::uint64_t i;
-        double v;
+        double v = 0.0;
         if (!read_fields(3) || !field_u64(0, i) || !field_f64(1, v)) return false;
         if (!(bounded ? check_index(i, upper, i) : check_index_from_one(i, i))) return false;
         out.push_back({i, v});
@@ -416,7 +411,7 @@ bool Reader::read_dense_list(std::uint64_t len, std::vector<double>& out) {
     out.assign(static_cast<std::size_t>(len), def);
     for (std::int32_t t = 0; t < count; ++t) {
         std::uint64_t i;
-        double v;
+        double v = 0.0;
         if (!read_fields(3) || !field_u64(0, i) || !field_f64(1, v) || !check_index(i, len, i)) return false;
         out[static_cast<std::size_t>(i)] = v;
     }
@@ -442,7 +437,7 @@ bool Reader::read_constraint_quadratic(std::uint64_t n, std::uint64_t m, std::ve
     out.assign(static_cast<std::size_t>(m), {});
     for (std::int32_t t = 0; t < count; ++t) {
         std::uint64_t k, i, j;
-        double v;
+        double v = 0.0;
         if (!read_fields(5) || !field_u64(0, k) || !field_u64(1, i) || !field_u64(2, j) || !field_f64(3, v))
             return false;
         if (!check_index(k, m, k) || !check_index(i, n, i) || !check_index(j, n, j)) return false;
@@ -458,7 +453,7 @@ bool Reader::read_constraint_linear(std::uint64_t n, std::uint64_t m, std::vecto
     out.assign(static_cast<std::size_t>(m), {});
     for (std::int32_t t = 0; t < count; ++t) {
         std::uint64_t k, i;
-        double v;
+        double v = 0.0;
         if (!read_fields(4) || !field_u64(0, k) || !field_u64(1, i) || !field_f64(2, v)) return false;
         if (!check_index(k, m, k) || !check_index(i, n, i)) return false;
         out[static_cast<std::size_t>(k)].push_back({i, v});

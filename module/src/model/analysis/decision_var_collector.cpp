@@ -34,9 +34,4 @@ void collect_decision_vars(DecisionVarCollector& collector, const Expression& e)
     walk_expression(v, e);
 }
 
-void collect_decision_vars_in_condition(DecisionVarCollector& collector, const ConditionalExpr& c) {
-    DecisionVarVisitor v{{}, collector};
-    walk_condition(v, c);
-}
-
 }  // namespace quenlith::model

@@ -25,6 +25,5 @@ void insert_decision_var(DecisionVarCollector& collector, const DecisionVar& v);
 // Records the decision variables of the tree. Nothing inside an element's set, an array length's array
 // or a decision variable's shape and bounds is looked at, nor a reduction's index.
 void collect_decision_vars(DecisionVarCollector& collector, const Expression& e);
-void collect_decision_vars_in_condition(DecisionVarCollector& collector, const ConditionalExpr& c);
 
 }  // namespace quenlith::model

@@ -66,14 +66,6 @@ struct NodeVisitor : EnterAll {
 
 }  // namespace
 
-void collect_nodes(NodeCollector& collector, const Expression& e) {
-    NodeVisitor v{{}, collector};
-    walk_expression(v, e);
-}
-void collect_nodes_in_condition(NodeCollector& collector, const ConditionalExpr& c) {
-    NodeVisitor v{{}, collector};
-    walk_condition(v, c);
-}
 void collect_nodes_in_target(NodeCollector& collector, const AnalysisTarget& target) {
     NodeVisitor v{{}, collector};
     walk_target(v, target);

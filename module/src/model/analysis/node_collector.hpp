@@ -27,8 +27,6 @@ struct NodeCollector {
     std::vector<CollectedNode> result;
 };
 
-void collect_nodes(NodeCollector& collector, const Expression& e);
-void collect_nodes_in_condition(NodeCollector& collector, const ConditionalExpr& c);
 // Every part of a problem, constraint, penalty term or forall list, in their fixed order.
 void collect_nodes_in_target(NodeCollector& collector, const AnalysisTarget& target);
 

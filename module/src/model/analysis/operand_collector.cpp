@@ -58,26 +58,10 @@ void collect_operands(OperandCollector& collector, const Expression& e) {
     OperandVisitor v{{}, collector};
     walk_expression(v, e);
 }
-void collect_operands_in_condition(OperandCollector& collector, const ConditionalExpr& c) {
-    OperandVisitor v{{}, collector};
-    walk_condition(v, c);
-}
-void collect_operands_in_index_item(OperandCollector& collector, const IndexItem& item) {
-    OperandVisitor v{{}, collector};
-    walk_index_item(v, item);
-}
 
 void collect_operands_by_name(OperandsByName& map, const Expression& e) {
     ByNameVisitor v{{}, map};
     walk_expression(v, e);
-}
-void collect_operands_by_name_in_condition(OperandsByName& map, const ConditionalExpr& c) {
-    ByNameVisitor v{{}, map};
-    walk_condition(v, c);
-}
-void collect_operands_by_name_in_index_item(OperandsByName& map, const IndexItem& item) {
-    ByNameVisitor v{{}, map};
-    walk_index_item(v, item);
 }
 
 std::optional<std::vector<std::string>> find_duplicated_names(OperandsByName known, const Expression& e) {

@@ -32,14 +32,10 @@ OperandCollector new_operand_collector(OperandsByName known);
 // Records every placeholder, decision variable and element of the tree, and the names that two
 // different ones share. May be called several times on one collector.
 void collect_operands(OperandCollector& collector, const Expression& e);
-void collect_operands_in_condition(OperandCollector& collector, const ConditionalExpr& c);
-void collect_operands_in_index_item(OperandCollector& collector, const IndexItem& item);
 
 // Stores each placeholder and decision variable under its name; the first one met stays and nothing
 // is compared.
 void collect_operands_by_name(OperandsByName& map, const Expression& e);
-void collect_operands_by_name_in_condition(OperandsByName& map, const ConditionalExpr& c);
-void collect_operands_by_name_in_index_item(OperandsByName& map, const IndexItem& item);
 
 // The names that an operand of `e` shares with a different operand of `known` or of `e` itself; none
 // when there is no such name.

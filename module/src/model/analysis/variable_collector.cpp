@@ -69,10 +69,6 @@ void collect_variables(VariableCollector& collector, const Expression& e) {
     VariableVisitor v{{}, collector};
     walk_expression(v, e);
 }
-void collect_variables_in_condition(VariableCollector& collector, const ConditionalExpr& c) {
-    VariableVisitor v{{}, collector};
-    walk_condition(v, c);
-}
 void collect_variables_in_target(VariableCollector& collector, const AnalysisTarget& target) {
     VariableVisitor v{{}, collector};
     walk_target(v, target);

@@ -34,7 +34,6 @@ private:
 };
 
 void collect_variables(VariableCollector& collector, const Expression& e);
-void collect_variables_in_condition(VariableCollector& collector, const ConditionalExpr& c);
 // Every part of a problem, constraint, penalty term or forall list, in their fixed order.
 void collect_variables_in_target(VariableCollector& collector, const AnalysisTarget& target);
 

@@ -55,12 +55,6 @@ void append_var_value_text(std::string& out, const VarValue& v) {
     out += ')';
 }
 
-std::string var_value_text(const VarValue& v) {
-    std::string s;
-    append_var_value_text(s, v);
-    return s;
-}
-
 Result<std::size_t> dense_element_count(const std::vector<std::uint64_t>& shape) {
     // A NumPy array's dimensions and size must fit a signed pointer-sized integer, the size in bytes too.
     constexpr std::uint64_t max_dim = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());

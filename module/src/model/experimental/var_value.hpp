@@ -29,7 +29,6 @@ struct VarValue {
 
 bool var_values_equal(const VarValue& a, const VarValue& b);
 void append_var_value_text(std::string& out, const VarValue& v);
-std::string var_value_text(const VarValue& v);
 
 // The number of elements of the dense array of a shape; an error when it exceeds what an array can
 // hold.

@@ -34,8 +34,6 @@ CommutativeOp new_mul_op(std::vector<Expression> terms, std::size_t literals);
 Expression new_add_node(std::span<Expression> terms);
 Expression new_mul_node(std::span<Expression> terms);
 
-// The user LaTeX text of the node's own record (none for a number literal).
-inline const OptText& get_expression_latex(const Expression& e) { return expression_latex(e); }
 // An empty text counts as a text.
 inline bool has_latex(const Expression& e) {
     return e.node().visit([](const auto& r) {

@@ -79,22 +79,6 @@ BinaryOp new_mod_op(Expression left, Expression right) {
 CompareOp new_compare_op(ComparisonOpKind kind, Expression left, Expression right) {
     return CompareOp{std::move(left), std::move(right), std::nullopt, kind};
 }
-CompareOp new_equal_op(Expression l, Expression r) { return new_compare_op(ComparisonOpKind::Equal, std::move(l), std::move(r)); }
-CompareOp new_not_equal_op(Expression l, Expression r) {
-    return new_compare_op(ComparisonOpKind::NotEqual, std::move(l), std::move(r));
-}
-CompareOp new_less_than_op(Expression l, Expression r) {
-    return new_compare_op(ComparisonOpKind::LessThan, std::move(l), std::move(r));
-}
-CompareOp new_less_than_equal_op(Expression l, Expression r) {
-    return new_compare_op(ComparisonOpKind::LessThanEqual, std::move(l), std::move(r));
-}
-CompareOp new_greater_than_op(Expression l, Expression r) {
-    return new_compare_op(ComparisonOpKind::GreaterThan, std::move(l), std::move(r));
-}
-CompareOp new_greater_than_equal_op(Expression l, Expression r) {
-    return new_compare_op(ComparisonOpKind::GreaterThanEqual, std::move(l), std::move(r));
-}
 ConditionalExpr new_condition(ComparisonOpKind kind, Expression left, Expression right) {
     return ConditionalExpr::make(new_compare_op(kind, std::move(left), std::move(right)));
 }
@@ -109,9 +93,6 @@ ConditionalExpr new_less_than_condition(Expression l, Expression r) {
 }
 ConditionalExpr new_less_than_equal_condition(Expression l, Expression r) {
     return new_condition(ComparisonOpKind::LessThanEqual, std::move(l), std::move(r));
-}
-ConditionalExpr new_greater_than_condition(Expression l, Expression r) {
-    return new_condition(ComparisonOpKind::GreaterThan, std::move(l), std::move(r));
 }
 ConditionalExpr new_greater_than_equal_condition(Expression l, Expression r) {
     return new_condition(ComparisonOpKind::GreaterThanEqual, std::move(l), std::move(r));
@@ -130,9 +111,6 @@ ConditionalExpr new_and_condition(ConditionalExpr l, ConditionalExpr r) {
 }
 ConditionalExpr new_or_condition(ConditionalExpr l, ConditionalExpr r) {
     return new_logical_condition(LogicalOpKind::Or, std::move(l), std::move(r));
-}
-ConditionalExpr new_xor_condition(ConditionalExpr l, ConditionalExpr r) {
-    return new_logical_condition(LogicalOpKind::Xor, std::move(l), std::move(r));
 }
 
 bool compare_op_contains_decision_var(const Expression& left, const Expression& right) {

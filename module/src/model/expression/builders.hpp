@@ -21,24 +21,16 @@ BinaryOp new_pow_op(Expression base, Expression exponent);
 BinaryOp new_mod_op(Expression left, Expression right);
 
 CompareOp new_compare_op(ComparisonOpKind kind, Expression left, Expression right);
-CompareOp new_equal_op(Expression left, Expression right);
-CompareOp new_not_equal_op(Expression left, Expression right);
-CompareOp new_less_than_op(Expression left, Expression right);
-CompareOp new_less_than_equal_op(Expression left, Expression right);
-CompareOp new_greater_than_op(Expression left, Expression right);
-CompareOp new_greater_than_equal_op(Expression left, Expression right);
 ConditionalExpr new_condition(ComparisonOpKind kind, Expression left, Expression right);
 ConditionalExpr new_equal_condition(Expression left, Expression right);
 ConditionalExpr new_not_equal_condition(Expression left, Expression right);
 ConditionalExpr new_less_than_condition(Expression left, Expression right);
 ConditionalExpr new_less_than_equal_condition(Expression left, Expression right);
-ConditionalExpr new_greater_than_condition(Expression left, Expression right);
 ConditionalExpr new_greater_than_equal_condition(Expression left, Expression right);
 // Two-term logical nodes [left, right]; nothing is flattened.
 ConditionalExpr new_logical_condition(LogicalOpKind kind, ConditionalExpr left, ConditionalExpr right);
 ConditionalExpr new_and_condition(ConditionalExpr left, ConditionalExpr right);
 ConditionalExpr new_or_condition(ConditionalExpr left, ConditionalExpr right);
-ConditionalExpr new_xor_condition(ConditionalExpr left, ConditionalExpr right);
 
 bool compare_op_contains_decision_var(const Expression& left, const Expression& right);
 bool condition_contains_decision_var(const ConditionalExpr& c);

@@ -99,11 +99,6 @@ Result<DecisionVar> new_continuous_var(std::string name, std::vector<Expression>
     return new_decision_var(DecisionVarKind::Continuous, std::move(name), std::move(shape), std::move(lower),
                             std::move(upper), std::move(latex), std::move(description));
 }
-Result<DecisionVar> new_semi_integer_var(std::string name, std::vector<Expression> shape, DecisionVarBound lower,
-                                         DecisionVarBound upper, OptText latex, OptText description) {
-    return new_decision_var(DecisionVarKind::SemiInteger, std::move(name), std::move(shape), std::move(lower),
-                            std::move(upper), std::move(latex), std::move(description));
-}
 Result<DecisionVar> new_semi_continuous_var(std::string name, std::vector<Expression> shape,
                                             DecisionVarBound lower, DecisionVarBound upper, OptText latex,
                                             OptText description) {
@@ -160,7 +155,5 @@ Result<Subscript> dummy_indexed_var_to_subscript(const DummyIndexedVar& d) {
     QL_TRY_ASSIGN(SubscriptedVariable var, decision_var_to_subscripted_variable(d.decision_var));
     return new_subscript(std::move(var), d.subscripts);
 }
-
-void fmt_dummy_indexed_var(std::string& out, const DummyIndexedVar& d) { out += d.decision_var.name; }
 
 }  // namespace quenlith::model

@@ -42,8 +42,6 @@ Result<DecisionVar> new_integer_var(std::string name, std::vector<Expression> sh
                                     DecisionVarBound upper, OptText latex, OptText description);
 Result<DecisionVar> new_continuous_var(std::string name, std::vector<Expression> shape, DecisionVarBound lower,
                                        DecisionVarBound upper, OptText latex, OptText description);
-Result<DecisionVar> new_semi_integer_var(std::string name, std::vector<Expression> shape, DecisionVarBound lower,
-                                         DecisionVarBound upper, OptText latex, OptText description);
 Result<DecisionVar> new_semi_continuous_var(std::string name, std::vector<Expression> shape,
                                             DecisionVarBound lower, DecisionVarBound upper, OptText latex,
                                             OptText description);
@@ -67,7 +65,5 @@ using DummyItem = std::variant<SliceBounds, Expression>;
 Result<DummyIndexedVar> new_dummy_indexed_var(DecisionVar v, std::vector<DummyItem> items);
 // The subscript of the variable that the dummy elements stand in.
 Result<Subscript> dummy_indexed_var_to_subscript(const DummyIndexedVar& d);
-// The variable's name, as messages quote a dummy-indexed variable.
-void fmt_dummy_indexed_var(std::string& out, const DummyIndexedVar& d);
 
 }  // namespace quenlith::model

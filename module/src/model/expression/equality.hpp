@@ -13,7 +13,6 @@ namespace quenlith::model {
 
 bool eq_expression(const Expression& a, const Expression& b);
 bool eq_condition(const ConditionalExpr& a, const ConditionalExpr& b);
-inline bool eq_conditional_expr(const ConditionalExpr& a, const ConditionalExpr& b) { return eq_condition(a, b); }
 bool eq_placeholder(const Placeholder& a, const Placeholder& b);
 bool eq_element(const Element& a, const Element& b);
 bool eq_decision_var(const DecisionVar& a, const DecisionVar& b);

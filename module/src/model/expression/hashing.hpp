@@ -33,6 +33,5 @@ std::uint64_t hash_element(const Element& e);
 std::uint64_t hash_decision_var(const DecisionVar& v);
 std::uint64_t hash_subscript(const Subscript& s);
 std::uint64_t hash_array_length(const ArrayLength& a);
-inline std::uint64_t hash_expression(const Expression& e) { return e.hash(); }
 
 }  // namespace quenlith::model

@@ -104,7 +104,6 @@ private:
     Status parse_string(std::string& out);
     Status parse_ident(std::string_view rest);
     std::string describe(const Number& n);
-    Error leaf_invalid_type(std::string_view expected);
 
     std::string_view text_;
     std::size_t pos_ = 0;

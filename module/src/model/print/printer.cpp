@@ -708,15 +708,6 @@ std::string print_entry(const Expression& e, PrintMode mode) {
     }) + "...";
 }
 
-std::string print_condition_entry(const ConditionalExpr& c, PrintMode mode) {
-    auto r = try_print_condition_entry(c, mode);
-    if (r.ok()) return std::move(r).value();
-    return render(mode, [&](Writer& w) {
-        w.push(precedence_class(c));
-        w.condition(c);
-    }) + "...";
-}
-
 namespace {
 void write_range(Writer& w, const Range& r, PrintMode mode) {
     if (mode == PrintMode::Repr) {
@@ -740,13 +731,6 @@ Result<std::string> try_print_range(const Range& r, PrintMode mode) {
     write_range(w, r, mode);
     return finish(w);
 }
-
-std::string print_range(const Range& r, PrintMode mode) {
-    return render(mode == PrintMode::Repr ? PrintMode::Repr : PrintMode::Plain,
-                  [&](Writer& w) { write_range(w, r, mode); });
-}
-
-void fmt_range(std::string& out, const Range& r) { out += print_range(r, PrintMode::Plain); }
 
 std::string to_plain_string(const Expression& e) {
     return render(PrintMode::Plain, [&](Writer& w) { w.root(e); });

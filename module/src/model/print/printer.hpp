@@ -33,13 +33,10 @@ PrecedencePair precedence_class(const ConditionalExpr& c);
 Result<std::string> try_print_entry(const Expression& e, PrintMode mode);
 Result<std::string> try_print_condition_entry(const ConditionalExpr& c, PrintMode mode);
 std::string print_entry(const Expression& e, PrintMode mode);
-std::string print_condition_entry(const ConditionalExpr& c, PrintMode mode);
 
 // The text of the Range class: Plain "[start..end)", Repr "(start, end)", each end rendered on its own
 // (so a root power or modulo is parenthesised). Latex mode has no meaning for a range and gives Plain.
 Result<std::string> try_print_range(const Range& r, PrintMode mode);
-std::string print_range(const Range& r, PrintMode mode);
-void fmt_range(std::string& out, const Range& r);
 
 // ---- texts quoted inside other texts ---------------------------------------------------------------
 // A node's plain text where a message or another text quotes it: its root is compared with itself, so

@@ -6,15 +6,6 @@
 
 namespace quenlith::model {
 
-const char* constraint_sense_member_name(ConstraintSense s) {
-    switch (s) {
-    case ConstraintSense::Equal: return "EQUAL";
-    case ConstraintSense::LessThanEqual: return "LESS_THAN_EQUAL";
-    case ConstraintSense::GreaterThanEqual: return "GREATER_THAN_EQUAL";
-    }
-    return "EQUAL";
-}
-
 std::optional<ConstraintSense> constraint_sense_of(ComparisonOpKind kind) {
     switch (kind) {
     case ComparisonOpKind::Equal: return ConstraintSense::Equal;

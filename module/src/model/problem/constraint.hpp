@@ -23,8 +23,6 @@ struct Constraint {
     ConstraintSense sense = ConstraintSense::Equal;
 };
 
-// "EQUAL", "LESS_THAN_EQUAL" or "GREATER_THAN_EQUAL".
-const char* constraint_sense_member_name(ConstraintSense s);
 // The sense of a comparison kind, or nothing for NotEqual, LessThan and GreaterThan.
 std::optional<ConstraintSense> constraint_sense_of(ComparisonOpKind kind);
 

@@ -38,30 +38,19 @@ Problem new_problem(std::string name, ProblemSense sense = ProblemSense::Minimiz
 // What `+=` adds: a new objective, a constraint or a penalty term.
 using ProblemItem = std::variant<Expression, Constraint, CustomPenaltyTerm>;
 
-// What each stored expression holds by name (collect_operands_by_name), remembered between checks so
-// that adding to a large problem costs about the size of the added item, not of the whole problem.
-// Whoever keeps a problem and adds to it repeatedly keeps one (the Python object does). An entry is
-// found by the identity of the expression's node and holds that node, so it can never be taken for
-// another expression; entries of expressions that left the problem are dropped by add_to_problem.
-class OperandNameCache {
-public:
-    const OperandsByName& of(const Expression& e);
-    void forget(const Expression& e);
-    std::size_t size() const { return entries_.size(); }
-
-private:
-    std::unordered_map<const ExprNode*, std::pair<Expression, OperandsByName>> entries_;
-};
+class ProblemNameIndex;
 
 // The names under which the item would put a different variable beside one that stays in the problem
 // (the objective it replaces, or the constraint or penalty term of its name, is left out), each once;
 // nothing when there is no clash. Elements are compared only with Elements of the item itself.
+// `index` is the problem's name index (problem_name_index.hpp); without one, one is made for the call.
 std::optional<std::vector<std::string>> find_problem_name_clashes(const Problem& problem, const ProblemItem& item,
-                                                                  OperandNameCache* cache = nullptr);
+                                                                  const ProblemNameIndex* index = nullptr);
 
 // The duplicated-name check, then the item stored: a new objective replaces the old one (never added
 // to it); a constraint or penalty term is filed under its own name, replacing one of that name. On a
-// clash: ModelingError "Duplicated name -- ..." and the problem is unchanged.
-Status add_to_problem(Problem& problem, ProblemItem item, OperandNameCache* cache = nullptr);
+// clash: ModelingError "Duplicated name -- ..." and the problem is unchanged. A given `index` must
+// describe the problem as it is; it is kept in step.
+Status add_to_problem(Problem& problem, ProblemItem item, ProblemNameIndex* index = nullptr);
 
 }  // namespace quenlith::model

@@ -898,7 +898,7 @@ std::map<std::string, Spans> read_map(const Spans& body, std::uint32_t field) {
     for_each_field(body, [&](const Field& f) {
         if (f.number != field || f.type != WireType::Length) return;
         Spans entry(f.bytes);
-        std::optional<Spans> value = read_message(entry, map_entry::value);
+        std::optional<Spans> value = read_message(entry, map_entry::value<>);
         out.insert_or_assign(read_string(entry, map_entry::key), value ? std::move(*value) : Spans());
     });
     return out;

@@ -24,15 +24,4 @@ Result<EncodedMessage> serialize_problem(const Problem& p);
 Result<EncodedMessage> serialize_constraint(const Constraint& c);
 Result<EncodedMessage> serialize_custom_penalty_term(const CustomPenaltyTerm& t);
 
-// The message bodies that enclosing messages are made of (without a Header).
-Result<EncodedMessage> build_expr_message(const Expression& e);
-Result<EncodedMessage> build_condition_expr_message(const ConditionalExpr& c);
-Result<EncodedMessage> build_forall_message(const ForallList& forall);
-Result<EncodedMessage> build_constraint_message(const Constraint& c);
-Result<EncodedMessage> build_penalty_message(const CustomPenaltyTerm& t);
-Result<EncodedMessage> build_problem_message(const Problem& p);
-
-// Wraps an encoded body into a Header: fresh id, version 1, the body under its oneof field number.
-EncodedMessage wrap_in_header(std::uint32_t body_field, EncodedMessage body);
-
 }  // namespace quenlith::model::protobuf

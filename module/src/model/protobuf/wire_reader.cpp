@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 namespace quenlith::model::protobuf {
 
@@ -168,8 +169,9 @@ bool skip_field(const char*& p, const char* end, std::uint32_t field, WireType t
 }
 
 // ---- the schema as the validator sees it ------------------------------------------------------------
-// One type per message shape, so that each message is checked by a loop of its own, with its fields
-// known to the compiler (the node messages, nearly all of the bytes, need no table look-ups).
+// One type per message shape, made from the schema's description, so that each message is checked by
+// a loop of its own, with its fields known to the compiler (the node messages, nearly all of the
+// bytes, need no table look-ups).
 
 enum class Kind : std::uint8_t {
     Varint,
@@ -194,46 +196,36 @@ struct Msg {
     static constexpr bool records = ((Fields::kind == Kind::Nodes) || ...);
 };
 
-constexpr Kind V = Kind::Varint, S = Kind::String, M = Kind::Message, R = Kind::RepeatedUint64;
+// The reader's view of a field of the schema: how its value is checked.
+template <class Owner, auto Field>
+constexpr Kind kind_of() {
+    if constexpr (std::is_same_v<child_of<Field>, ExprNodeMessage>) return Kind::Nodes;
+    else if constexpr (Field.type == FieldType::Message) return Kind::Message;
+    else if constexpr (Field.type == FieldType::String) return Kind::String;
+    else if constexpr (Field.label == Label::Repeated) return Kind::RepeatedUint64;
+    else if constexpr (std::is_same_v<Owner, ExprMessage> && Field.number == expr::root_id) return Kind::RootId;
+    else return Kind::Varint;
+}
 
-using IndexMsg = Msg<F<index::element_id, V>, F<index::condition_id, V>>;
-using NumberLitMsg = Msg<F<number_lit::type, V>, F<number_lit::value, V>>;
-using PlaceholderMsg = Msg<F<placeholder::name, S>, F<placeholder::ndim, V>>;
-using BoundMsg = Msg<F<bound::type, V>, F<bound::bound_id, V>>;
-using DecisionVarMsg = Msg<F<decision_var::type, V>, F<decision_var::name, S>, F<decision_var::shape_ids, R>,
-                           F<decision_var::lower_bound, M, BoundMsg>, F<decision_var::upper_bound, M, BoundMsg>>;
-using ArrayLengthMsg = Msg<F<array_length::type, V>, F<array_length::array_id, V>, F<array_length::axis, V>>;
-using UnaryOpMsg = Msg<F<unary_op::kind, V>, F<unary_op::operand_id, V>>;
-using BinaryOpMsg = Msg<F<binary_op::kind, V>, F<binary_op::left_id, V>, F<binary_op::right_id, V>>;
-using CommutativeOpMsg = Msg<F<commutative_op::kind, V>, F<commutative_op::term_ids, R>>;
-using RangeMsg = Msg<F<range::start_id, V>, F<range::end_id, V>>;
-using ElementMsg = Msg<F<element::name, S>, F<element::ndim, V>, F<element::bound, M, BoundMsg>,
-                       F<element::range, M, RangeMsg>>;
-using SubscriptMsg = Msg<F<subscript::ndim, V>, F<subscript::type, V>, F<subscript::variable_id, V>,
-                         F<subscript::subscript_ids, R>>;
-using ReductionOpMsg =
-    Msg<F<reduction_op::kind, V>, F<reduction_op::index, M, IndexMsg>, F<reduction_op::operand_id, V>>;
-using ExprNodeMsg =
-    Msg<F<expr_node::number_lit, M, NumberLitMsg>, F<expr_node::placeholder, M, PlaceholderMsg>,
-        F<expr_node::decision_var, M, DecisionVarMsg>, F<expr_node::array_length, M, ArrayLengthMsg>,
-        F<expr_node::unary_op, M, UnaryOpMsg>, F<expr_node::binary_op, M, BinaryOpMsg>,
-        F<expr_node::commutative_op, M, CommutativeOpMsg>, F<expr_node::element, M, ElementMsg>,
-        F<expr_node::subscript, M, SubscriptMsg>, F<expr_node::reduction_op, M, ReductionOpMsg>>;
-using ExprMsg = Msg<F<expr::id, S>, F<expr::root_id, Kind::RootId>, F<expr::expr_nodes, Kind::Nodes, ExprNodeMsg>>;
-using ForallListMsg = Msg<F<forall_list::indices, M, IndexMsg>, F<forall_list::expr_nodes, Kind::Nodes, ExprNodeMsg>>;
-using ConstraintMsg = Msg<F<constraint::id, S>, F<constraint::name, S>, F<constraint::sense, V>,
-                          F<constraint::left, M, ExprMsg>, F<constraint::right, M, ExprMsg>,
-                          F<constraint::forall_list, M, ForallListMsg>>;
-using PenaltyMsg = Msg<F<custom_penalty_term::id, S>, F<custom_penalty_term::name, S>,
-                       F<custom_penalty_term::term, M, ExprMsg>, F<custom_penalty_term::forall_list, M, ForallListMsg>>;
-using ConstraintEntryMsg = Msg<F<map_entry::key, S>, F<map_entry::value, M, ConstraintMsg>>;
-using PenaltyEntryMsg = Msg<F<map_entry::key, S>, F<map_entry::value, M, PenaltyMsg>>;
-using ProblemMsg = Msg<F<problem::id, S>, F<problem::name, S>, F<problem::sense, V>,
-                       F<problem::objective_function, M, ExprMsg>, F<problem::constraints, M, ConstraintEntryMsg>,
-                       F<problem::custom_penalty_terms, M, PenaltyEntryMsg>>;
-using HeaderMsg = Msg<F<header::id, S>, F<header::version, V>, F<header::problem, M, ProblemMsg>,
-                      F<header::constraint, M, ConstraintMsg>, F<header::custom_penalty_term, M, PenaltyMsg>,
-                      F<header::expr, M, ExprMsg>>;
+template <class Message>
+struct ShapeOf;
+
+template <class Owner, auto... Fields>
+struct ShapeOfFields {
+    using type = Msg<F<Fields.number, kind_of<Owner, Fields>(), typename ShapeOf<child_of<Fields>>::type>...>;
+};
+
+// The shape of a message of the schema, its message fields' shapes within.
+template <class Message>
+struct ShapeOf {
+    using type = typename Message::template with_fields<ShapeOfFields>::type;
+};
+template <>
+struct ShapeOf<void> {
+    using type = void;
+};
+
+using HeaderMsg = ShapeOf<HeaderMessage>::type;
 
 // ---- the validation pass ----------------------------------------------------------------------------
 

@@ -25,8 +25,6 @@ constexpr ClassId kLogicalClasses[] = {ClassId::AndOp, ClassId::OrOp, ClassId::X
 
 }  // namespace
 
-ClassId decision_var_class(DecisionVarKind k) { return kDecisionVarClasses[static_cast<int>(k)]; }
-
 ClassId expression_class(Expression::Variant variant, std::uint8_t kind) {
     switch (variant) {
     case Expression::NumberLit: return ClassId::NumberLit;

@@ -24,7 +24,6 @@ ClassId expression_class(const model::Expression& e);
 // The same by variant and kind code (the kind of a decision variable or an operator; 0 otherwise).
 ClassId expression_class(model::Expression::Variant variant, std::uint8_t kind);
 ClassId condition_class(model::ConditionalExpr::Variant variant, std::uint8_t kind);
-ClassId decision_var_class(model::DecisionVarKind k);
 ClassId condition_class(const model::ConditionalExpr& c);
 
 // Whether obj is an instance of any expression class / condition class.

@@ -153,12 +153,6 @@ bool extract_index(PyObject* obj, const char* name, std::optional<Index>& out) {
     return false;
 }
 
-bool extract_forall_item(PyObject* obj, std::optional<ForallIndex>& out) {
-    if (forall_item(obj, out)) return true;
-    PyErr_SetString(PyExc_TypeError, "failed to create a forall object");
-    return false;
-}
-
 bool extract_forall_list(PyObject* obj, ForallList& out) {
     // One item first: a lone Element, or a pair of an Element and a condition.
     {

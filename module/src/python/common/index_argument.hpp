@@ -21,9 +21,6 @@ namespace quenlith::py {
 // form, why it did not fit.
 bool extract_index(PyObject* obj, const char* name, std::optional<model::Index>& out);
 
-// One forall item: an Element object, or a tuple of exactly two items, an Element object and a
-// condition object or None. TypeError "failed to create a forall object" otherwise.
-bool extract_forall_item(PyObject* obj, std::optional<model::ForallIndex>& out);
 // One forall item, else a sequence other than a str of forall items; the list goes through
 // new_forall_list. Every failure, the duplicate and scope refusals included, is TypeError
 // "failed to create a forall list object".

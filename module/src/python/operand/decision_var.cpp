@@ -287,8 +287,6 @@ Result<DecisionVarBound> extract_decision_var_bound(PyObject* obj, const char*) 
     return modeling_error("the input object is not used as the bound of a decision variable");
 }
 
-PyObject* decision_var_bound_into_py(const DecisionVarBound& b) { return bound_into_py(b); }
-
 QL_REGISTER_CLASS(BinaryVar, make_var_class<DecisionVarKind::Binary>);
 QL_REGISTER_CLASS(IntegerVar, make_var_class<DecisionVarKind::Integer>);
 QL_REGISTER_CLASS(ContinuousVar, make_var_class<DecisionVarKind::Continuous>);

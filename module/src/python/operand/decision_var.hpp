@@ -10,8 +10,6 @@ namespace quenlith::py {
 // "the input object is not used as the bound of a decision variable" (never a TypeError, so no
 // argument name is put in front of it).
 model::Result<model::DecisionVarBound> extract_decision_var_bound(PyObject* obj, const char* arg_name);
-// A new object for a bound: the expression's own class, a Placeholder or a Subscript.
-PyObject* decision_var_bound_into_py(const model::DecisionVarBound& b);
 // A new DummyIndexedVar object owning the record.
 PyObject* dummy_indexed_var_into_py(model::DummyIndexedVar d);
 

@@ -15,7 +15,7 @@ PyObject* compare_right(PyObject* self, void*) {
     return expression_into_py(cond_of(self).get<CompareOp>().right);
 }
 
-ClassDef make_comparison_class(const char* name, ClassId id, const char* doc) {
+ClassDef make_comparison_class(const char* name, const char* doc) {
     ClassDef d;
     d.name = name;
     d.doc = doc;
@@ -41,26 +41,22 @@ ClassDef make_comparison_class(const char* name, ClassId id, const char* doc) {
     "The `" CLS "` class does not have a constructor."
 
 ClassDef make_equal_op() {
-    return make_comparison_class("EqualOp", ClassId::EqualOp, QL_COMPARISON_DOC("EqualOp", "equal", "=="));
+    return make_comparison_class("EqualOp", QL_COMPARISON_DOC("EqualOp", "equal", "=="));
 }
 ClassDef make_not_equal_op() {
-    return make_comparison_class("NotEqualOp", ClassId::NotEqualOp,
-                                 QL_COMPARISON_DOC("NotEqualOp", "not equal", "!="));
+    return make_comparison_class("NotEqualOp", QL_COMPARISON_DOC("NotEqualOp", "not equal", "!="));
 }
 ClassDef make_less_than_op() {
-    return make_comparison_class("LessThanOp", ClassId::LessThanOp,
-                                 QL_COMPARISON_DOC("LessThanOp", "less than", "<"));
+    return make_comparison_class("LessThanOp", QL_COMPARISON_DOC("LessThanOp", "less than", "<"));
 }
 ClassDef make_less_than_equal_op() {
-    return make_comparison_class("LessThanEqualOp", ClassId::LessThanEqualOp,
-                                 QL_COMPARISON_DOC("LessThanEqualOp", "less than equal", "<="));
+    return make_comparison_class("LessThanEqualOp", QL_COMPARISON_DOC("LessThanEqualOp", "less than equal", "<="));
 }
 ClassDef make_greater_than_op() {
-    return make_comparison_class("GreaterThanOp", ClassId::GreaterThanOp,
-                                 QL_COMPARISON_DOC("GreaterThanOp", "greater than", ">"));
+    return make_comparison_class("GreaterThanOp", QL_COMPARISON_DOC("GreaterThanOp", "greater than", ">"));
 }
 ClassDef make_greater_than_equal_op() {
-    return make_comparison_class("GreaterThanEqualOp", ClassId::GreaterThanEqualOp,
+    return make_comparison_class("GreaterThanEqualOp",
                                  QL_COMPARISON_DOC("GreaterThanEqualOp", "greater than equal", ">="));
 }
 

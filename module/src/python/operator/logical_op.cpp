@@ -23,7 +23,7 @@ PyObject* logical_terms(PyObject* self, void*) {
     return list.release();
 }
 
-ClassDef make_logical_class(const char* name, ClassId id, const char* doc) {
+ClassDef make_logical_class(const char* name, const char* doc) {
     ClassDef d;
     d.name = name;
     d.doc = doc;
@@ -33,7 +33,7 @@ ClassDef make_logical_class(const char* name, ClassId id, const char* doc) {
 }
 
 ClassDef make_and_op() {
-    return make_logical_class("AndOp", ClassId::AndOp,
+    return make_logical_class("AndOp",
                               "A class for representing logical AND\n"
                               "\n"
                               "The `AndOp` class is used to represent logical AND (`&`) of an arbitrary number of "
@@ -51,7 +51,7 @@ ClassDef make_and_op() {
 }
 
 ClassDef make_or_op() {
-    return make_logical_class("OrOp", ClassId::OrOp,
+    return make_logical_class("OrOp",
                               "A class for representing logical OR\n"
                               "\n"
                               "The `OrOp` class is used to represent logical OR (`|`) of an arbitrary number of "
@@ -69,7 +69,7 @@ ClassDef make_or_op() {
 }
 
 ClassDef make_xor_op() {
-    return make_logical_class("XorOp", ClassId::XorOp,
+    return make_logical_class("XorOp",
                               "A class for representing logical XOR\n"
                               "\n"
                               "The `XorOp` class is used to represent logical XOR (`^`) of an arbitrary number of "

@@ -19,7 +19,7 @@ PyObject* reduction_operand(PyObject* self, void*) {
     return expression_into_py(expr_of(self).get<ReductionOp>().operand);
 }
 
-ClassDef make_reduction_class(const char* name, ClassId id, const char* doc) {
+ClassDef make_reduction_class(const char* name, const char* doc) {
     ClassDef d;
     d.name = name;
     d.doc = doc;
@@ -31,7 +31,7 @@ ClassDef make_reduction_class(const char* name, ClassId id, const char* doc) {
 }
 
 ClassDef make_sum_op() {
-    return make_reduction_class("SumOp", ClassId::SumOp,
+    return make_reduction_class("SumOp",
                                 "A class for representing summation\n"
                                 "\n"
                                 "The `SumOp` class is used to represent summation.\n"
@@ -49,7 +49,7 @@ ClassDef make_sum_op() {
 }
 
 ClassDef make_prod_op() {
-    return make_reduction_class("ProdOp", ClassId::ProdOp,
+    return make_reduction_class("ProdOp",
                                 "A class for representing product\n"
                                 "\n"
                                 "The `ProdOp` class is used to represent product.\n"

@@ -13,7 +13,7 @@ PyObject* unary_operand(PyObject* self, void*) {
     return expression_into_py(expr_of(self).get<UnaryOp>().operand);
 }
 
-ClassDef make_unary_class(const char* name, ClassId id, const char* doc) {
+ClassDef make_unary_class(const char* name, const char* doc) {
     ClassDef d;
     d.name = name;
     d.doc = doc;
@@ -23,7 +23,7 @@ ClassDef make_unary_class(const char* name, ClassId id, const char* doc) {
 }
 
 ClassDef make_abs_op() {
-    return make_unary_class("AbsOp", ClassId::AbsOp,
+    return make_unary_class("AbsOp",
                             "A class for representing the absolute value\n"
                             "\n"
                             "The `AbsOp` class is used to represent the absolute value.\n"
@@ -39,7 +39,7 @@ ClassDef make_abs_op() {
 }
 
 ClassDef make_ceil_op() {
-    return make_unary_class("CeilOp", ClassId::CeilOp,
+    return make_unary_class("CeilOp",
                             "A class for representing the ceil operator\n"
                             "\n"
                             "The `CeilOp` class is used to represent the ceil operator.\n"
@@ -55,7 +55,7 @@ ClassDef make_ceil_op() {
 }
 
 ClassDef make_floor_op() {
-    return make_unary_class("FloorOp", ClassId::FloorOp,
+    return make_unary_class("FloorOp",
                             "A class for representing the floor operator\n"
                             "\n"
                             "The `FloorOp` class is used to represent the floor operator.\n"
@@ -71,7 +71,7 @@ ClassDef make_floor_op() {
 }
 
 ClassDef make_ln_op() {
-    return make_unary_class("LnOp", ClassId::LnOp,
+    return make_unary_class("LnOp",
                             "A class for representing the natural logarithm\n"
                             "\n"
                             "The `LnOp` class is used to represent the natural logarithm.\n"
@@ -87,7 +87,7 @@ ClassDef make_ln_op() {
 }
 
 ClassDef make_log10_op() {
-    return make_unary_class("Log10Op", ClassId::Log10Op,
+    return make_unary_class("Log10Op",
                             "A class for representing the base 10 logarithm\n"
                             "\n"
                             "The `Log10Op` class is used to represent the base 10 logarithm.\n"
@@ -103,7 +103,7 @@ ClassDef make_log10_op() {
 }
 
 ClassDef make_log2_op() {
-    return make_unary_class("Log2Op", ClassId::Log2Op,
+    return make_unary_class("Log2Op",
                             "A class for representing the base 2 logarithm\n"
                             "\n"
                             "The `Log2Op` class is used to represent the base 2 logarithm.\n"

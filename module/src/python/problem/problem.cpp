@@ -1,6 +1,7 @@
 // The Python class Problem: the container a user fills with `+=`. The only mutable class of the
 // model: `+=` and the `sense` setter change it in place, every getter hands out copies.
 #include "model/print/problem_layout.hpp"
+#include "model/problem/problem_name_index.hpp"
 #include "python/common/conversions.hpp"
 #include "python/problem/conversions.hpp"
 #include "python/problem/text_members.hpp"
@@ -14,7 +15,9 @@ using namespace quenlith::model;
 struct ProblemCell {
     Problem problem;
     int borrow = 0;  // 0 free, -1 being changed
-    OperandNameCache names;  // makes `+=` on a large problem cost about the size of the added item
+    // Which parts hold each name, so that `+=` on a large problem costs about the size of the added
+    // item; made at the first `+=` (most problems handed to Python are never added to).
+    std::optional<ProblemNameIndex> names;
 };
 
 ProblemCell& cell(PyObject* self) { return value_of<ProblemCell>(self); }
@@ -121,7 +124,18 @@ PyObject* inplace_add(PyObject* self, PyObject* other) {
         item = extract_item(other);
     }
     if (!item) return nullptr;
-    Status s = add_to_problem(c.problem, std::move(*item), &c.names);
+    if (!c.names) c.names.emplace(c.problem);
+    // A C++ exception part-way (out of memory) may leave the index out of step with the problem: it
+    // is dropped then, and made again at the next `+=`.
+    struct DropUnlessDone {
+        std::optional<ProblemNameIndex>& names;
+        bool done = false;
+        ~DropUnlessDone() {
+            if (!done) names.reset();
+        }
+    } guard{c.names};
+    Status s = add_to_problem(c.problem, std::move(*item), &*c.names);
+    guard.done = true;
     if (!s.ok()) return raise_error(s.error());
     Py_INCREF(self);
     return self;

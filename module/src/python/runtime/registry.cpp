@@ -41,6 +41,18 @@ const char* const kClassNames[] = {
 #undef QL_NAME_ENTRY
 };
 
+const char* const kFunctionNames[] = {
+#define QL_NAME_ENTRY(n, module) #n,
+    QL_FUNCTION_IDS(QL_NAME_ENTRY)
+#undef QL_NAME_ENTRY
+};
+
+const char* const kFunctionModules[] = {
+#define QL_MODULE_ENTRY(n, module) module,
+    QL_FUNCTION_IDS(QL_MODULE_ENTRY)
+#undef QL_MODULE_ENTRY
+};
+
 PyObject* no_constructor(PyTypeObject*, PyObject*, PyObject*) {
     PyErr_SetString(PyExc_TypeError, "No constructor defined");
     return nullptr;
@@ -152,6 +164,10 @@ ClassRegistrar::ClassRegistrar(ClassId id, ClassFactory f) { factories()[static_
 FunctionRegistrar::FunctionRegistrar(FunctionId id, PyMethodDef* def) { function_defs()[static_cast<int>(id)] = def; }
 
 PyMethodDef* registered_function(FunctionId id) { return function_defs()[static_cast<int>(id)]; }
+
+const char* function_name(FunctionId id) { return kFunctionNames[static_cast<int>(id)]; }
+
+const char* function_module(FunctionId id) { return kFunctionModules[static_cast<int>(id)]; }
 
 const char* class_module(ClassId id) {
     const Built& b = built()[static_cast<int>(id)];

@@ -1,8 +1,8 @@
 #pragma once
 // The class registry: every Python class of the module is described by one ClassDef that its own
 // source file registers (QL_REGISTER_CLASS). The type object is built from it once, on first need, and
-// kept for the life of the process. Module start-up adds the registered classes in its fixed order;
-// a class whose file is not part of the build is simply absent.
+// kept for the life of the process. Module start-up adds the registered classes in its fixed order,
+// and fails on a class whose file is not part of the build.
 #include <cstddef>
 #include <new>
 #include <string>
@@ -93,15 +93,19 @@ const char* class_name(ClassId id);
 // Whether obj is an instance of the class (false when the class is not built).
 bool is_instance(PyObject* obj, ClassId id);
 
-// Module functions: each source file registers its PyMethodDef under the function's id.
+// Module functions, in the order their module lists them, each with that module; each source file
+// registers its PyMethodDef under the function's id.
 #define QL_FUNCTION_IDS(X)                                                                          \
-    X(is_linear) X(is_quadratic) X(is_higher_order) X(is_dynamic_degree) X(extract_nodes)           \
-    X(extract_variables) X(is_same) X(abs) X(ceil) X(floor) X(log2) X(log10) X(ln) X(min) X(max)    \
-    X(sum) X(prod) X(to_protobuf) X(from_protobuf) X(replace) X(concatenate) X(load_mps)            \
-    X(load_qplib) X(from_old_sampleset)
+    X(is_linear, "quenlith") X(is_quadratic, "quenlith") X(is_higher_order, "quenlith")             \
+    X(is_dynamic_degree, "quenlith") X(extract_nodes, "quenlith") X(extract_variables, "quenlith")  \
+    X(is_same, "quenlith") X(abs, "quenlith") X(ceil, "quenlith") X(floor, "quenlith")              \
+    X(log2, "quenlith") X(log10, "quenlith") X(ln, "quenlith") X(min, "quenlith") X(max, "quenlith") \
+    X(sum, "quenlith") X(prod, "quenlith") X(to_protobuf, "quenlith") X(from_protobuf, "quenlith")  \
+    X(replace, "quenlith") X(concatenate, "quenlith") X(load_mps, "quenlith")                       \
+    X(load_qplib, "quenlith") X(from_old_sampleset, "quenlith.experimental")
 
 enum class FunctionId : int {
-#define QL_ENUM_ENTRY(n) n,
+#define QL_ENUM_ENTRY(n, module) n,
     QL_FUNCTION_IDS(QL_ENUM_ENTRY)
 #undef QL_ENUM_ENTRY
     Count
@@ -116,6 +120,9 @@ struct FunctionRegistrar {
 
 // The definition registered under the id, or null when the function is not built.
 PyMethodDef* registered_function(FunctionId id);
+const char* function_name(FunctionId id);
+// The module that lists the function ("quenlith" or "quenlith.experimental").
+const char* function_module(FunctionId id);
 
 // ---- objects that own one C++ value ---------------------------------------------------------------
 

@@ -10,12 +10,7 @@
 
 namespace quenlith::py {
 
-// The value of obj when it is an instance of the class, else null (no exception set).
-const model::Record* record_value(PyObject* obj);
-const model::Evaluation* evaluation_value(PyObject* obj);
-const model::SolvingTime* solving_time_value(PyObject* obj);
-const model::SystemTime* system_time_value(PyObject* obj);
-const model::MeasuringTime* measuring_time_value(PyObject* obj);
+// The value of obj when it is a SampleSet, else null (no exception set).
 const model::SampleSet* sample_set_value(PyObject* obj);
 // The metadata dict a sample set holds (borrowed), or null when obj is no classic sample set.
 PyObject* sample_set_metadata(PyObject* obj);

@@ -251,10 +251,6 @@ bool evaluation_from_dict(PyObject* dict, Evaluation& out) {
     return true;
 }
 
-const Evaluation* evaluation_value(PyObject* obj) {
-    return is_instance(obj, ClassId::Evaluation) ? &cell_of<Evaluation>(obj).value : nullptr;
-}
-
 PyObject* evaluation_into_py(Evaluation v) { return wrap_cell(ClassId::Evaluation, std::move(v)); }
 
 QL_REGISTER_CLASS(Evaluation, make_evaluation);

@@ -223,10 +223,6 @@ ClassDef make_record() {
 
 }  // namespace
 
-const Record* record_value(PyObject* obj) {
-    return is_instance(obj, ClassId::Record) ? &cell_of<Record>(obj).value : nullptr;
-}
-
 PyObject* record_into_py(Record v) { return wrap_cell(ClassId::Record, std::move(v)); }
 
 QL_REGISTER_CLASS(Record, make_record);

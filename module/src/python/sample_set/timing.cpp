@@ -343,15 +343,6 @@ bool measuring_time_from_dict(PyObject* dict, MeasuringTime& out) {
     return !failed && extract_optional_time(total.get(), out.total);
 }
 
-const SolvingTime* solving_time_value(PyObject* obj) {
-    return is_instance(obj, ClassId::SolvingTime) ? &cell_of<SolvingTime>(obj).value : nullptr;
-}
-const SystemTime* system_time_value(PyObject* obj) {
-    return is_instance(obj, ClassId::SystemTime) ? &cell_of<SystemTime>(obj).value : nullptr;
-}
-const MeasuringTime* measuring_time_value(PyObject* obj) {
-    return is_instance(obj, ClassId::MeasuringTime) ? &cell_of<MeasuringTime>(obj).value : nullptr;
-}
 PyObject* solving_time_into_py(SolvingTime v) { return times_into_py(std::move(v)); }
 PyObject* system_time_into_py(SystemTime v) { return times_into_py(std::move(v)); }
 PyObject* measuring_time_into_py(MeasuringTime v) { return times_into_py(std::move(v)); }

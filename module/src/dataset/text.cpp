@@ -1,29 +1,61 @@
-#include "dataset/number_text.hpp"
+#include "dataset/text.hpp"
 
-#include <charconv>
-#include <cmath>
+#include <cstring>
 #include <limits>
-#include <string>
 
 namespace quenlith::dataset {
 
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_case(std::string_view s, std::string_view lower_word) {
-    if (s.size() != lower_word.size()) return false;
-    for (std::size_t k = 0; k < s.size(); ++k)
-        if (ascii_lower(s[k]) != lower_word[k]) return false;
+bool is_valid_utf8(std::string_view s) {
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    const auto* end = p + s.size();
+    while (p < end) {
+        // Fast path over runs of ASCII, eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            if (w & 0x8080808080808080ull) break;
+            p += 8;
+        }
+        if (p >= end) break;
+        const unsigned c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        std::size_t n;
+        unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            n = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            if (c == 0xE0) lo = 0xA0;  // overlong
+            if (c == 0xED) hi = 0x9F;  // surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            if (c == 0xF0) lo = 0x90;  // overlong
+            if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
+        } else {
+            return false;
+        }
+        if (static_cast<std::size_t>(end - p) < n) return false;
+        if (p[1] < lo || p[1] > hi) return false;
+        for (std::size_t k = 2; k < n; ++k)
+            if ((p[k] & 0xC0) != 0x80) return false;
+        p += n;
+    }
     return true;
 }
 
-// The decimal exponent of the leading non-zero digit of a valid finite literal (mantissa digits
-// without sign, then an optional exponent), saturated far beyond the double range. Decides whether a
-// value the converter reports out of range overflows (>= 0) or underflows.
-std::int64_t leading_digit_exponent(std::string_view s) {
+std::size_t skip_white_space(std::string_view s, std::size_t pos) {
+    while (pos < s.size()) {
+        const std::size_t w = white_space_length(s, pos);
+        if (w == 0) break;
+        pos += w;
+    }
+    return pos;
+}
+
+bool decimal_overflows(std::string_view s) {
     std::size_t k = 0;
     std::int64_t int_digits = 0;      // digits before the point, leading zeros skipped
     std::int64_t leading_zeros = 0;   // zeros after the point before the first non-zero digit
@@ -55,10 +87,8 @@ std::int64_t leading_digit_exponent(std::string_view s) {
         }
         if (neg) exp = -exp;
     }
-    return (int_digits > 0 ? int_digits - 1 : -(leading_zeros + 1)) + exp;
+    return (int_digits > 0 ? int_digits - 1 : -(leading_zeros + 1)) + exp >= 0;
 }
-
-}  // namespace
 
 IntParseError parse_u64(std::string_view s, std::uint64_t& out) {
     if (s.empty()) return IntParseError::Empty;
@@ -94,52 +124,6 @@ IntParseError parse_i32(std::string_view s, std::int32_t& out) {
     }
     out = static_cast<std::int32_t>(neg ? -v : v);
     return IntParseError::None;
-}
-
-FloatParseError parse_f64(std::string_view s, double& out) {
-    if (s.empty()) return FloatParseError::Empty;
-    bool neg = false;
-    std::string_view body = s;
-    if (body[0] == '+' || body[0] == '-') {
-        neg = body[0] == '-';
-        body.remove_prefix(1);
-    }
-    if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {
-        out = neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-        return FloatParseError::None;
-    }
-    if (equals_ignoring_case(body, "nan")) {
-        out = neg ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
-        return FloatParseError::None;
-    }
-    // Check the grammar first: the converter below accepts forms (hexadecimal, "nan(...)") that are
-    // no decimal literal.
-    std::size_t k = 0;
-    std::size_t mantissa_digits = 0;
-    while (k < body.size() && is_digit(body[k])) ++k, ++mantissa_digits;
-    if (k < body.size() && body[k] == '.') {
-        ++k;
-        while (k < body.size() && is_digit(body[k])) ++k, ++mantissa_digits;
-    }
-    if (mantissa_digits == 0) return FloatParseError::Invalid;
-    if (k < body.size() && (body[k] == 'e' || body[k] == 'E')) {
-        ++k;
-        if (k < body.size() && (body[k] == '+' || body[k] == '-')) ++k;
-        std::size_t exp_digits = 0;
-        while (k < body.size() && is_digit(body[k])) ++k, ++exp_digits;
-        if (exp_digits == 0) return FloatParseError::Invalid;
-    }
-    if (k != body.size()) return FloatParseError::Invalid;
-
-    double v = 0.0;
-    auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-    if (ec == std::errc::result_out_of_range) {
-        v = leading_digit_exponent(body) >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (ec != std::errc() || ptr != body.data() + body.size()) {
-        return FloatParseError::Invalid;
-    }
-    out = neg ? -v : v;
-    return FloatParseError::None;
 }
 
 const char* int_parse_error_text(IntParseError e) {
