@@ -45,7 +45,7 @@ constraints = [family(k) for k in range(1_000)]
 print(f"{'constraints':>11} {'us per +=':>10} {'latex ms':>9} {'latex us/constraint':>20}")
 per_add = {}
 for n in (10, 100, 1_000):
-    add_time = min(build(n, constraints)[1] for _ in range(3 if n < 1_000 else 1))
+    add_time = min(build(n, constraints)[1] for _ in range(3))
     p, _ = build(n, constraints)
     latex = best(p._repr_latex_, 3)
     per_add[n] = add_time / n * 1e6
@@ -116,7 +116,8 @@ for kind, make, peer in (("constraints", row_constraint, pyomo_constraints), ("p
     per_row = {}
     for n in ROW_SIZES:
         items = [make(k, n) for k in range(n)]
-        per_row[n] = min(add_rows(items) for _ in range(5 if n < 100_000 else 3)) / n * 1e6
+        # Small sizes take little time: more runs keep the machine's noise out of the ratio.
+        per_row[n] = min(add_rows(items) for _ in range(10 if n < 100_000 else 3)) / n * 1e6
         print(f"{n:>8} {per_row[n]:>10.2f}")
     first, last = ROW_SIZES[0], ROW_SIZES[-1]
     print(f"per-+= time ratio n={last} / n={first}: {per_row[last] / per_row[first]:.2f} (goal <= 1.5)")
