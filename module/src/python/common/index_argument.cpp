@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "python/common/conversions.hpp"
+#include "python/common/sequence.hpp"
 
 namespace quenlith::py {
 
@@ -25,23 +26,13 @@ std::string enum_error(const char* type_name, const char* first, const std::stri
 
 enum class Outcome { Ok, Failed, Fatal };
 
-// A sequence other than a str, as a list or tuple of its items (borrowed through PySequence_Fast).
+// A sequence other than a str, as a tuple of its items; a failure that need not reach the caller is
+// taken as the reason ("<exception type>: <text>").
 Outcome as_sequence(PyObject* obj, Ref& fast, std::string& reason) {
-    if (PyUnicode_Check(obj)) {
-        reason = "TypeError: a str is not accepted as a sequence of items";
-        return Outcome::Failed;
-    }
-    if (!PySequence_Check(obj)) {
-        reason = downcast_reason(obj, "Sequence");
-        return Outcome::Failed;
-    }
-    fast = Ref(PySequence_Fast(obj, "expected a sequence"));
-    if (!fast) {
-        if (pending_is_fatal()) return Outcome::Fatal;
-        reason = take_error_text();
-        return Outcome::Failed;
-    }
-    return Outcome::Ok;
+    if (sequence_snapshot(obj, kRefuseStrAsItems, fast)) return Outcome::Ok;
+    if (pending_is_fatal()) return Outcome::Fatal;
+    reason = take_error_text();
+    return Outcome::Failed;
 }
 
 const Element* element_of(PyObject* obj) {

@@ -5,6 +5,7 @@
 #include "model/expression/builders.hpp"
 #include "model/expression/dimensions.hpp"
 #include "python/common/conversions.hpp"
+#include "python/common/sequence.hpp"
 
 namespace quenlith::py {
 
@@ -31,17 +32,9 @@ bool extract_subscripts(PyObject* index, SubscriptList& out, std::uint64_t keep)
     } else {
         if (is_pending_exception(one.error())) return false;
         // Not one expression: the index must be a sequence of expressions.
-        if (!check_list_argument(index)) return false;
-        Ref it(PyObject_GetIter(index));
-        if (!it) return false;
         try {
-            while (true) {
-                Ref item(PyIter_Next(it.get()));
-                if (!item) {
-                    if (PyErr_Occurred()) return false;
-                    break;
-                }
-                auto e = extract_expression(item.get());
+            const bool read = for_each_sequence_item(index, kRefuseStrAsVec, [&](PyObject* item) {
+                auto e = extract_expression(item);
                 if (!e.ok()) {
                     raise_error(e.error());
                     return false;
@@ -57,8 +50,9 @@ bool extract_subscripts(PyObject* index, SubscriptList& out, std::uint64_t keep)
                     out.subscripts.push_back(std::move(e).value());
                 }
                 // A long lazy sequence stays interruptible.
-                if ((out.count & 0xFFF) == 0 && PyErr_CheckSignals() < 0) return false;
-            }
+                return (out.count & 0xFFF) != 0 || PyErr_CheckSignals() >= 0;
+            });
+            if (!read) return false;
         } catch (const std::bad_alloc&) {
             PyErr_NoMemory();
             return false;

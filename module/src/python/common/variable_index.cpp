@@ -1,6 +1,7 @@
 #include "python/common/variable_index.hpp"
 
 #include "python/common/conversions.hpp"
+#include "python/common/sequence.hpp"
 
 namespace quenlith::py {
 
@@ -21,17 +22,10 @@ bool extract_one(PyObject* obj, std::vector<Item>& out) {
 // A sequence of slices and expressions, in order. A sequence of expressions alone gives the same
 // list, so the two sequence readings share this one pass.
 bool extract_sequence(PyObject* obj, std::vector<Item>& out) {
-    if (PyUnicode_Check(obj) || !PySequence_Check(obj)) return false;
-    // Materialising the sequence first lets the interpreter refuse an absurd length in an orderly way.
-    // The tuple is a snapshot of its own: converting an element may run user code (__index__,
-    // __float__) that changes a list given as the index, and the walk must not read from that list.
-    Ref elems(PySequence_Tuple(obj));
-    if (!elems) {
-        // A MemoryError here is the snapshot's own (a lazy sequence of absurd length): the index is
-        // then refused like any other that fits no reading. An interrupt still reaches the caller.
-        if (PyErr_ExceptionMatches(PyExc_Exception)) PyErr_Clear();
-        return false;
-    }
+    // An index that is no sequence, or whose snapshot fails, is refused like any other that fits no
+    // reading.
+    Ref elems;
+    if (!sequence_snapshot(obj, kRefuseQuietly, elems)) return false;
     Py_ssize_t n = PyTuple_GET_SIZE(elems.get());
     out.reserve(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) {

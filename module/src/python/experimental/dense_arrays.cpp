@@ -6,6 +6,7 @@
 
 #include "model/random_id.hpp"
 #include "python/experimental/dense_array.hpp"
+#include "python/common/sequence.hpp"
 #include "python/experimental/extract.hpp"
 #include "python/experimental/info_value.hpp"
 #include "python/experimental/methods.hpp"
@@ -148,13 +149,10 @@ PyObject* sample_set_from_array(PyObject*, PyObject* const* args, Py_ssize_t nar
     if (!parse_fastcall("from_array", {req("samples")}, args, nargs, kwnames, a)) return nullptr;
     std::vector<ArrayMap> inputs;
     if (!convert("samples", [&] {
-            Py_ssize_t n = PyUnicode_Check(a[0]) || !PySequence_Check(a[0]) ? -1 : PySequence_Size(a[0]);
-            if (n < 0) {
-                if (PyErr_Occurred() && !drop_pending_error()) return false;
-            } else {
-                inputs.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kMaxReservation));
-            }
-            return extract_sequence(a[0], [&](PyObject* item) {
+            std::size_t n;
+            if (!reservation_for(a[0], n)) return false;
+            inputs.reserve(n);
+            return for_each_sequence_item(a[0], kRefuseStrAsVec, [&](PyObject* item) {
                 ArrayMap arrays;
                 if (!extract_array_map(item, arrays)) return false;
                 inputs.push_back(std::move(arrays));

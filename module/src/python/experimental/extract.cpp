@@ -1,7 +1,6 @@
 #include "python/experimental/extract.hpp"
 
-#include <algorithm>
-
+#include "python/common/sequence.hpp"
 #include "python/runtime/errors.hpp"
 
 namespace quenlith::py::exp {
@@ -40,26 +39,12 @@ bool extract_f64(PyObject* obj, double& out) {
     return true;
 }
 
-bool extract_sequence(PyObject* obj, const std::function<bool(PyObject* item)>& each) {
-    if (!check_list_argument(obj)) return false;
-    Ref it(PyObject_GetIter(obj));
-    if (!it) return false;
-    while (Ref item{PyIter_Next(it.get())}) {
-        if (!each(item.get())) return false;
-    }
-    return !PyErr_Occurred();
-}
-
 bool extract_u64_list(PyObject* obj, std::vector<std::uint64_t>& out) {
     out.clear();
-    Py_ssize_t n = PyUnicode_Check(obj) || !PySequence_Check(obj) ? -1 : PySequence_Size(obj);
-    if (n < 0) {
-        if (PyErr_Occurred() && !drop_pending_error()) return false;
-    } else {
-        // A length the sequence reports is no promise of memory: the reservation is bounded.
-        out.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), kMaxReservation));
-    }
-    return extract_sequence(obj, [&](PyObject* item) {
+    std::size_t n;
+    if (!reservation_for(obj, n)) return false;
+    out.reserve(n);
+    return for_each_sequence_item(obj, kRefuseStrAsVec, [&](PyObject* item) {
         std::uint64_t v;
         if (!extract_u64(item, v)) return false;
         out.push_back(v);

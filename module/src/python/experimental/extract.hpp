@@ -11,9 +11,6 @@
 
 namespace quenlith::py::exp {
 
-// The most entries reserved ahead from a length that a Python object reports.
-inline constexpr std::size_t kMaxReservation = std::size_t{1} << 16;
-
 // Runs the conversion of a named argument: a TypeError it raises is replaced by one prefixed with
 // "argument '<name>': " that keeps the replaced exception's cause.
 template <class F>
@@ -29,8 +26,6 @@ void chain_type_error(const std::string& message);
 
 // Any object Python converts to a float (None refused).
 bool extract_f64(PyObject* obj, double& out);
-// Any sequence but a str, item by item in iteration order.
-bool extract_sequence(PyObject* obj, const std::function<bool(PyObject* item)>& each);
 // A sequence of non-negative integers below 2**64.
 bool extract_u64_list(PyObject* obj, std::vector<std::uint64_t>& out);
 // A dict's items in its order; RuntimeError when a conversion changes the dict's size.

@@ -4,6 +4,7 @@
 
 #include "python/experimental/depth_guard.hpp"
 #include "python/experimental/dict_form.hpp"
+#include "python/common/sequence.hpp"
 #include "python/experimental/extract.hpp"
 #include "python/experimental/objects.hpp"
 #include "python/runtime/errors.hpp"
@@ -98,7 +99,7 @@ bool extract_info_value(PyObject* obj, InfoValue& out) {
         if (PySequence_Check(obj)) {
             InfoValue list;
             list.kind = InfoValue::Kind::List;
-            ok = extract_sequence(obj, [&](PyObject* item) {
+            ok = for_each_sequence_item(obj, kRefuseStrAsVec, [&](PyObject* item) {
                 InfoValue v;
                 if (!extract_info_value(item, v)) return false;
                 list.list.push_back(std::move(v));

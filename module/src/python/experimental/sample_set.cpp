@@ -2,6 +2,7 @@
 // records; its equality, texts and dict form.
 #include "model/random_id.hpp"
 #include "python/experimental/dict_form.hpp"
+#include "python/common/sequence.hpp"
 #include "python/experimental/extract.hpp"
 #include "python/experimental/info_value.hpp"
 #include "python/experimental/methods.hpp"
@@ -40,7 +41,7 @@ PyObject* sample_set_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
         return nullptr;
     m::SampleSet s;
     if (a[0] && !convert("data", [&] {
-            return extract_sequence(a[0], [&](PyObject* item) {
+            return for_each_sequence_item(a[0], kRefuseStrAsVec, [&](PyObject* item) {
                 m::Sample x;
                 if (!extract_sample(item, x)) return false;
                 s.data.push_back(std::move(x));

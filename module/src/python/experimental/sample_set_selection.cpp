@@ -1,5 +1,6 @@
 // SampleSet.feasibles, .lowest, .separate and SampleSet.concat: new results derived from sets, each
 // built from copies.
+#include "python/common/sequence.hpp"
 #include "python/experimental/extract.hpp"
 #include "python/experimental/methods.hpp"
 #include "python/experimental/objects.hpp"
@@ -51,7 +52,7 @@ PyObject* sample_set_concat(PyObject*, PyObject* const* args, Py_ssize_t nargs, 
     if (!parse_fastcall("concat", {req("family")}, args, nargs, kwnames, a)) return nullptr;
     std::vector<m::SampleSet> family;
     if (!convert("family", [&] {
-            return extract_sequence(a[0], [&](PyObject* item) {
+            return for_each_sequence_item(a[0], kRefuseStrAsVec, [&](PyObject* item) {
                 m::SampleSet s;
                 if (!extract_sample_set(item, s)) return false;
                 family.push_back(std::move(s));

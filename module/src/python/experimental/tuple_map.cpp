@@ -1,6 +1,7 @@
 #include "python/experimental/tuple_map.hpp"
 
 #include "python/experimental/dict_form.hpp"
+#include "python/common/sequence.hpp"
 #include "python/experimental/extract.hpp"
 
 namespace quenlith::py::exp {
@@ -12,7 +13,7 @@ constexpr const char* kKeyFailure = "failed to extract field TupleKey.0";
 
 bool extract_key(PyObject* key, std::vector<std::uint64_t>& out) {
     out.clear();
-    return extract_sequence(key, [&](PyObject* item) {
+    return for_each_sequence_item(key, kRefuseStrAsVec, [&](PyObject* item) {
         std::uint64_t e;
         if (!extract_u64(item, e)) return false;
         out.push_back(e);

@@ -7,6 +7,7 @@
 #include "model/expression/decision_var.hpp"
 #include "model/expression/subscript.hpp"
 #include "python/common/members.hpp"
+#include "python/common/sequence.hpp"
 #include "python/common/variable_index.hpp"
 #include "python/operand/decision_var.hpp"
 
@@ -42,13 +43,9 @@ KindText kind_text(DecisionVarKind kind) {
 bool extract_shape(PyObject* obj, std::vector<Expression>& out) {
     out.clear();
     if (!obj || obj == Py_None) return true;
-    if (!check_list_argument(obj)) return false;
-    // The interpreter materialises the sequence (and refuses an absurd length with MemoryError)
-    // before any entry is converted; nothing here allocates from the length it reports. A tuple is a
-    // snapshot of its own: converting an entry may run user code (__index__, __float__) that changes
-    // a list given as the shape, which must not pull the entries from under this loop.
-    Ref items(PySequence_Tuple(obj));
-    if (!items) return false;
+    // Nothing here allocates from the length the sequence reports.
+    Ref items;
+    if (!sequence_snapshot(obj, kRefuseStrAsVec, items)) return false;
     Py_ssize_t n = PyTuple_GET_SIZE(items.get());
     out.reserve(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) {

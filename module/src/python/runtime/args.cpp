@@ -114,18 +114,6 @@ PyObject* raise_downcast(PyObject* obj, const char* target) {
     return nullptr;
 }
 
-bool check_list_argument(PyObject* obj) {
-    if (PyUnicode_Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "Can't extract `str` to `Vec`");
-        return false;
-    }
-    if (!PySequence_Check(obj)) {
-        raise_downcast(obj, "Sequence");
-        return false;
-    }
-    return true;
-}
-
 bool extract_string(PyObject* obj, std::string& out) {
     if (!PyUnicode_Check(obj)) {
         raise_downcast(obj, "PyString");

@@ -35,9 +35,6 @@ bool parse_tuple_dict(const char* fname, std::initializer_list<Param> params, Py
 
 // "'" + type name + "' object cannot be converted to '" + target + "'"
 PyObject* raise_downcast(PyObject* obj, const char* target);
-// An argument that becomes a list: any sequence but a str. Sets TypeError "Can't extract `str` to
-// `Vec`" for a str and the downcast error naming "Sequence" for what is no sequence.
-bool check_list_argument(PyObject* obj);
 // A str argument (target "PyString").
 bool extract_string(PyObject* obj, std::string& out);
 // A str or None.

@@ -1,4 +1,5 @@
 // The module function concatenate: joins classic sample sets (sparse records) into one.
+#include "python/common/sequence.hpp"
 #include "python/runtime/args.hpp"
 #include "python/runtime/errors.hpp"
 #include "python/sample_set/classic.hpp"
@@ -11,7 +12,7 @@ using namespace quenlith::model;
 namespace {
 
 bool extract_sample_sets(PyObject* obj, std::vector<PyObject*>& out, Ref& hold) {
-    if (!as_item_sequence(obj, hold)) return false;
+    if (!sequence_snapshot(obj, kRefuseStrAsList, hold)) return false;
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(hold.get());
     for (Py_ssize_t i = 0; i < n; ++i) {
         PyObject* item = PySequence_Fast_GET_ITEM(hold.get(), i);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "python/common/sequence.hpp"
 #include "python/runtime/args.hpp"
 #include "python/runtime/errors.hpp"
 #include "python/runtime/numpy_api.hpp"
@@ -66,7 +67,7 @@ template <class T, class ReadItem>
 bool list_of(PyObject* obj, std::vector<T>& out, ReadItem&& read_item) {
     out.clear();
     Ref fast;
-    if (!as_item_sequence(obj, fast)) return false;
+    if (!sequence_snapshot(obj, kRefuseStrAsList, fast)) return false;
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
     out.resize(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i)
@@ -111,7 +112,7 @@ bool coo_from_item(PyObject* item, COOFormat& c) {
         }
     }
     Ref fast;
-    if (!as_item_sequence(item, fast)) return false;
+    if (!sequence_snapshot(item, kRefuseStrAsList, fast)) return false;
     if (PySequence_Fast_GET_SIZE(fast.get()) != 3) {
         PyErr_SetString(PyExc_TypeError, "not a sparse sample");
         return false;
@@ -197,20 +198,6 @@ bool read_nested_lists(PyObject* obj, DenseSolution& out, bool& fatal) {
 
 }  // namespace
 
-bool as_item_sequence(PyObject* obj, Ref& fast) {
-    if (PyUnicode_Check(obj)) {
-        PyErr_SetString(PyExc_TypeError, "a str is not accepted where a list is expected");
-        return false;
-    }
-    if (!PySequence_Check(obj)) {
-        raise_downcast(obj, "Sequence");
-        return false;
-    }
-    // A tuple snapshot: the items stay alive and in place whatever the conversions' Python code does.
-    fast = Ref(PySequence_Tuple(obj));
-    return static_cast<bool>(fast);
-}
-
 bool check_dict(PyObject* obj) {
     if (PyDict_Check(obj)) return true;
     raise_downcast(obj, "PyDict");
@@ -240,7 +227,7 @@ bool extract_double_list(PyObject* obj, std::vector<double>& out) {
         return copy_float64(a, out.data());
     }
     Ref fast;
-    if (!as_item_sequence(obj, fast)) return false;
+    if (!sequence_snapshot(obj, kRefuseStrAsList, fast)) return false;
     const Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
     out.resize(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) {

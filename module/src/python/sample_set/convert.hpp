@@ -14,8 +14,6 @@
 
 namespace quenlith::py {
 
-// A sequence other than a str, as a list or tuple of its items.
-bool as_item_sequence(PyObject* obj, Ref& fast);
 // A dict or dict-subclass instance ("... cannot be converted to 'PyDict'" otherwise).
 bool check_dict(PyObject* obj);
 // A plain lookup of a str key (a subclass's __missing__ is not called): a new reference, null when
