@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "check.hpp"
-#include "records.hpp"
 #include "model/analysis/element_collector.hpp"
-#include "model/analysis/forall.hpp"
 #include "model/expression/builders.hpp"
 #include "model/expression/reduction.hpp"
 #include "model/expression/subscript.hpp"
+#include "model/problem/forall.hpp"
+#include "records.hpp"
 
 using namespace quenlith::model;
 using namespace quenlith::test;

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "check.hpp"
-#include "records.hpp"
-#include "model/analysis/forall.hpp"
 #include "model/expression/arithmetic.hpp"
 #include "model/expression/builders.hpp"
 #include "model/expression/element_set.hpp"
 #include "model/expression/subscript.hpp"
 #include "model/print/layout.hpp"
 #include "model/print/printer.hpp"
+#include "model/problem/forall.hpp"
+#include "records.hpp"
 
 using namespace quenlith::model;
 using namespace quenlith::test;

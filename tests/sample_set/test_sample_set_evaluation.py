@@ -110,6 +110,14 @@ def test_forall_of_different_lengths():
     assert ql.Evaluation.from_json(e.to_json()) == e
 
 
+def test_forall_of_empty_tuples():
+    # A constraint without forall has one instance, the empty tuple.
+    e = ql.Evaluation(constraint_forall={"c": [[]], "d": [[], []]})
+    assert e.constraint_forall["c"].shape == (1, 0)
+    assert e.to_dict()["constraint_forall"]["d"].shape == (2, 0)
+    assert ql.Evaluation.from_dict(e.to_dict()) == e
+
+
 def test_constraint_expr_values():
     assert full().constraint_expr_values == [{"c": {(0, 1): 1.0, (2, 3): 2.0}}, {"c": {(0, 1): 3.0, (2, 3): 4.0}}]
     e = ql.Evaluation(constraint_forall={"c": [[0], [1], [2]]}, constraint_values=[{"c": [1.0, 2.0], "d": [1.0]}])

@@ -10,7 +10,7 @@
 #include "dataset/download.hpp"
 #include "dataset/download_error.hpp"
 #include "dataset/io_error.hpp"
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::dataset {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dataset/download_error.hpp"
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::dataset {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::dataset {
 

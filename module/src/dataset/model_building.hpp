@@ -17,7 +17,7 @@
 //   arithmetic     add, multiply (model/expression/arithmetic.hpp); eq_expression
 //                  (model/expression/equality.hpp)
 //   reductions     new_sum_node (model/expression/reduction.hpp); new_forall_list
-//                  (model/analysis/forall.hpp)
+//                  (model/problem/forall.hpp)
 //   problems       new_problem (model/problem/problem.hpp), build_constraint
 //                  (model/problem/constraint.hpp); converters insert constraints into the problem's map
 //                  directly
@@ -26,7 +26,6 @@
 #include <string_view>
 #include <vector>
 
-#include "model/analysis/forall.hpp"
 #include "model/expression/arithmetic.hpp"
 #include "model/expression/array_length.hpp"
 #include "model/expression/builders.hpp"
@@ -38,6 +37,7 @@
 #include "model/expression/reduction.hpp"
 #include "model/expression/subscript.hpp"
 #include "model/problem/constraint.hpp"
+#include "model/problem/forall.hpp"
 #include "model/problem/problem.hpp"
 
 namespace quenlith::dataset {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dataset/collection.hpp"
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::dataset {
 

@@ -8,7 +8,7 @@
 
 #include "dataset/mps/name_table.hpp"
 #include "dataset/mps/ordered.hpp"
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::dataset {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dataset/text.hpp"
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::dataset {
 

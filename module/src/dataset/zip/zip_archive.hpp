@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dataset/zip/zip_error.hpp"
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::dataset {
 

@@ -4,7 +4,6 @@
 #include <variant>
 #include <vector>
 
-#include "model/analysis/forall.hpp"
 #include "model/expression/array_length.hpp"
 #include "model/expression/builders.hpp"
 #include "model/expression/dimensions.hpp"
@@ -299,20 +298,6 @@ private:
     std::vector<Rebuild> rebuilds_;
 };
 
-Result<ForallList> replace_forall_list(Replacer& replacer, const ForallList& list) {
-    ForallList items;
-    items.reserve(list.size());
-    for (const ForallIndex& item : list) {
-        QL_TRY_ASSIGN(Element element, replacer.element(*item.element));
-        std::optional<ConditionalExpr> condition;
-        if (item.condition) {
-            QL_TRY_ASSIGN(condition, replace_condition(replacer, *item.condition));
-        }
-        items.push_back(ForallIndex{std::move(element), std::move(condition)});
-    }
-    return new_forall_list(std::move(items));
-}
-
 }  // namespace
 
 Result<Expression> replace_expression(Replacer& replacer, const Expression& e) {
@@ -321,29 +306,6 @@ Result<Expression> replace_expression(Replacer& replacer, const Expression& e) {
 
 Result<ConditionalExpr> replace_condition(Replacer& replacer, const ConditionalExpr& c) {
     return ReplaceWalk(replacer).condition(c);
-}
-
-Result<Problem> replace_problem(Replacer& replacer, const Problem& p) {
-    Problem out;
-    out.name = p.name;
-    out.sense = p.sense;
-    QL_TRY_ASSIGN(out.objective, replace_expression(replacer, p.objective));
-    for (const auto& [name, c] : p.constraints) {
-        QL_TRY_ASSIGN(Expression left, replace_expression(replacer, c.left));
-        QL_TRY_ASSIGN(Expression right, replace_expression(replacer, c.right));
-        QL_TRY_ASSIGN(ForallList forall, replace_forall_list(replacer, c.forall));
-        QL_TRY_ASSIGN(Constraint rebuilt,
-                      build_constraint(c.name, c.sense, std::move(left), std::move(right), std::move(forall)));
-        out.constraints.emplace(name, std::move(rebuilt));
-    }
-    for (const auto& [name, t] : p.custom_penalty_terms) {
-        QL_TRY_ASSIGN(Expression expression, replace_expression(replacer, t.expression));
-        QL_TRY_ASSIGN(ForallList forall, replace_forall_list(replacer, t.forall));
-        QL_TRY_ASSIGN(CustomPenaltyTerm rebuilt,
-                      build_custom_penalty_term(t.name, std::move(expression), std::move(forall)));
-        out.custom_penalty_terms.emplace(name, std::move(rebuilt));
-    }
-    return out;
 }
 
 }  // namespace quenlith::model

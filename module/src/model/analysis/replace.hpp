@@ -5,7 +5,6 @@
 // constructors. Leaves (number literals, placeholders, elements, decision variables) are always taken
 // from the rule, and its failure there ends the walk. Rebuilt nodes carry no LaTeX text.
 #include "model/expression/expression.hpp"
-#include "model/problem/problem.hpp"
 
 namespace quenlith::model {
 
@@ -29,9 +28,5 @@ public:
 
 Result<Expression> replace_expression(Replacer& replacer, const Expression& e);
 Result<ConditionalExpr> replace_condition(Replacer& replacer, const ConditionalExpr& c);
-// The objective, then each constraint and each penalty term in ascending order of names; constraints
-// and penalty terms are rebuilt through their builders and their forall lists through new_forall_list.
-// The duplicated-name check of `+=` is not made.
-Result<Problem> replace_problem(Replacer& replacer, const Problem& p);
 
 }  // namespace quenlith::model

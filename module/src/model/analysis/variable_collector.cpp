@@ -1,9 +1,9 @@
 #include "model/analysis/variable_collector.hpp"
 
-#include "model/analysis/target.hpp"
-#include "model/expression/equality.hpp"
 #include <functional>
 #include <string_view>
+
+#include "model/expression/equality.hpp"
 
 namespace quenlith::model {
 
@@ -52,26 +52,10 @@ bool VariableCollector::insert(const Element& e, const Expression* node) { retur
 bool VariableCollector::insert(const ArrayLength& a, const Expression* node) { return insert_record(a, node); }
 bool VariableCollector::insert(const DecisionVar& d, const Expression* node) { return insert_record(d, node); }
 
-namespace {
-
-struct VariableVisitor : EnterAll {
-    VariableCollector& c;
-
-    void placeholder(const Placeholder& p, const Expression* node) { c.insert(p, node); }
-    bool element(const Element& e, const Expression* node, bool) { return c.insert(e, node); }
-    bool decision_var(const DecisionVar& d, const Expression* node) { return c.insert(d, node); }
-    bool array_length(const ArrayLength& a, const Expression& node) { return c.insert(a, &node); }
-};
-
-}  // namespace
 
 void collect_variables(VariableCollector& collector, const Expression& e) {
     VariableVisitor v{{}, collector};
     walk_expression(v, e);
-}
-void collect_variables_in_target(VariableCollector& collector, const AnalysisTarget& target) {
-    VariableVisitor v{{}, collector};
-    walk_target(v, target);
 }
 
 }  // namespace quenlith::model

@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/analysis/target.hpp"
+#include "model/analysis/walk.hpp"
 #include "model/expression/expression.hpp"
 
 namespace quenlith::model {
@@ -33,8 +33,16 @@ private:
     std::unordered_multimap<std::uint64_t, std::size_t> by_hash_;  // key -> index in entries_
 };
 
+// The visitor (walk.hpp) that collects into `c`.
+struct VariableVisitor : EnterAll {
+    VariableCollector& c;
+
+    void placeholder(const Placeholder& p, const Expression* node) { c.insert(p, node); }
+    bool element(const Element& e, const Expression* node, bool) { return c.insert(e, node); }
+    bool decision_var(const DecisionVar& d, const Expression* node) { return c.insert(d, node); }
+    bool array_length(const ArrayLength& a, const Expression& node) { return c.insert(a, &node); }
+};
+
 void collect_variables(VariableCollector& collector, const Expression& e);
-// Every part of a problem, constraint, penalty term or forall list, in their fixed order.
-void collect_variables_in_target(VariableCollector& collector, const AnalysisTarget& target);
 
 }  // namespace quenlith::model

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "model/print/float_text.hpp"
+#include "model/core/float_text.hpp"
 
 namespace quenlith::model::exp {
 

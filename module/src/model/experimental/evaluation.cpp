@@ -1,6 +1,6 @@
 #include "model/experimental/evaluation.hpp"
 
-#include "model/print/float_text.hpp"
+#include "model/core/float_text.hpp"
 
 namespace quenlith::model::exp {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "model/random_id.hpp"
+#include "model/core/random_id.hpp"
 
 namespace quenlith::model::exp {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A classic (column-wise) sample set turned into the result model's row-wise form: one sample per
 // entry of the classic objective list, each with its variables, constraints and penalties.
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 #include "model/experimental/sample_set.hpp"
 #include "model/sample_set/sample_set.hpp"
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "model/random_id.hpp"
+#include "model/core/random_id.hpp"
 
 namespace quenlith::model::exp {
 

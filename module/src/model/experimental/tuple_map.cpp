@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "model/print/float_text.hpp"
+#include "model/core/float_text.hpp"
 
 namespace quenlith::model::exp {
 

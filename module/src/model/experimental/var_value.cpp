@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "model/print/float_text.hpp"
+#include "model/core/float_text.hpp"
 
 namespace quenlith::model::exp {
 

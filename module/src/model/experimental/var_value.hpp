@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 #include "model/experimental/tuple_map.hpp"
 
 namespace quenlith::model::exp {

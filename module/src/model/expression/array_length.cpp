@@ -1,8 +1,20 @@
 #include "model/expression/array_length.hpp"
 
-#include "model/print/printer.hpp"
+#include "model/expression/quote.hpp"
 
 namespace quenlith::model {
+
+namespace {
+
+// "the subscripted variable <s><rest>"
+Error subscript_target_error(const Subscript& s, const char* rest) {
+    Error e = modeling_error("the subscripted variable ");
+    quote_subscript(e, s);
+    e.message += rest;
+    return e;
+}
+
+}  // namespace
 
 Result<ArrayLengthTarget> placeholder_to_array_target(Box<Placeholder> p) {
     if (p->ndim == 0) return modeling_error("the placeholder " + p->name + " is a scalar");
@@ -16,9 +28,8 @@ Result<ArrayLengthTarget> element_to_array_target(Box<Element> e) {
 
 Result<ArrayLengthTarget> subscript_to_array_target(Subscript s) {
     // The decision-variable test comes first: such a subscript is refused whatever its dimensions.
-    if (s.variable.index() == kSubscriptedDecisionVar)
-        return modeling_error("the subscripted variable " + fmt_subscript(s) + " is a decision variable");
-    if (s.ndim == 0) return modeling_error("the subscripted variable " + fmt_subscript(s) + " is a scalar");
+    if (s.variable.index() == kSubscriptedDecisionVar) return subscript_target_error(s, " is a decision variable");
+    if (s.ndim == 0) return subscript_target_error(s, " is a scalar");
     return ArrayLengthTarget(std::in_place_index<kArraySubscript>, Box<Subscript>(std::move(s)));
 }
 
@@ -30,25 +41,17 @@ std::uint64_t array_target_ndim(const ArrayLengthTarget& t) {
     }
 }
 
-void fmt_array_target(std::string& out, const ArrayLengthTarget& t) {
-    switch (t.index()) {
-    case kArrayPlaceholder: out += std::get<kArrayPlaceholder>(t)->name; break;
-    case kArrayElement: out += std::get<kArrayElement>(t)->name; break;
-    default: out += fmt_subscript(*std::get<kArraySubscript>(t)); break;
-    }
-}
-
-std::string array_target_to_string(const ArrayLengthTarget& t) {
-    std::string s;
-    fmt_array_target(s, t);
-    return s;
-}
-
 Result<ArrayLength> new_array_length(ArrayLengthTarget array, std::uint64_t axis, OptText latex,
                                      OptText description) {
-    if (axis >= array_target_ndim(array))
-        return modeling_error("axis " + std::to_string(axis) + " is out of bounds for the axis of the array " +
-                              array_target_to_string(array));
+    if (axis >= array_target_ndim(array)) {
+        Error e = modeling_error("axis " + std::to_string(axis) + " is out of bounds for the axis of the array ");
+        switch (array.index()) {
+        case kArrayPlaceholder: e.message += std::get<kArrayPlaceholder>(array)->name; break;
+        case kArrayElement: e.message += std::get<kArrayElement>(array)->name; break;
+        default: quote_subscript(e, *std::get<kArraySubscript>(array)); break;
+        }
+        return e;
+    }
     return ArrayLength{std::move(array), std::move(description), std::move(latex), axis};
 }
 

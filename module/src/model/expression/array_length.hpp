@@ -15,9 +15,6 @@ Result<ArrayLengthTarget> subscript_to_array_target(Subscript s);
 
 // The number of dimensions of a target (a subscript's dimensions left).
 std::uint64_t array_target_ndim(const ArrayLengthTarget& t);
-// A placeholder's or element's name, or the subscript's message text.
-void fmt_array_target(std::string& out, const ArrayLengthTarget& t);
-std::string array_target_to_string(const ArrayLengthTarget& t);
 
 // Fails when the axis is not below the target's dimensionality.
 Result<ArrayLength> new_array_length(ArrayLengthTarget array, std::uint64_t axis, OptText latex,

@@ -6,8 +6,8 @@
 #include "model/expression/builders.hpp"
 #include "model/expression/dimensions.hpp"
 #include "model/expression/element_set.hpp"
+#include "model/expression/quote.hpp"
 #include "model/expression/subscript.hpp"
-#include "model/print/printer.hpp"
 
 namespace quenlith::model {
 
@@ -134,11 +134,12 @@ Result<DummyIndexedVar> new_dummy_indexed_var(DecisionVar v, std::vector<DummyIt
         }
         if (!s.step.ok()) return std::move(s.step).error();
         if (s.step->has_value()) {
-            std::string m = "The " + std::to_string(n) + "-th subscript of the " + decision_var_class_name(v.kind) + " named '" +
-                            v.name + "' uses a slice with a step `";
-            fmt_expression(m, **s.step);
-            m += "`. However, the slice with a step is not supported.";
-            return modeling_error(std::move(m));
+            Error e = modeling_error("The " + std::to_string(n) + "-th subscript of the " +
+                                     decision_var_class_name(v.kind) + " named '" + v.name +
+                                     "' uses a slice with a step `");
+            quote_expression(e, **s.step);
+            e.message += "`. However, the slice with a step is not supported.";
+            return e;
         }
         QL_TRY_ASSIGN(BelongTo range, new_range(std::move(start), std::move(stop)));
         const std::string pos = std::to_string(n);

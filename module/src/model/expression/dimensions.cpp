@@ -1,6 +1,6 @@
 #include "model/expression/dimensions.hpp"
 
-#include "model/print/printer.hpp"
+#include "model/expression/quote.hpp"
 
 namespace quenlith::model {
 
@@ -18,15 +18,42 @@ Error nonzero_ndim_error(std::string_view class_name, std::string_view name, std
 }
 
 Error nonzero_ndim_error(const Subscript& s) {
-    return modeling_error("the dimensionality of the subscripted variable `" + fmt_subscript(s) +
-                          "` must be zero, but actually " + std::to_string(s.ndim));
+    Error e = modeling_error("the dimensionality of the subscripted variable `");
+    quote_subscript(e, s);
+    e.message += "` must be zero, but actually " + std::to_string(s.ndim);
+    return e;
 }
 
+namespace {
+
+// "the scalar `<quoted>` is not subscriptable", the quote written by `quote(error)`.
+template <class Quote>
+Error not_subscriptable(Quote&& quote) {
+    Error e = modeling_error("the scalar `");
+    quote(e);
+    e.message += "` is not subscriptable";
+    return e;
+}
+
+// The too-many-subscripts error, the variable written by `name(error)`.
+template <class Name>
+Error too_many_subscripts(std::uint64_t count, std::uint64_t ndim, Name&& name) {
+    Error e = modeling_error("the number of subscripts (= " + std::to_string(count) +
+                             ") is greater than the dimensionality of the variable `");
+    name(e);
+    e.message += "` (= " + std::to_string(ndim) + ")";
+    e.detail = ErrorDetail::TooManySubscripts;
+    return e;
+}
+
+}  // namespace
+
 Error not_subscriptable_error(std::string_view quoted) {
-    std::string m = "the scalar `";
-    m += quoted;
-    m += "` is not subscriptable";
-    return modeling_error(std::move(m));
+    return not_subscriptable([&](Error& e) { e.message += quoted; });
+}
+
+Error not_subscriptable_error(const Subscript& s) {
+    return not_subscriptable([&](Error& e) { quote_subscript(e, s); });
 }
 
 Error no_subscripts_error() { return modeling_error("the number of subscripts is zero"); }
@@ -34,13 +61,18 @@ Error no_subscripts_error() { return modeling_error("the number of subscripts is
 Error decision_var_subscript_error() { return modeling_error("a subscript contains a decision variable"); }
 
 Error too_many_subscripts_error(std::uint64_t count, std::string_view variable_name, std::uint64_t ndim) {
-    std::string m = "the number of subscripts (= " + std::to_string(count) +
-                    ") is greater than the dimensionality of the variable `";
-    m += variable_name;
-    m += "` (= " + std::to_string(ndim) + ")";
-    Error e = modeling_error(std::move(m));
-    e.detail = ErrorDetail::TooManySubscripts;
-    return e;
+    return too_many_subscripts(count, ndim, [&](Error& e) { e.message += variable_name; });
+}
+
+Error too_many_subscripts_error(std::uint64_t count, const SubscriptedVariable& variable, std::uint64_t ndim) {
+    return too_many_subscripts(count, ndim, [&](Error& e) {
+        switch (variable.index()) {
+        case kSubscriptedPlaceholder: e.message += std::get<kSubscriptedPlaceholder>(variable)->name; break;
+        case kSubscriptedElement: e.message += std::get<kSubscriptedElement>(variable)->name; break;
+        case kSubscriptedDecisionVar: e.message += std::get<kSubscriptedDecisionVar>(variable)->name; break;
+        default: quote_subscript(e, *std::get<kSubscriptedSubscript>(variable)); break;
+        }
+    });
 }
 
 Result<Expression> placeholder_to_expression(const Placeholder& p) {

@@ -21,6 +21,7 @@ Error nonzero_ndim_error(std::string_view class_name, std::string_view name, std
 Error nonzero_ndim_error(const Subscript& s);
 // "the scalar `<quoted>` is not subscriptable"
 Error not_subscriptable_error(std::string_view quoted);
+Error not_subscriptable_error(const Subscript& s);
 // "the number of subscripts is zero"
 Error no_subscripts_error();
 // "a subscript contains a decision variable"
@@ -28,6 +29,8 @@ Error decision_var_subscript_error();
 // More subscripts than the variable has dimensions; carries ErrorDetail::TooManySubscripts so that
 // the subscript operator can raise it as IndexError.
 Error too_many_subscripts_error(std::uint64_t count, std::string_view variable_name, std::uint64_t ndim);
+// The same, naming the variable as a subscript names it (a nested subscript is quoted whole).
+Error too_many_subscripts_error(std::uint64_t count, const SubscriptedVariable& variable, std::uint64_t ndim);
 
 // ---- scalar checks --------------------------------------------------------------------------------
 

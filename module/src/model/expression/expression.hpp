@@ -15,10 +15,10 @@
 #include <variant>
 #include <vector>
 
-#include "model/expression/depth_guard.hpp"
+#include "model/core/depth_guard.hpp"
+#include "model/core/opt_text.hpp"
+#include "model/core/result.hpp"
 #include "model/expression/numeric_value.hpp"
-#include "model/expression/opt_text.hpp"
-#include "model/expression/result.hpp"
 
 namespace quenlith::model {
 

@@ -1,8 +1,8 @@
 #include "model/expression/flatten.hpp"
 
+#include "model/core/depth_guard.hpp"
 #include "model/expression/arithmetic.hpp"
 #include "model/expression/builders.hpp"
-#include "model/expression/depth_guard.hpp"
 #include "model/expression/equality.hpp"
 
 namespace quenlith::model {

@@ -1,8 +1,8 @@
 #pragma once
 // Flat forms of a sum and of a product, as the protobuf writer stores those whose terms carry LaTeX
 // texts. Each fails only for nesting too deep to open (RecursionError).
+#include "model/core/result.hpp"
 #include "model/expression/expression.hpp"
-#include "model/expression/result.hpp"
 
 namespace quenlith::model {
 

@@ -1,6 +1,6 @@
 #include "model/expression/numeric_value.hpp"
 
-#include "model/print/float_text.hpp"
+#include "model/core/float_text.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -2,18 +2,8 @@
 
 #include "model/expression/builders.hpp"
 #include "model/expression/dimensions.hpp"
-#include "model/print/printer.hpp"
 
 namespace quenlith::model {
-
-std::string subscripted_variable_name(const SubscriptedVariable& v) {
-    switch (v.index()) {
-    case kSubscriptedPlaceholder: return std::get<kSubscriptedPlaceholder>(v)->name;
-    case kSubscriptedElement: return std::get<kSubscriptedElement>(v)->name;
-    case kSubscriptedDecisionVar: return std::get<kSubscriptedDecisionVar>(v)->name;
-    default: return fmt_subscript(*std::get<kSubscriptedSubscript>(v));
-    }
-}
 
 Status check_subscripts(std::span<const Expression> subscripts) {
     if (subscripts.empty()) return no_subscripts_error();
@@ -31,7 +21,7 @@ Result<std::vector<Expression>> validate_subscripts(std::vector<Expression> subs
 Result<Subscript> new_subscript(SubscriptedVariable variable, IndexList subscripts) {
     std::uint64_t d = subscripted_variable_ndim(variable);
     std::uint64_t n = subscripts.size();
-    if (d < n) return too_many_subscripts_error(n, subscripted_variable_name(variable), d);
+    if (d < n) return too_many_subscripts_error(n, variable, d);
     if (variable.index() != kSubscriptedSubscript)
         return Result<Subscript>(std::in_place, std::move(variable), std::move(subscripts), std::nullopt, d - n);
     const Subscript& inner = *std::get<kSubscriptedSubscript>(variable);
@@ -99,7 +89,7 @@ Result<SubscriptedVariable> decision_var_to_subscripted_variable(const Expressio
 }
 
 Result<SubscriptedVariable> subscript_to_subscripted_variable(Subscript s) {
-    if (s.ndim == 0) return not_subscriptable_error(fmt_subscript(s));
+    if (s.ndim == 0) return not_subscriptable_error(s);
     return SubscriptedVariable(std::in_place_index<kSubscriptedSubscript>, Box<Subscript>(std::move(s)));
 }
 

@@ -26,7 +26,4 @@ Result<SubscriptedVariable> element_to_subscripted_variable(const Expression& el
 Result<SubscriptedVariable> decision_var_to_subscripted_variable(const Expression& var);
 Result<SubscriptedVariable> subscript_to_subscripted_variable(Subscript s);
 
-// The name of a placeholder, element or decision variable, or the text of a nested subscript.
-std::string subscripted_variable_name(const SubscriptedVariable& v);
-
 }  // namespace quenlith::model

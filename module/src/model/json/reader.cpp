@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/print/float_text.hpp"
+#include "model/core/float_text.hpp"
 
 namespace quenlith::model::json {
 

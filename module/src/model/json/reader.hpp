@@ -30,7 +30,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::model::json {
 

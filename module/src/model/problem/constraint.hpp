@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "model/analysis/forall.hpp"
 #include "model/expression/expression.hpp"
+#include "model/problem/forall.hpp"
 
 namespace quenlith::model {
 

@@ -3,8 +3,8 @@
 // quantified by a forall list. Every stored term holds a decision variable.
 #include <string>
 
-#include "model/analysis/forall.hpp"
 #include "model/expression/expression.hpp"
+#include "model/problem/forall.hpp"
 
 namespace quenlith::model {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/analysis/element_collector.hpp"
-#include "model/analysis/forall.hpp"
+#include "model/problem/forall.hpp"
 
 namespace quenlith::model {
 

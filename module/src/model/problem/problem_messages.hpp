@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::model {
 

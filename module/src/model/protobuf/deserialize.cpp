@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/analysis/forall.hpp"
+#include "model/core/depth_guard.hpp"
 #include "model/expression/arithmetic.hpp"
 #include "model/expression/array_length.hpp"
 #include "model/expression/builders.hpp"
@@ -19,7 +19,7 @@
 #include "model/expression/element_set.hpp"
 #include "model/expression/reduction.hpp"
 #include "model/expression/subscript.hpp"
-#include "model/expression/depth_guard.hpp"
+#include "model/problem/forall.hpp"
 #include "model/protobuf/wire_reader.hpp"
 
 namespace quenlith::model::protobuf {

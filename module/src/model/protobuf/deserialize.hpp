@@ -8,8 +8,8 @@
 #include <string_view>
 #include <variant>
 
+#include "model/core/result.hpp"
 #include "model/expression/expression.hpp"
-#include "model/expression/result.hpp"
 #include "model/problem/problem.hpp"
 
 namespace quenlith::model::protobuf {

@@ -4,8 +4,8 @@
 // once per table. Trees of any depth are walked with an explicit stack.
 #include <memory>
 
+#include "model/core/result.hpp"
 #include "model/expression/expression.hpp"
-#include "model/expression/result.hpp"
 #include "model/protobuf/node_table.hpp"
 
 namespace quenlith::model::protobuf {

@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "model/core/random_id.hpp"
 #include "model/protobuf/encoder.hpp"
 #include "model/protobuf/node_table.hpp"
 #include "model/protobuf/wire_writer.hpp"
-#include "model/random_id.hpp"
 
 namespace quenlith::model::protobuf {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "model/analysis/forall.hpp"
+#include "model/core/result.hpp"
 #include "model/expression/expression.hpp"
-#include "model/expression/result.hpp"
+#include "model/problem/forall.hpp"
 #include "model/problem/problem.hpp"
 #include "model/protobuf/encoded_message.hpp"
 

@@ -1,7 +1,7 @@
 #include "model/sample_set/evaluation.hpp"
 
-#include "model/print/float_text.hpp"
-#include "model/sample_set/ieee_equal.hpp"
+#include "model/core/float_text.hpp"
+#include "model/core/ieee_equal.hpp"
 
 namespace quenlith::model {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::model {
 

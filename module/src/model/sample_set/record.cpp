@@ -2,8 +2,8 @@
 
 #include <limits>
 
-#include "model/print/float_text.hpp"
-#include "model/sample_set/ieee_equal.hpp"
+#include "model/core/float_text.hpp"
+#include "model/core/ieee_equal.hpp"
 
 namespace quenlith::model {
 

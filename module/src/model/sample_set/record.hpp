@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::model {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 #include "model/sample_set/evaluation.hpp"
 #include "model/sample_set/record.hpp"
 #include "model/sample_set/timing.hpp"

@@ -1,8 +1,8 @@
 #include "model/sample_set/timing.hpp"
 
+#include "model/core/float_text.hpp"
 #include "model/json/reader.hpp"
 #include "model/json/writer.hpp"
-#include "model/print/float_text.hpp"
 
 namespace quenlith::model {
 

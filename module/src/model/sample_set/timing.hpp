@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::model {
 

@@ -1,6 +1,6 @@
 // The module function replace: rewrites an expression, or every expression of a problem, by a user's
 // callable that sees each node as a new Python object.
-#include "model/analysis/replace.hpp"
+#include "model/problem/problem_replace.hpp"
 #include "python/common/conversions.hpp"
 #include "python/problem/conversions.hpp"
 #include "python/problem/text_members.hpp"

@@ -1,7 +1,7 @@
 #pragma once
 // The `obj` argument of extract_nodes and extract_variables: an expression, a condition, a problem, a
 // constraint, a custom penalty term or a forall list, tried in this order.
-#include "model/analysis/target.hpp"
+#include "model/problem/analysis_target.hpp"
 #include "python/runtime/ref.hpp"
 
 namespace quenlith::py {

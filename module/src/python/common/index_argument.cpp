@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "model/print/error_text.hpp"
 #include "python/common/conversions.hpp"
 #include "python/common/sequence.hpp"
 

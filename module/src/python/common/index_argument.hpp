@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "model/analysis/forall.hpp"
 #include "model/expression/reduction.hpp"
+#include "model/problem/forall.hpp"
 #include "python/runtime/ref.hpp"
 
 namespace quenlith::py {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "model/random_id.hpp"
+#include "model/core/random_id.hpp"
 #include "python/experimental/dense_array.hpp"
 #include "python/common/sequence.hpp"
 #include "python/experimental/extract.hpp"

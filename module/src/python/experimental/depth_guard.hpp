@@ -3,8 +3,8 @@
 // recursion limit, at most kMaxInfoDepth levels, and the C++ stack the thread has left, so that the
 // records built stay within what the recursive copies, comparisons and texts of the model can walk.
 // Too deep raises RecursionError.
+#include "model/core/depth_guard.hpp"
 #include "model/experimental/info_value.hpp"
-#include "model/expression/depth_guard.hpp"
 #include "python/runtime/ref.hpp"
 
 namespace quenlith::py::exp {

@@ -1,5 +1,5 @@
 // Sample: one solution of a solver run; its equality, texts, feasibility test and dict form.
-#include "model/random_id.hpp"
+#include "model/core/random_id.hpp"
 #include "python/experimental/dict_form.hpp"
 #include "python/experimental/extract.hpp"
 #include "python/experimental/info_value.hpp"

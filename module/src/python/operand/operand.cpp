@@ -4,6 +4,7 @@
 
 #include "model/expression/dimensions.hpp"
 #include "model/expression/subscript.hpp"
+#include "model/print/error_text.hpp"
 #include "python/common/subscript_index.hpp"
 
 namespace quenlith::py {
@@ -33,7 +34,7 @@ PyObject* subscript_variable(Result<SubscriptedVariable> variable, PyObject* ind
     if (list.count > d) {
         // The same refusal new_subscript gives, with the full count of what was given.
         return raise_as(PyExc_IndexError,
-                        too_many_subscripts_error(list.count, subscripted_variable_name(variable.value()), d));
+                        too_many_subscripts_error(list.count, variable.value(), d));
     }
     auto built = new_subscript(std::move(variable).value(), std::move(list.subscripts));
     if (!built.ok()) {

@@ -1,6 +1,6 @@
 // The Python class Constraint: a named equality or non-strict inequality, optionally quantified by a
 // forall list. Immutable; every getter hands out new objects.
-#include "model/print/problem_layout.hpp"
+#include "model/problem/problem_layout.hpp"
 #include "python/common/conversions.hpp"
 #include "python/problem/conversions.hpp"
 #include "python/problem/quantified.hpp"

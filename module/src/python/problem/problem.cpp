@@ -1,6 +1,6 @@
 // The Python class Problem: the container a user fills with `+=`. The only mutable class of the
 // model: `+=` and the `sense` setter change it in place, every getter hands out copies.
-#include "model/print/problem_layout.hpp"
+#include "model/problem/problem_layout.hpp"
 #include "model/problem/problem_name_index.hpp"
 #include "python/common/conversions.hpp"
 #include "python/problem/conversions.hpp"

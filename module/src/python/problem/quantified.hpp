@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "model/analysis/forall.hpp"
+#include "model/problem/forall.hpp"
 #include "python/common/index_argument.hpp"
 #include "python/problem/text_members.hpp"
 #include "python/runtime/args.hpp"

@@ -2,7 +2,7 @@
 // Small pieces shared by the faces of problems, constraints and penalty terms.
 #include <string>
 
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 #include "python/runtime/args.hpp"
 #include "python/runtime/errors.hpp"
 

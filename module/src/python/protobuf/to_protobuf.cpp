@@ -2,6 +2,7 @@
 // term, an expression or a condition.
 #include <string>
 
+#include "model/print/error_text.hpp"
 #include "model/protobuf/serialize.hpp"
 #include "python/common/conversions.hpp"
 #include "python/problem/conversions.hpp"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "model/expression/opt_text.hpp"
+#include "model/core/opt_text.hpp"
 #include "python/runtime/errors.hpp"
 #include "python/runtime/ref.hpp"
 

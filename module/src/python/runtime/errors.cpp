@@ -1,5 +1,7 @@
 #include "python/runtime/errors.hpp"
 
+#include "model/print/error_text.hpp"
+
 namespace quenlith::py {
 
 namespace {
@@ -72,27 +74,28 @@ PyObject* raise_modeling(const std::string& message) {
 
 PyObject* raise_error(const model::Error& e) {
     using model::ErrorKind;
+    const std::string message = model::error_message(e);
     switch (e.kind) {
-    case ErrorKind::Modeling: return raise_modeling(e.message);
-    case ErrorKind::Type: set_error(PyExc_TypeError, e.message); return nullptr;
-    case ErrorKind::Value: set_error(PyExc_ValueError, e.message); return nullptr;
-    case ErrorKind::ZeroDivision: set_error(PyExc_ZeroDivisionError, e.message); return nullptr;
-    case ErrorKind::Index: set_error(PyExc_IndexError, e.message); return nullptr;
-    case ErrorKind::Overflow: set_error(PyExc_OverflowError, e.message); return nullptr;
-    case ErrorKind::Recursion: set_error(PyExc_RecursionError, e.message); return nullptr;
-    case ErrorKind::Runtime: set_error(PyExc_RuntimeError, e.message); return nullptr;
-    case ErrorKind::Internal: return raise_internal(e.message);
+    case ErrorKind::Modeling: return raise_modeling(message);
+    case ErrorKind::Type: set_error(PyExc_TypeError, message); return nullptr;
+    case ErrorKind::Value: set_error(PyExc_ValueError, message); return nullptr;
+    case ErrorKind::ZeroDivision: set_error(PyExc_ZeroDivisionError, message); return nullptr;
+    case ErrorKind::Index: set_error(PyExc_IndexError, message); return nullptr;
+    case ErrorKind::Overflow: set_error(PyExc_OverflowError, message); return nullptr;
+    case ErrorKind::Recursion: set_error(PyExc_RecursionError, message); return nullptr;
+    case ErrorKind::Runtime: set_error(PyExc_RuntimeError, message); return nullptr;
+    case ErrorKind::Internal: return raise_internal(message);
     case ErrorKind::ProtobufDeserialization: {
         PyObject* t = protobuf_deserialization_error_type();
-        if (t) set_error(t, e.message);
+        if (t) set_error(t, message);
         return nullptr;
     }
     // An exception left pending by a conversion or by user code a walk called: it is raised as it is.
     case ErrorKind::Host:
         if (PyErr_Occurred()) return nullptr;
-        return raise_internal(e.message);
+        return raise_internal(message);
     }
-    return raise_internal(e.message);
+    return raise_internal(message);
 }
 
 namespace {

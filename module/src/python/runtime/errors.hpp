@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/expression/result.hpp"
+#include "model/core/result.hpp"
 #include "python/runtime/ref.hpp"
 
 namespace quenlith::py {

@@ -414,7 +414,9 @@ PyObject* forall_into_py(const std::map<std::string, IndexTuples>& m) {
         Ref arr(PyArray_SimpleNew(2, dims, NPY_UINT64));
         if (!arr) return nullptr;
         auto* out = static_cast<std::uint64_t*>(PyArray_DATA(reinterpret_cast<PyArrayObject*>(arr.get())));
+        // A constraint without forall has empty tuples: nothing to copy, and no buffer to copy from.
         for (const auto& t : tuples) {
+            if (t.empty()) continue;
             std::memcpy(out, t.data(), t.size() * sizeof(std::uint64_t));
             out += t.size();
         }

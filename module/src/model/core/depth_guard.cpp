@@ -1,4 +1,4 @@
-#include "model/expression/depth_guard.hpp"
+#include "model/core/depth_guard.hpp"
 
 #include <pthread.h>
 

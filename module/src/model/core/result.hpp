@@ -1,10 +1,13 @@
 #pragma once
 // Errors inside the model are values: the Python layer turns them into exceptions only when it raises
 // them, so "try this, drop the error, try that" sequences cost nothing.
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace quenlith::model {
 
@@ -28,10 +31,25 @@ enum class ErrorDetail : std::uint8_t {
     TooManySubscripts,  // a ModelingError that the subscript operator raises as IndexError
 };
 
+// A subexpression that a message quotes. The floors that check expressions stand below the printer,
+// so such an error keeps the subexpression itself and where its text goes; the printer writes the
+// text when the message is read (print/error_text.hpp). The core knows no nodes: a quote holds its
+// node opaquely and says what it is.
+struct Quote {
+    enum class Form : std::uint8_t {
+        Expression,  // an Expression, in its plain text as messages quote it
+        Subscript,   // a Subscript, as messages quote a subscripted variable
+    };
+    std::size_t at;  // where the text goes in the message
+    Form form;
+    std::shared_ptr<const void> node;
+};
+
 struct Error {
     ErrorKind kind;
-    std::string message;
+    std::string message;  // without the texts of the quotes
     ErrorDetail detail = ErrorDetail::None;
+    std::vector<Quote> quotes = {};  // in the order of their places
 };
 
 inline Error modeling_error(std::string m) { return Error{ErrorKind::Modeling, std::move(m)}; }
@@ -41,24 +59,6 @@ inline Error zero_division_error(std::string m) { return Error{ErrorKind::ZeroDi
 inline Error index_error(std::string m) { return Error{ErrorKind::Index, std::move(m)}; }
 inline Error recursion_error() {
     return Error{ErrorKind::Recursion, "maximum recursion depth exceeded while walking an expression"};
-}
-
-// The text form of a modelling error when it is raised again as another exception type.
-inline std::string error_to_string(const Error& e) {
-    switch (e.kind) {
-    case ErrorKind::Modeling: return "ModelingError: " + e.message;
-    case ErrorKind::Type: return "TypeError: " + e.message;
-    case ErrorKind::Value: return "ValueError: " + e.message;
-    case ErrorKind::ZeroDivision: return "ZeroDivisionError: " + e.message;
-    case ErrorKind::Index: return "IndexError: " + e.message;
-    case ErrorKind::Overflow: return "OverflowError: " + e.message;
-    case ErrorKind::Recursion: return "RecursionError: " + e.message;
-    case ErrorKind::Runtime: return "RuntimeError: " + e.message;
-    case ErrorKind::Internal: return "InternalError: " + e.message;
-    case ErrorKind::ProtobufDeserialization: return "ProtobufDeserializationError: " + e.message;
-    case ErrorKind::Host: return e.message;
-    }
-    return e.message;
 }
 
 // Result<T>: a value or an Error. Result<T, E>: a value or a failure of another type, for a layer whose

@@ -1,10 +1,12 @@
 #pragma once
 // What the analyses accept besides a single tree: a problem, a constraint, a custom penalty term or a
-// forall list, each walked part by part in a fixed order with one visitor.
+// forall list, each walked part by part in a fixed order with one visitor of analysis/walk.hpp.
 #include <variant>
 
-#include "model/analysis/forall.hpp"
+#include "model/analysis/node_collector.hpp"
+#include "model/analysis/variable_collector.hpp"
 #include "model/analysis/walk.hpp"
+#include "model/problem/forall.hpp"
 #include "model/problem/problem.hpp"
 
 namespace quenlith::model {
@@ -49,5 +51,9 @@ void walk_target(V& v, const AnalysisTarget& target) {
     };
     std::visit(Dispatch{v}, target);
 }
+
+// The collectors over every part, in the fixed order (extract_nodes, extract_variables).
+void collect_nodes_in_target(NodeCollector& collector, const AnalysisTarget& target);
+void collect_variables_in_target(VariableCollector& collector, const AnalysisTarget& target);
 
 }  // namespace quenlith::model

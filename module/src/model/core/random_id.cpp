@@ -1,4 +1,4 @@
-#include "model/random_id.hpp"
+#include "model/core/random_id.hpp"
 
 #include <cstdint>
 #include <random>

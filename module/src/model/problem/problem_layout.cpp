@@ -1,4 +1,4 @@
-#include "model/print/problem_layout.hpp"
+#include "model/problem/problem_layout.hpp"
 
 #include "model/analysis/decision_var_collector.hpp"
 #include "model/print/layout.hpp"

@@ -1,4 +1,4 @@
-#include "model/print/float_text.hpp"
+#include "model/core/float_text.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "model/analysis/forall.hpp"
+#include "model/problem/forall.hpp"
 
 #include "model/analysis/element_collector.hpp"
 
