@@ -4,7 +4,7 @@
 
 #include "python/experimental/depth_guard.hpp"
 #include "python/runtime/errors.hpp"
-#include "python/sample_set/convert.hpp"
+#include "python/sample_set/read_values.hpp"
 
 namespace quenlith::py::exp {
 

@@ -3,7 +3,6 @@
 #include "python/runtime/args.hpp"
 #include "python/runtime/errors.hpp"
 #include "python/sample_set/classic.hpp"
-#include "python/sample_set/convert.hpp"
 
 namespace quenlith::py {
 

@@ -1,7 +1,7 @@
 #include "python/sample_set/pandas_tables.hpp"
 
 #include "python/runtime/args.hpp"
-#include "python/sample_set/convert.hpp"
+#include "python/sample_set/write_values.hpp"
 
 namespace quenlith::py {
 

@@ -7,10 +7,10 @@
 #include "python/runtime/errors.hpp"
 #include "python/sample_set/calculation_time.hpp"
 #include "python/sample_set/classic.hpp"
-#include "python/sample_set/convert.hpp"
 #include "python/sample_set/dict_forms.hpp"
 #include "python/sample_set/embedded_code.hpp"
 #include "python/sample_set/pandas_tables.hpp"
+#include "python/sample_set/read_values.hpp"
 #include "python/sample_set/value_class.hpp"
 
 namespace quenlith::py {

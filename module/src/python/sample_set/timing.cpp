@@ -4,9 +4,10 @@
 #include "python/runtime/args.hpp"
 #include "python/runtime/errors.hpp"
 #include "python/sample_set/classic.hpp"
-#include "python/sample_set/convert.hpp"
 #include "python/sample_set/dict_forms.hpp"
+#include "python/sample_set/read_values.hpp"
 #include "python/sample_set/value_class.hpp"
+#include "python/sample_set/write_values.hpp"
 
 namespace quenlith::py {
 
