@@ -7,23 +7,20 @@
 #include "python/runtime/errors.hpp"
 #include "python/sample_set/calculation_time.hpp"
 #include "python/sample_set/classic.hpp"
-#include "python/sample_set/dict_forms.hpp"
-#include "python/sample_set/embedded_code.hpp"
 #include "python/sample_set/pandas_tables.hpp"
 #include "python/sample_set/read_values.hpp"
+#include "python/sample_set/sample_set_parts.hpp"
 #include "python/sample_set/value_class.hpp"
 
 namespace quenlith::py {
 
 using namespace quenlith::model;
 
+Ref held_metadata(const SampleSetHeld& h) { return h.metadata ? h.metadata : Ref(PyDict_New()); }
+
 namespace {
 
-struct Held {
-    SampleSet value;
-    Ref metadata;  // a dict; null only after the collector cleared a cycle through it
-};
-
+using Held = SampleSetHeld;
 using Read = Reading<Held>;
 
 // The metadata dict can hold the set itself: the collector must see that reference.
@@ -54,7 +51,6 @@ PyObject* metadata_of(PyObject* self) {
     if (!m) m = Ref(PyDict_New());
     return m.get();
 }
-Ref held_metadata(const Held& h) { return h.metadata ? h.metadata : Ref(PyDict_New()); }
 
 PyObject* new_sample_set(PyTypeObject* type, SampleSet v, PyObject* metadata) {
     PyObject* o = type->tp_alloc(type, 0);
@@ -185,120 +181,7 @@ PyObject* text_form(PyObject* self, bool full) {
 PyObject* repr_slot(PyObject* self) { return text_form(self, true); }
 PyObject* str_slot(PyObject* self) { return text_form(self, false); }
 
-// ---- dict and JSON forms ----------------------------------------------------------------------------
-
-PyObject* to_dict_of(const Held& h) {
-    Ref record(record_to_dict(h.value.record));
-    if (!record) return nullptr;
-    Ref evaluation(evaluation_to_dict(h.value.evaluation));
-    if (!evaluation) return nullptr;
-    Ref times(measuring_time_to_dict(h.value.measuring_time));
-    if (!times) return nullptr;
-    Ref metadata = held_metadata(h);
-    Ref dict(PyDict_New());
-    if (!metadata || !dict || PyDict_SetItemString(dict.get(), "record", record.get()) < 0 ||
-        PyDict_SetItemString(dict.get(), "evaluation", evaluation.get()) < 0 ||
-        PyDict_SetItemString(dict.get(), "measuring_time", times.get()) < 0 ||
-        PyDict_SetItemString(dict.get(), "metadata", metadata.get()) < 0)
-        return nullptr;
-    return dict.release();
-}
-
-PyObject* to_dict(PyObject* self, PyObject*) { return to_dict_of(*Read(self)); }
-
-// The value under a required key: ValueError when absent, TypeError when not a dict.
-Ref required_dict(PyObject* dict, const char* key) {
-    bool failed = false;
-    Ref v = dict_lookup(dict, key, failed);
-    if (failed) return Ref();
-    if (!v) {
-        PyErr_Format(PyExc_ValueError, "the key '%s' is not included in the dict", key);
-        return Ref();
-    }
-    if (!PyDict_Check(v.get())) {
-        PyErr_Format(PyExc_TypeError, "the value of the key '%s' is not dict", key);
-        return Ref();
-    }
-    return v;
-}
-
-PyObject* sample_set_from_dict(PyObject* dict, bool nested_lists) {
-    SampleSet v;
-    Ref record = required_dict(dict, "record");
-    if (!record || !record_from_dict(record.get(), v.record, nested_lists)) return nullptr;
-    Ref evaluation = required_dict(dict, "evaluation");
-    if (!evaluation || !evaluation_from_dict(evaluation.get(), v.evaluation)) return nullptr;
-    Ref times = required_dict(dict, "measuring_time");
-    if (!times || !measuring_time_from_dict(times.get(), v.measuring_time)) return nullptr;
-    bool failed = false;
-    Ref metadata = dict_lookup(dict, "metadata", failed);
-    if (failed) return nullptr;
-    if (!metadata) {
-        metadata = Ref(PyDict_New());
-        if (!metadata) return nullptr;
-    } else if (!PyDict_Check(metadata.get())) {
-        PyErr_SetString(PyExc_TypeError, "the value of the key 'metadata' is not dict");
-        return nullptr;
-    }
-    return sample_set_into_py(std::move(v), metadata.get());
-}
-
-PyObject* from_dict(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* a[1];
-    if (!parse_fastcall("from_dict", {req("dict")}, args, nargs, kwnames, a)) return nullptr;
-    if (!convert_arg("dict", [&] { return check_dict(a[0]); })) return nullptr;
-    return sample_set_from_dict(a[0], false);
-}
-
-constexpr const char* kDumpModule =
-    "import orjson\n"
-    "import numpy as np\n"
-    "\n"
-    "def default(obj):\n"
-    "    if isinstance(obj, np.ndarray):\n"
-    "        return obj.tolist()\n"
-    "    return obj\n"
-    "\n"
-    "def dump(obj):\n"
-    "    return orjson.dumps(obj, default=default, option=orjson.OPT_SERIALIZE_NUMPY).decode(\"utf-8\")\n";
-
-constexpr const char* kLoadModule =
-    "import orjson\n"
-    "\n"
-    "def load(obj):\n"
-    "    return orjson.loads(obj)\n";
-
-PyObject* to_json(PyObject* self, PyObject*) {
-    Ref dump(embedded_function(kDumpModule, "dump"));
-    if (!dump) return nullptr;
-    Ref dict;
-    {
-        Read s(self);
-        dict = Ref(to_dict_of(*s));
-    }
-    if (!dict) return nullptr;
-    Ref text(PyObject_CallOneArg(dump.get(), dict.get()));
-    if (!text) return nullptr;
-    if (!PyUnicode_Check(text.get())) return raise_downcast(text.get(), "PyString");
-    return text.release();
-}
-
-PyObject* from_json(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    PyObject* a[1];
-    if (!parse_fastcall("from_json", {req("json")}, args, nargs, kwnames, a)) return nullptr;
-    if (!convert_arg("json", [&] { return PyUnicode_Check(a[0]) || raise_downcast(a[0], "PyString"); })) return nullptr;
-    Ref load(embedded_function(kLoadModule, "load"));
-    if (!load) return nullptr;
-    Ref text(PyUnicode_FromObject(a[0]));  // a new str, also for a str subclass
-    if (!text) return nullptr;
-    Ref dict(PyObject_CallOneArg(load.get(), text.get()));
-    if (!dict) return nullptr;
-    if (!PyDict_Check(dict.get())) return raise_downcast(dict.get(), "PyDict");
-    // JSON holds dense arrays as nested lists: they are read back as arrays.
-    return sample_set_from_dict(dict.get(), true);
-}
-
-// ---- conversions and filters ------------------------------------------------------------------------
+// ---- conversions -----------------------------------------------------------------------------------
 
 PyObject* to_pandas(PyObject* self, PyObject*) {
     Read s(self);
@@ -315,51 +198,6 @@ PyObject* to_dense(PyObject* self, PyObject*) {
 
 PyObject* is_dense_method(PyObject* self, PyObject*) { return PyBool_FromLong(is_dense(Read(self)->value.record)); }
 PyObject* is_sparse_method(PyObject* self, PyObject*) { return PyBool_FromLong(is_sparse(Read(self)->value.record)); }
-
-bool tolerances(const char* fname, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, double& rtol,
-                double& atol) {
-    PyObject* a[2];
-    if (!parse_fastcall(fname, {opt("rtol"), opt("atol")}, args, nargs, kwnames, a)) return false;
-    rtol = 1e-5;
-    atol = 1e-8;
-    auto to_double = [](PyObject* o, double& out) {
-        const double v = PyFloat_AsDouble(o);
-        if (v == -1.0 && PyErr_Occurred()) return false;
-        out = v;
-        return true;
-    };
-    if (a[0] && !convert_arg("rtol", [&] { return to_double(a[0], rtol); })) return false;
-    if (a[1] && !convert_arg("atol", [&] { return to_double(a[1], atol); })) return false;
-    return true;
-}
-
-PyObject* selection(PyObject* self, const Result<std::vector<std::size_t>>& positions) {
-    if (!positions) return raise_error(positions.error());
-    Read s(self);
-    return sample_set_into_py(select_samples(s->value, positions.value()), held_metadata(*s).get());
-}
-
-PyObject* feasible(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    double rtol, atol;
-    if (!tolerances("feasible", args, nargs, kwnames, rtol, atol)) return nullptr;
-    Read s(self);
-    if (s->value.evaluation.constraint_violations.empty()) return sample_set_into_py(s->value, held_metadata(*s).get());
-    return selection(self, find_feasible_samples(s->value.evaluation, rtol, atol));
-}
-
-PyObject* infeasible(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    double rtol, atol;
-    if (!tolerances("infeasible", args, nargs, kwnames, rtol, atol)) return nullptr;
-    Read s(self);
-    if (s->value.evaluation.constraint_violations.empty()) return selection(self, std::vector<std::size_t>{});
-    return selection(self, find_feasible_samples(s->value.evaluation, rtol, atol, true));
-}
-
-PyObject* lowest(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    double rtol, atol;
-    if (!tolerances("lowest", args, nargs, kwnames, rtol, atol)) return nullptr;
-    return selection(self, lowest_samples(Read(self)->value.evaluation, rtol, atol));
-}
 
 PyObject* get_backend_calculation_time(PyObject* self, PyObject*) {
     Ref metadata = held_metadata(*Read(self));
@@ -381,17 +219,6 @@ constexpr const char* kDoc =
     "- `measuring_time` (`MeasuringTime`): The measured times.\n"
     "- `metadata` (`dict`): The metadata. Defaults to a new empty dict.\n";
 
-constexpr const char* kToleranceArgs =
-    "Args\n"
-    "-----\n"
-    "- `rtol` (`float`): The relative tolerance. Defaults to 1e-5.\n"
-    "- `atol` (`float`): The absolute tolerance. Defaults to 1e-8.\n"
-    "\n";
-
-constexpr const char* kFeasibleNote =
-    "Note\n-----\nA sample is feasible when its total violation v satisfies "
-    "$|0 - v| \\\\leq \\\\mathrm{atol} + \\\\mathrm{rtol} \\\\cdot |v|$.\n";
-
 ClassDef make_sample_set() {
     ClassDef d;
     d.name = "SampleSet";
@@ -402,42 +229,12 @@ ClassDef make_sample_set() {
     d.slot(Py_tp_dealloc, reinterpret_cast<void*>(&dealloc));
     d.slot(Py_tp_traverse, reinterpret_cast<void*>(&traverse));
     d.slot(Py_tp_clear, reinterpret_cast<void*>(&clear));
-    static const std::string feasible_doc =
-        std::string("feasible($self, rtol=1e-5, atol=1e-8)\n--\n\nReturn a `SampleSet` with only feasible solutions.\n\n") +
-        "If there is no feasible solution, the record and the evaluation of the result are empty.\n\n" +
-        kToleranceArgs + "Returns\n--------\n`SampleSet`: A SampleSet object with only feasible solutions.\n\n" +
-        kFeasibleNote;
-    static const std::string infeasible_doc =
-        std::string("infeasible($self, rtol=1e-5, atol=1e-8)\n--\n\nReturn a `SampleSet` with only infeasible solutions.\n\n") +
-        "If there is no infeasible solution, the record and the evaluation of the result are empty.\n\n" +
-        kToleranceArgs + "Returns\n--------\n`SampleSet`: A SampleSet object with only infeasible solutions.\n\n" +
-        "Note\n-----\nA sample is infeasible when its total violation v satisfies "
-        "$|0 - v| > \\\\mathrm{atol} + \\\\mathrm{rtol} \\\\cdot |v|$.\n";
-    static const std::string lowest_doc =
-        std::string("lowest($self, rtol=1e-5, atol=1e-8)\n--\n\n") +
-        "Return a `SampleSet` with feasible solutions which has the lowest objective.\n\n" +
-        "If there is no feasible solution, the record and the evaluation of the result are empty.\n\n" +
-        kToleranceArgs + "Returns\n--------\n`SampleSet`: A SampleSet object with the lowest feasible solutions.\n\n" +
-        kFeasibleNote;
-    noargs_method(d, "to_dict", QL_ENTRY(&to_dict),
-                  "to_dict($self)\n--\n\nConvert into a dict.\n\nReturns\n--------\n"
-                  "`dict`: A dict whose keys are name of the `SampleSet`'s fields.\n");
-    static_method(d, "from_dict", QL_ENTRY(&from_dict),
-                  "from_dict(dict)\n--\n\nCreate a `SampleSet` object from the given dict.\n\n"
-                  "Keys that are not names of the fields are ignored.\n\n"
-                  "Returns\n--------\n`SampleSet`: A new `SampleSet` object.\n");
-    noargs_method(d, "to_json", QL_ENTRY(&to_json),
-                  "to_json($self)\n--\n\nSerialize the `SampleSet` object into a JSON string.\n\n"
-                  "Note\n-----\nA numpy array is converted into a list.\n");
-    static_method(d, "from_json", QL_ENTRY(&from_json),
-                  "from_json(json)\n--\n\nCreate a `SampleSet` object from the JSON string.\n");
+    add_sample_set_forms(d);
     noargs_method(d, "to_pandas", QL_ENTRY(&to_pandas),
                   "to_pandas($self)\n--\n\nConvert into a pandas DataFrame.\n\nReturns\n--------\n`pandas.DataFrame`\n");
     noargs_method(d, "to_dense", QL_ENTRY(&to_dense),
                   "to_dense($self)\n--\n\nReturn a `SampleSet` whose record is converted into a dense solution format.\n");
-    d.fastcall_method("feasible", QL_ENTRY(&feasible), feasible_doc.c_str());
-    d.fastcall_method("infeasible", QL_ENTRY(&infeasible), infeasible_doc.c_str());
-    d.fastcall_method("lowest", QL_ENTRY(&lowest), lowest_doc.c_str());
+    add_sample_set_filters(d);
     noargs_method(d, "is_dense", QL_ENTRY(&is_dense_method),
                   "is_dense($self)\n--\n\nReturn true if the solution is dense.\n\nReturns\n--------\n`bool`\n");
     noargs_method(d, "is_sparse", QL_ENTRY(&is_sparse_method),
