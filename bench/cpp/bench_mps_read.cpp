@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <variant>
 
 #include "dataset/mps/instance_data.hpp"
 #include "dataset/mps/reader.hpp"
@@ -32,11 +31,11 @@ int main(int argc, char** argv) {
             }
             LineInput input(fd);
             MpsReadResult read = parse_mps(input);
-            if (auto* e = std::get_if<MpsParseError>(&read)) {
-                std::fprintf(stderr, "%s: %s\n", argv[f], display(*e).c_str());
+            if (!read.ok()) {
+                std::fprintf(stderr, "%s: %s\n", argv[f], display(read.error()).c_str());
                 return 1;
             }
-            const MpsInstanceData data = build_mps_instance_data(std::get<MpsInstance>(read));
+            const MpsInstanceData data = build_mps_instance_data(read.value());
             const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             if (t < best) best = t;
             bytes = input.bytes();

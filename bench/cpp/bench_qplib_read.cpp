@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <variant>
 
 #include "dataset/qplib/reader.hpp"
 
@@ -18,13 +17,13 @@ int main(int argc, char** argv) {
     for (int r = 0; r < runs; ++r) {
         const auto start = std::chrono::steady_clock::now();
         auto file = open_qplib_file(argv[1]);
-        if (auto* e = std::get_if<QplibParseError>(&file)) {
-            std::fprintf(stderr, "%s\n", e->message().c_str());
+        if (!file.ok()) {
+            std::fprintf(stderr, "%s\n", file.error().message().c_str());
             return 1;
         }
-        auto parsed = qplib_parse(std::move(std::get<QplibFile>(file)));
-        if (auto* e = std::get_if<QplibParseError>(&parsed)) {
-            std::fprintf(stderr, "%s\n", e->message().c_str());
+        auto parsed = qplib_parse(std::move(file).value());
+        if (!parsed.ok()) {
+            std::fprintf(stderr, "%s\n", parsed.error().message().c_str());
             return 1;
         }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
-#include <variant>
 #include <vector>
 
 #include <zlib.h>
@@ -58,13 +57,12 @@ MpsReadResult read_bytes(const std::string& bytes) {
 MpsReadResult read_text(const std::string& text) { return read_bytes(gzip_bytes(text)); }
 
 std::string error_text(const MpsReadResult& r) {
-    if (auto* e = std::get_if<MpsParseError>(&r)) return display(*e);
-    return "<ok>";
+    return r.ok() ? "<ok>" : display(r.error());
 }
 
 // The instance read (a failed read is reported and gives an empty instance).
 MpsInstance ok(MpsReadResult r) {
-    if (auto* i = std::get_if<MpsInstance>(&r)) return std::move(*i);
+    if (r.ok()) return std::move(r).value();
     quenlith::test::report_failure(__FILE__, __LINE__, "read failed: " + error_text(r));
     return MpsInstance{};
 }

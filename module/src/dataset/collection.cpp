@@ -57,7 +57,10 @@ void set_archive_source_for_tests(Collection c, ArchiveSource source) {
 void clear_archive_source_for_tests(Collection c) { test_sources[static_cast<int>(c)].reset(); }
 #endif
 
-Expected<std::string, DownloadError> setup_collection(Collection c, bool verbose, const InterruptCheck& interrupted) {
+namespace {
+
+model::Result<std::string, DownloadError> fetch_collection(Collection c, bool verbose,
+                                                           const InterruptCheck& interrupted) {
     auto data_dir = dataset_data_dir();
     if (!data_dir.ok()) return std::move(data_dir).error();
     std::string folder = join_path(data_dir.value(), collection_info(c).subfolder);
@@ -74,7 +77,20 @@ Expected<std::string, DownloadError> setup_collection(Collection c, bool verbose
     return folder;
 }
 
-Expected<std::vector<std::string>, IoError> list_instance_names(const std::string& folder, const std::string& suffix) {
+}  // namespace
+
+model::Result<std::string> setup_collection(Collection c, bool verbose, const InterruptCheck& interrupted) {
+    auto folder = fetch_collection(c, verbose, interrupted);
+    if (folder.ok()) return std::move(folder).value();
+    const DownloadError& e = folder.error();
+    // An interruption left pending where it was raised reaches the caller as itself.
+    if (e.kind == DownloadError::Kind::Interrupted && e.interruption.empty())
+        return model::Error{model::ErrorKind::Host, "the download of the dataset was interrupted"};
+    return model::value_error(collection_info(c).setup_prefix + e.text());
+}
+
+model::Result<std::vector<std::string>, IoError> list_instance_names(const std::string& folder,
+                                                                   const std::string& suffix) {
     if (folder.find('\0') != std::string::npos) return IoError::own(kNulInFileName);
     DIR* dir = ::opendir(folder.c_str());
     if (!dir) return IoError::opening(errno, folder);

@@ -9,8 +9,8 @@
 #include "dataset/digest.hpp"
 #include "dataset/download.hpp"
 #include "dataset/download_error.hpp"
-#include "dataset/expected.hpp"
 #include "dataset/io_error.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::dataset {
 
@@ -41,11 +41,13 @@ void clear_archive_source_for_tests(Collection c);
 #endif
 
 // The collection's cache folder, set up on first use: when nothing exists at its path, the archive is
-// downloaded, verified and extracted there.
-Expected<std::string, DownloadError> setup_collection(Collection c, bool verbose, const InterruptCheck& interrupted);
+// downloaded, verified and extracted there. A failure is a value error "<setup prefix><failure text>",
+// or the host's own exception when the interruption check left one pending.
+model::Result<std::string> setup_collection(Collection c, bool verbose, const InterruptCheck& interrupted);
 
 // The instance names in `folder`: entries whose names end with `suffix`, the suffix stripped, in
 // listing order. Fails only when the folder cannot be opened.
-Expected<std::vector<std::string>, IoError> list_instance_names(const std::string& folder, const std::string& suffix);
+model::Result<std::vector<std::string>, IoError> list_instance_names(const std::string& folder,
+                                                                   const std::string& suffix);
 
 }  // namespace quenlith::dataset

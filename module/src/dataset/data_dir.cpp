@@ -74,7 +74,7 @@ std::optional<IoError> create_dir_all(const std::string& path) {
     return IoError::from_errno(err);
 }
 
-Expected<std::string, DownloadError> dataset_data_dir() {
+model::Result<std::string, DownloadError> dataset_data_dir() {
     auto base = user_data_base();
     if (!base) return DownloadError::of(DownloadError::Kind::DataDirNotFound);
     std::string dir = join_path(*base, "quenlith/dataset");

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dataset/download_error.hpp"
-#include "dataset/expected.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::dataset {
 
@@ -18,6 +18,6 @@ std::optional<IoError> create_dir_all(const std::string& path);
 // "$XDG_DATA_HOME" (when absolute) or "$HOME/.local/share" (the home folder from the environment, else
 // from the user database), joined with "quenlith/dataset"; created when nothing exists there yet.
 // Fails with DataDirNotFound when no base folder can be found, or Io when creating the folder fails.
-Expected<std::string, DownloadError> dataset_data_dir();
+model::Result<std::string, DownloadError> dataset_data_dir();
 
 }  // namespace quenlith::dataset

@@ -13,7 +13,7 @@
 
 namespace quenlith::dataset {
 
-Expected<std::uint64_t, IntParseError> parse_content_length(std::string_view text) {
+model::Result<std::uint64_t, IntParseError> parse_content_length(std::string_view text) {
     // A lone "+" counts as empty, and a character that is not a digit wins over a value too large.
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return IntParseError::Empty;
@@ -220,7 +220,7 @@ struct EasyHandle {
 
 }  // namespace
 
-Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const DownloadRequest& request) {
+model::Result<std::vector<std::uint8_t>, DownloadError> dataset_download(const DownloadRequest& request) {
     global_init();
     EasyHandle easy;
     if (!easy.h) throw std::bad_alloc();

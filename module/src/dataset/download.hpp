@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "dataset/download_error.hpp"
-#include "dataset/expected.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::dataset {
 
 // Asked between reads (and while a transfer stalls) whether the user interrupted the download; returns
 // the text of the interruption when so. An interruption that must reach the caller as itself may stay
-// pending where it was raised: the download only stops, and its caller raises it.
+// pending where it was raised, with an empty text: the download only stops, and its caller raises it.
 using InterruptCheck = std::function<std::optional<std::string>()>;
 
 // Parses a Content-Length value: an optional "+", then decimal digits only, at most 2^64 - 1.
-Expected<std::uint64_t, IntParseError> parse_content_length(std::string_view text);
+model::Result<std::uint64_t, IntParseError> parse_content_length(std::string_view text);
 
 // How long a transfer may go without receiving a byte before it fails.
 constexpr std::chrono::seconds kStallLimit{60};
@@ -33,6 +33,6 @@ struct DownloadRequest {
 
 // One GET of the URL (HTTPS only, redirects to HTTPS only, at most 5), the body collected in memory as
 // sent: no transfer encoding is asked for or decoded, and the body may not outrun its Content-Length.
-Expected<std::vector<std::uint8_t>, DownloadError> dataset_download(const DownloadRequest& request);
+model::Result<std::vector<std::uint8_t>, DownloadError> dataset_download(const DownloadRequest& request);
 
 }  // namespace quenlith::dataset

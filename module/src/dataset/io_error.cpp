@@ -14,4 +14,6 @@ std::string IoError::text() const {
     return out;
 }
 
+model::Error model_error(const IoError& e) { return model::value_error(e.text()); }
+
 }  // namespace quenlith::dataset

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "model/core/result.hpp"
+
 namespace quenlith::dataset {
 
 struct IoError {
@@ -20,6 +22,9 @@ struct IoError {
     // layer's own message.
     std::string text() const;
 };
+
+// The error raised: a value error with the text.
+model::Error model_error(const IoError& e);
 
 // The file-name check of every open/create: an embedded NUL cannot reach the operating system.
 inline const char* kNulInFileName = "file name contained an unexpected NUL byte";

@@ -8,11 +8,13 @@
 #include <limits>
 #include <string_view>
 
+#include "model/core/decimal_text.hpp"
+
 namespace quenlith::dataset {
 
 // ---- ASCII ----------------------------------------------------------------------------------------
 
-inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using model::is_digit;
 
 // Whether `s` is `lower_word` (written in lower case) in any ASCII letter case. Lower-casing a
 // non-ASCII character never yields an ASCII letter of the words compared here, so this decides as a
@@ -88,11 +90,6 @@ enum class FloatParseError : std::uint8_t { None, Empty, Invalid };
 IntParseError parse_u64(std::string_view text, std::uint64_t& out);
 // Decimal digits with an optional '+' or '-'; the value must fit signed 32 bits.
 IntParseError parse_i32(std::string_view text, std::int32_t& out);
-// For a decimal magnitude too large or too small for a double (digits with an optional point, then an
-// optional exponent): whether it is too large. The decimal exponent of its first non-zero digit plus
-// the written exponent, saturated far beyond the double range, tells.
-bool decimal_overflows(std::string_view digits);
-
 // A decimal real: optional sign, digits with an optional fraction (5, 5. and .5 all count), an optional
 // exponent after 'e' or 'E'; or inf, infinity, nan in any letter case with an optional sign. A value
 // beyond the double range becomes an infinity, one below it zero. Read the same in every locale.
@@ -114,7 +111,7 @@ inline FloatParseError parse_f64(std::string_view s, double& out) {
         auto [ptr, ec] = std::from_chars(s.data(), end, v, std::chars_format::general);
         if (ptr != end) return FloatParseError::Invalid;
         if (ec == std::errc::result_out_of_range)
-            v = decimal_overflows(s) ? std::numeric_limits<double>::infinity() : 0.0;
+            v = model::decimal_overflows(s) ? std::numeric_limits<double>::infinity() : 0.0;
         else if (ec != std::errc())
             return FloatParseError::Invalid;
     } else if (equals_ignoring_case(s, "inf") || equals_ignoring_case(s, "infinity")) {

@@ -8,6 +8,7 @@
 
 #include "dataset/mps/name_table.hpp"
 #include "dataset/mps/ordered.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::dataset {
 
@@ -70,5 +71,7 @@ struct MpsParseError {
 
 // The text users see.
 std::string display(const MpsParseError& e);
+// The error raised: a value error with that text.
+model::Error model_error(const MpsParseError& e);
 
 }  // namespace quenlith::dataset::mps

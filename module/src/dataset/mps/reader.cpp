@@ -32,6 +32,8 @@ std::string display(const MpsParseError& e) {
     return e.value;
 }
 
+model::Error model_error(const MpsParseError& e) { return model::value_error(display(e)); }
+
 // ---- senses --------------------------------------------------------------------------------------
 
 std::optional<ObjectiveSense> parse_objsense(std::string_view text) {

@@ -5,14 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include "dataset/mps/instance.hpp"
 #include "dataset/mps/line_input.hpp"
 
 namespace quenlith::dataset::mps {
 
-using MpsReadResult = std::variant<MpsInstance, MpsParseError>;
+using MpsReadResult = model::Result<MpsInstance, MpsParseError>;
 
 // Reads every line of the input (or up to the first data line after ENDATA).
 MpsReadResult parse_mps(LineInput& input);

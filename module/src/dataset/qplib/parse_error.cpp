@@ -92,4 +92,6 @@ QplibParseError with_line(QplibParseError e, std::uint64_t line) {
     return w;
 }
 
+model::Error model_error(const QplibParseError& e) { return model::value_error(e.message()); }
+
 }  // namespace quenlith::dataset

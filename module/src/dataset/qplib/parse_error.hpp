@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dataset/text.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::dataset {
 
@@ -54,6 +55,9 @@ struct QplibParseError {
     // The display text.
     std::string message() const;
 };
+
+// The error raised: a value error with the display text.
+model::Error model_error(const QplibParseError& e);
 
 // The error tied to a line: errors that carry their own line come back unchanged, a line-tied error
 // gets the new number, every other one is wrapped.

@@ -3,7 +3,6 @@
 // with every failure tied to the line it arose on.
 #include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "dataset/qplib/instance.hpp"
@@ -28,7 +27,7 @@ private:
 };
 
 template <class T>
-using QplibResult = std::variant<T, QplibParseError>;
+using QplibResult = model::Result<T, QplibParseError>;
 
 // Opens the file at the path (a relative path from the current directory); the Io error naming the
 // path otherwise.

@@ -76,7 +76,7 @@ std::optional<ZipError> apply_zip64_extra(std::span<const std::uint8_t> extra, Z
 
 }  // namespace
 
-Expected<ZipArchive, ZipError> ZipArchive::open(std::span<const std::uint8_t> b) {
+model::Result<ZipArchive, ZipError> ZipArchive::open(std::span<const std::uint8_t> b) {
     if (b.size() < kEndSize) return ZipError::invalid("Invalid zip header");
     auto end = find_end_record(b);
     if (!end) return ZipError::invalid("Could not find central directory end");
@@ -149,7 +149,7 @@ Expected<ZipArchive, ZipError> ZipArchive::open(std::span<const std::uint8_t> b)
     return archive;
 }
 
-Expected<OpenedZipEntry, ZipError> ZipArchive::open_entry(std::size_t i) const {
+model::Result<OpenedZipEntry, ZipError> ZipArchive::open_entry(std::size_t i) const {
     const ZipEntry& e = entries_[i];
     if (!fits(bytes_, e.local_header_offset, kLocalSize)) return ZipError::io_error(IoError::own(kBadSeek));
     std::size_t h = static_cast<std::size_t>(e.local_header_offset);

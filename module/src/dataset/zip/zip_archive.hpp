@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "dataset/expected.hpp"
 #include "dataset/zip/zip_error.hpp"
+#include "model/core/result.hpp"
 
 namespace quenlith::dataset {
 
@@ -37,13 +37,13 @@ class ZipArchive {
 public:
     // Reads the end-of-central-directory record (and the ZIP64 records when present) and every central
     // directory header. The archive borrows `bytes`, which must outlive it.
-    static Expected<ZipArchive, ZipError> open(std::span<const std::uint8_t> bytes);
+    static model::Result<ZipArchive, ZipError> open(std::span<const std::uint8_t> bytes);
 
     std::size_t size() const { return entries_.size(); }
     const ZipEntry& entry(std::size_t i) const { return entries_[i]; }
 
     // Checks the entry's local header, refuses encrypted entries and unknown compression methods.
-    Expected<OpenedZipEntry, ZipError> open_entry(std::size_t i) const;
+    model::Result<OpenedZipEntry, ZipError> open_entry(std::size_t i) const;
 
     // Hands the decompressed content to `sink` in pieces, as it is produced; a damaged stream, a size
     // other than the declared one, a CRC-32 mismatch or the sink's own error is an I/O failure. A

@@ -61,12 +61,14 @@ inline Error recursion_error() {
     return Error{ErrorKind::Recursion, "maximum recursion depth exceeded while walking an expression"};
 }
 
-// Result<T>: a value or an Error.
-template <class T>
+// Result<T>: a value or an Error. Result<T, E>: a value or a failure of another type, for a layer whose
+// failures carry more than a kind and a text (the dataset readers and downloads); such a type says how
+// it is raised through a function model_error(const E&) -> Error beside it.
+template <class T, class E = Error>
 class [[nodiscard]] Result {
 public:
     Result(T v) : v_(std::in_place_index<0>, std::move(v)) {}
-    Result(Error e) : v_(std::in_place_index<1>, std::move(e)) {}
+    Result(E e) : v_(std::in_place_index<1>, std::move(e)) {}
     // The value made in place from the arguments (no value moved in).
     template <class... A>
     explicit Result(std::in_place_t, A&&... a) : v_(std::in_place_index<0>, std::forward<A>(a)...) {}
@@ -80,12 +82,12 @@ public:
     T&& operator*() && { return std::move(*this).value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
-    Error& error() & { return std::get<1>(v_); }
-    const Error& error() const& { return std::get<1>(v_); }
-    Error&& error() && { return std::get<1>(std::move(v_)); }
+    E& error() & { return std::get<1>(v_); }
+    const E& error() const& { return std::get<1>(v_); }
+    E&& error() && { return std::get<1>(std::move(v_)); }
 
 private:
-    std::variant<T, Error> v_;
+    std::variant<T, E> v_;
 };
 
 struct Unit {};

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/core/decimal_text.hpp"
 #include "model/core/float_text.hpp"
 
 namespace quenlith::model::json {
@@ -12,34 +13,6 @@ namespace quenlith::model::json {
 namespace {
 
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-// For a valid JSON number beyond the range of a double: whether its magnitude is too large (rather
-// than too small), from the decimal exponent of its first non-zero digit plus the written exponent.
-bool too_large(std::string_view t) {
-    std::size_t k = t.front() == '-' ? 1 : 0;
-    const std::size_t int_start = k;
-    while (k < t.size() && is_digit(t[k])) ++k;
-    // A leading zero is the whole integer part of a JSON number.
-    bool found = t[int_start] != '0';
-    std::int64_t lead = found ? static_cast<std::int64_t>(k - int_start) - 1 : 0;
-    if (k < t.size() && t[k] == '.') {
-        for (++k; k < t.size() && is_digit(t[k]); ++k) {
-            if (found) continue;
-            --lead;
-            found = t[k] != '0';
-        }
-    }
-    if (!found) return false;  // zero is never out of range
-    std::int64_t exp = 0;
-    bool negative_exp = false;
-    if (k < t.size()) {  // 'e' or 'E'
-        ++k;
-        if (t[k] == '+' || t[k] == '-') negative_exp = t[k++] == '-';
-        for (; k < t.size(); ++k) exp = std::min<std::int64_t>(exp * 10 + (t[k] - '0'), 1'000'000'000);
-    }
-    return lead + (negative_exp ? -exp : exp) >= 0;
-}
 
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -250,7 +223,7 @@ Result<Reader::Number> Reader::parse_number() {
     const char* const end = token.data() + token.size();
     const auto [ptr, ec] = std::from_chars(token.data(), end, n.value);
     if (ec == std::errc::result_out_of_range) {
-        if (too_large(token)) return error_at_last("number out of range");
+        if (decimal_overflows(token.front() == '-' ? token.substr(1) : token)) return error_at_last("number out of range");
         n.value = n.negative ? -0.0 : 0.0;
     } else if (ec != std::errc() || ptr != end) {
         return error_at_last("invalid number");

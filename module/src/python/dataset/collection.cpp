@@ -20,13 +20,6 @@ const std::string& folder_of(PyObject* self) { return value_of<std::string>(self
 
 InstanceLoader loaders[2] = {};
 
-// ValueError with a text that may hold bytes of file names or server replies (not always UTF-8).
-PyObject* raise_value(const std::string& text) {
-    Ref message(PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "replace"));
-    if (message) PyErr_SetObject(PyExc_ValueError, message.get());
-    return nullptr;
-}
-
 // "<qualified name>: <str()>" of the pending exception (raised by a signal handler during a download,
 // or while a table is built), which is then released.
 std::string take_exception_text() {
@@ -89,10 +82,7 @@ PyObject* collection_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     bool progress = false;
     if (!show_progress(verbose, progress)) return nullptr;
     auto folder = dataset::setup_collection(C, progress, &check_signals);
-    if (!folder.ok()) {
-        if (PyErr_Occurred()) return nullptr;  // an interruption that propagates as itself
-        return raise_value(dataset::collection_info(C).setup_prefix + folder.error().text());
-    }
+    if (!folder.ok()) return raise_error(folder.error());
     return wrap_value<std::string>(C == Collection::Miplib ? ClassId::Miplib : ClassId::Qplib,
                                    std::move(folder).value());
 }
@@ -104,7 +94,7 @@ PyObject* collection_load(PyObject* self, PyObject* const* args, Py_ssize_t narg
     std::string name;
     if (!convert_arg("name", [&] { return extract_string(a[0], name); })) return nullptr;
     // A name never opens a file outside the collection's folder.
-    if (auto reason = dataset::unsafe_name_reason(name)) return raise_value(*reason);
+    if (auto reason = dataset::unsafe_name_reason(name)) return raise_error(model::value_error(*reason));
     std::string file = dataset::join_path(folder_of(self), name + dataset::collection_info(C).suffix);
     return loaders[static_cast<int>(C)](file);
 }
@@ -112,7 +102,7 @@ PyObject* collection_load(PyObject* self, PyObject* const* args, Py_ssize_t narg
 template <Collection C>
 PyObject* get_available_names(PyObject* self, void*) {
     auto names = dataset::list_instance_names(folder_of(self), dataset::collection_info(C).suffix);
-    if (!names.ok()) return raise_value(names.error().text());
+    if (!names.ok()) return raise_error(names.error());
     Ref list(PyList_New(0));
     if (!list) return nullptr;
     for (const std::string& n : names.value()) {
@@ -124,12 +114,12 @@ PyObject* get_available_names(PyObject* self, void*) {
 }
 
 // A failure while building the table's Python objects is raised as ValueError "<type>: <text>".
-PyObject* statistics_failure() { return raise_value(take_exception_text()); }
+PyObject* statistics_failure() { return raise_error(model::value_error(take_exception_text())); }
 
 template <Collection C>
 PyObject* get_instance_statistics(PyObject*, void*) {
     auto rows = dataset::instance_statistics(C);
-    if (!rows.ok()) return raise_value(rows.error().message);
+    if (!rows.ok()) return raise_error(rows.error());
     const auto& fields = dataset::statistics_field_names(C);
     Ref table(PyDict_New());
     if (!table) return statistics_failure();

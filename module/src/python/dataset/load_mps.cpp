@@ -1,7 +1,6 @@
 // The module function load_mps: an MPS file (gzip-compressed or plain) as a symbolic Problem and the
 // instance-data dict that gives its placeholders their values.
 #include <optional>
-#include <variant>
 
 #include "dataset/mps/reader.hpp"
 #include "dataset/mps/to_problem.hpp"
@@ -9,6 +8,7 @@
 #include "python/dataset/mps_instance_data.hpp"
 #include "python/problem/conversions.hpp"
 #include "python/runtime/args.hpp"
+#include "python/runtime/errors.hpp"
 #include "python/runtime/registry.hpp"
 
 namespace quenlith::py {
@@ -20,12 +20,8 @@ PyObject* load_mps_tuple(const std::string& path) {
     {
         // The file and the name-keyed record are released before the conversions start.
         MpsReadResult read = parse_mps_file(path);
-        if (auto* e = std::get_if<MpsParseError>(&read)) {
-            const std::string text = display(*e);
-            set_error(PyExc_ValueError, text);
-            return nullptr;
-        }
-        data = build_mps_instance_data(std::get<MpsInstance>(read));
+        if (!read.ok()) return raise_error(read.error());
+        data = build_mps_instance_data(read.value());
     }
     model::Result<model::Problem> problem = mps_to_problem(*data);
     if (!problem.ok()) return raise_error(problem.error());

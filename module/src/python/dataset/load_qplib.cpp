@@ -9,6 +9,7 @@
 #include "python/dataset/qplib_instance_dict.hpp"
 #include "python/problem/conversions.hpp"
 #include "python/runtime/args.hpp"
+#include "python/runtime/errors.hpp"
 #include "python/runtime/numpy_api.hpp"
 #include "python/runtime/registry.hpp"
 
@@ -40,11 +41,6 @@ bool extract_bool(PyObject* obj, bool& out) {
     }
     raise_downcast(obj, "PyBool");
     return false;
-}
-
-PyObject* raise_parse_error(const QplibParseError& e) {
-    set_error(PyExc_ValueError, e.message());
-    return nullptr;
 }
 
 // A new dict from the entries' int keys to the values that `value` makes of them.
@@ -92,10 +88,10 @@ PyObject* extra_data_dict(const QplibInstance& in) {
 
 PyObject* load_qplib_tuple(const std::string& path, bool clamp_bounds, bool load_extra_data) {
     auto file = open_qplib_file(path);
-    if (auto* e = std::get_if<QplibParseError>(&file)) return raise_parse_error(*e);
-    auto parsed = qplib_parse(std::move(std::get<QplibFile>(file)));
-    if (auto* e = std::get_if<QplibParseError>(&parsed)) return raise_parse_error(*e);
-    QplibInstance& instance = std::get<QplibInstance>(parsed);
+    if (!file.ok()) return raise_error(file.error());
+    auto parsed = qplib_parse(std::move(file).value());
+    if (!parsed.ok()) return raise_error(parsed.error());
+    QplibInstance& instance = parsed.value();
 
     if (clamp_bounds) {
         clamp_lower_to_infinity(instance.var_lower, instance.infinity);

@@ -20,6 +20,12 @@ PyObject* set_error(PyObject* type, std::string_view message);
 
 // Sets the Python exception that corresponds to a model error. Always returns nullptr.
 PyObject* raise_error(const model::Error& e);
+// The same for a failure of another layer (the second type of a model::Result<T, E>): its
+// model_error(e), declared beside its type, says which error it is.
+template <class E>
+PyObject* raise_error(const E& e) {
+    return raise_error(model_error(e));
+}
 // Sets an internal failure with the given text. Always returns nullptr.
 PyObject* raise_internal(const std::string& message);
 // Raises `message` as a ModelingError. Always returns nullptr.
