@@ -50,8 +50,8 @@ bool add(PyObject* module, const char* name, PyObject* value /* borrowed */) {
 // A class or function that no source file registered: its file is missing from the build, which
 // start-up reports rather than leave the name out.
 bool not_registered(const char* what, const char* name) {
-    PyErr_Format(PyExc_ImportError, "quenlith: the %s %s was not registered: its source file is not part of the build",
-                 what, name);
+    PyErr_Format(PyExc_ImportError,
+                 "quenlith: the %s %s was not registered: its source file is not part of the build", what, name);
     return false;
 }
 

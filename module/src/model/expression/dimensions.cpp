@@ -26,11 +26,11 @@ Error nonzero_ndim_error(const Subscript& s) {
 
 namespace {
 
-// "the scalar `<quoted>` is not subscriptable", the quote written by `quote(error)`.
-template <class Quote>
-Error not_subscriptable(Quote&& quote) {
+// "the scalar `<quoted>` is not subscriptable", the quoted part written by `write(error)`.
+template <class Write>
+Error not_subscriptable(Write&& write) {
     Error e = modeling_error("the scalar `");
-    quote(e);
+    write(e);
     e.message += "` is not subscriptable";
     return e;
 }

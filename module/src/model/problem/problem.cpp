@@ -5,10 +5,6 @@
 
 namespace quenlith::model {
 
-const char* problem_sense_member_name(ProblemSense s) {
-    return s == ProblemSense::Maximize ? "MAXIMIZE" : "MINIMIZE";
-}
-
 Problem new_problem(std::string name, ProblemSense sense) {
     Problem p;
     p.name = std::move(name);

@@ -19,9 +19,6 @@ namespace quenlith::model {
 
 enum class ProblemSense : std::uint8_t { Minimize = 0, Maximize = 1 };
 
-// "MINIMIZE" or "MAXIMIZE".
-const char* problem_sense_member_name(ProblemSense s);
-
 struct Problem {
     std::string name;
     Expression objective = integer_lit(0);
