@@ -50,11 +50,10 @@ void append(std::vector<T>& acc, const std::vector<T>& next) {
     acc.insert(acc.end(), next.begin(), next.end());
 }
 
-}  // namespace
-
+// The ascending positions of the feasible samples (with `infeasible`, of the others), for an evaluation
+// with constraint violations.
 Result<std::vector<std::size_t>> find_feasible_samples(const Evaluation& e, double rtol, double atol, bool infeasible) {
     const NamedValues& rows = e.constraint_violations;
-    if (rows.empty()) return value_error("constraint violation is empty");
     const auto& [first_name, first] = *rows.begin();
     const std::size_t n = first.size();
     // Lists of another length would have to be regrouped into other samples: refused instead.
@@ -87,14 +86,22 @@ Result<std::vector<std::size_t>> find_feasible_samples(const Evaluation& e, doub
     return out;
 }
 
+}  // namespace
+
+Result<SampleSet> feasible_samples(const SampleSet& s, double rtol, double atol, bool infeasible) {
+    if (s.evaluation.constraint_violations.empty()) return infeasible ? select_samples(s, {}) : s;
+    QL_TRY_ASSIGN(const std::vector<std::size_t> positions,
+                  find_feasible_samples(s.evaluation, rtol, atol, infeasible));
+    return select_samples(s, positions);
+}
+
 Result<std::vector<std::size_t>> lowest_samples(const Evaluation& e, double rtol, double atol) {
     std::vector<std::size_t> positions;
     if (e.constraint_violations.empty()) {
-        // Without constraints every sample is feasible, as `feasible` already keeps them all.
         positions.resize(e.objective.size());
         std::iota(positions.begin(), positions.end(), std::size_t{0});
     } else {
-        QL_TRY_ASSIGN(positions, find_feasible_samples(e, rtol, atol));
+        QL_TRY_ASSIGN(positions, find_feasible_samples(e, rtol, atol, false));
     }
     double lowest = std::numeric_limits<double>::infinity();
     for (std::size_t j : positions) {

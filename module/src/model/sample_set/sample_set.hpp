@@ -18,15 +18,15 @@ struct SampleSet {
     MeasuringTime measuring_time;
 };
 
-// The ascending positions of the samples whose total violation t (summed over the constraints in
-// name order) is finite and satisfies |t| <= atol + |t| * rtol; with `infeasible`, the others.
-// ValueError "constraint violation is empty" without constraints, and a ValueError when the
-// constraints' lists differ in length (no regrouping of the values into other samples).
-Result<std::vector<std::size_t>> find_feasible_samples(const Evaluation& e, double rtol, double atol,
-                                                       bool infeasible = false);
-// Of the feasible positions (every sample's when there are no constraint violations), those whose
-// objective equals the smallest one (NaN never); the errors of `find_feasible_samples`, and an
-// IndexError when the objective list ends before a feasible position.
+// A sample is feasible when its total violation t (summed over the constraints in name order) is
+// finite and satisfies |t| <= atol + |t| * rtol; without constraint violations every sample is.
+
+// The feasible samples as a new sample set (with `infeasible`, the others): without constraint
+// violations the whole set, or none of it. A ValueError when the constraints' lists differ in length
+// (no regrouping of the values into other samples).
+Result<SampleSet> feasible_samples(const SampleSet& s, double rtol, double atol, bool infeasible = false);
+// Of the feasible positions, those whose objective equals the smallest one (NaN never); the error of
+// `feasible_samples`, and an IndexError when the objective list ends before a feasible position.
 Result<std::vector<std::size_t>> lowest_samples(const Evaluation& e, double rtol, double atol);
 // A new sample set holding the given samples in order. A per-sample list that ends before some
 // position becomes empty (the record as a whole becomes the empty sparse record).

@@ -33,32 +33,31 @@ bool tolerances(const char* fname, PyObject* const* args, Py_ssize_t nargs, PyOb
     return true;
 }
 
-PyObject* selection(PyObject* self, const Result<std::vector<std::size_t>>& positions) {
-    if (!positions) return raise_error(positions.error());
-    Read s(self);
-    return sample_set_into_py(select_samples(s->value, positions.value()), held_metadata(*s).get());
+// The selected samples as a new SampleSet sharing the metadata of `self`.
+PyObject* selected(PyObject* self, Result<SampleSet> samples) {
+    if (!samples) return raise_error(samples.error());
+    return sample_set_into_py(std::move(samples).value(), held_metadata(*Read(self)).get());
 }
 
 PyObject* feasible(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     double rtol, atol;
     if (!tolerances("feasible", args, nargs, kwnames, rtol, atol)) return nullptr;
-    Read s(self);
-    if (s->value.evaluation.constraint_violations.empty()) return sample_set_into_py(s->value, held_metadata(*s).get());
-    return selection(self, find_feasible_samples(s->value.evaluation, rtol, atol));
+    return selected(self, feasible_samples(Read(self)->value, rtol, atol));
 }
 
 PyObject* infeasible(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     double rtol, atol;
     if (!tolerances("infeasible", args, nargs, kwnames, rtol, atol)) return nullptr;
-    Read s(self);
-    if (s->value.evaluation.constraint_violations.empty()) return selection(self, std::vector<std::size_t>{});
-    return selection(self, find_feasible_samples(s->value.evaluation, rtol, atol, true));
+    return selected(self, feasible_samples(Read(self)->value, rtol, atol, true));
 }
 
 PyObject* lowest(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     double rtol, atol;
     if (!tolerances("lowest", args, nargs, kwnames, rtol, atol)) return nullptr;
-    return selection(self, lowest_samples(Read(self)->value.evaluation, rtol, atol));
+    Read s(self);
+    auto positions = lowest_samples(s->value.evaluation, rtol, atol);
+    if (!positions) return raise_error(positions.error());
+    return sample_set_into_py(select_samples(s->value, positions.value()), held_metadata(*s).get());
 }
 
 constexpr const char* kToleranceArgs =
