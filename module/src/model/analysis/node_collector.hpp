@@ -27,8 +27,8 @@ struct NodeCollector {
     std::vector<CollectedNode> result;
 };
 
-// The visitor (walk.hpp) that collects into `c`. Records met outside a node of their own (an element's set, a bound, a subscripted variable) are
-// wrapped into a node only when they match.
+// The visitor (walk.hpp) that collects into `c`. Records met outside a node of their own (an element's
+// set, a bound, a subscripted variable) are wrapped into a node only when they match.
 struct NodeVisitor : EnterAll {
     static constexpr bool kEveryOccurrence = true;
     NodeCollector& c;
