@@ -1,7 +1,5 @@
 #include "model/problem/problem_name_index.hpp"
 
-#include <optional>
-
 #include "model/analysis/walk.hpp"
 
 namespace quenlith::model {
