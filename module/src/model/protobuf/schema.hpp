@@ -318,6 +318,8 @@ inline constexpr EnumValue kEnumValues[] = {
     {"DecisionVarBound.Type", "EXPRESSION", bound::var_expression},
     {"DecisionVarBound.Type", "PLACEHOLDER", bound::var_placeholder},
     {"DecisionVarBound.Type", "SUBSCRIPTED_PLACEHOLDER", bound::var_subscript},
+    // BINARY twice: the reader names it by type_binary, the writer reaches it by the offset; the
+    // comparison checks that both give the file's number.
     {"DecisionVar.Type", "BINARY", decision_var::type_binary},
     {"DecisionVar.Type", "BINARY", decision_var::type_offset + 0},
     {"DecisionVar.Type", "INTEGER", decision_var::type_offset + 1},
