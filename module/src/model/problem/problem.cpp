@@ -43,11 +43,8 @@ std::optional<std::vector<std::string>> name_clashes(const Problem& problem, con
 
 }  // namespace
 
-std::optional<std::vector<std::string>> find_problem_name_clashes(const Problem& problem, const ProblemItem& item,
-                                                                  const ProblemNameIndex* index) {
-    std::optional<ProblemNameIndex> made;
-    if (!index) index = &made.emplace(problem);
-    return name_clashes(problem, item, *index, item_operands(item));
+std::optional<std::vector<std::string>> find_problem_name_clashes(const Problem& problem, const ProblemItem& item) {
+    return name_clashes(problem, item, ProblemNameIndex(problem), item_operands(item));
 }
 
 Status add_to_problem(Problem& problem, ProblemItem item, ProblemNameIndex* index) {

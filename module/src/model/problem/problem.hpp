@@ -40,14 +40,13 @@ class ProblemNameIndex;
 // The names under which the item would put a different variable beside one that stays in the problem
 // (the objective it replaces, or the constraint or penalty term of its name, is left out), each once;
 // nothing when there is no clash. Elements are compared only with Elements of the item itself.
-// `index` is the problem's name index (problem_name_index.hpp); without one, one is made for the call.
-std::optional<std::vector<std::string>> find_problem_name_clashes(const Problem& problem, const ProblemItem& item,
-                                                                  const ProblemNameIndex* index = nullptr);
+std::optional<std::vector<std::string>> find_problem_name_clashes(const Problem& problem, const ProblemItem& item);
 
 // The duplicated-name check, then the item stored: a new objective replaces the old one (never added
 // to it); a constraint or penalty term is filed under its own name, replacing one of that name. On a
-// clash: ModelingError "Duplicated name -- ..." and the problem is unchanged. A given `index` must
-// describe the problem as it is; it is kept in step.
+// clash: ModelingError "Duplicated name -- ..." and the problem is unchanged. `index` is the problem's
+// name index (problem_name_index.hpp), which must describe the problem as it is and is kept in step;
+// without one, one is made for the call.
 Status add_to_problem(Problem& problem, ProblemItem item, ProblemNameIndex* index = nullptr);
 
 }  // namespace quenlith::model
