@@ -4,18 +4,6 @@
 
 namespace quenlith::model {
 
-namespace {
-
-// "the subscripted variable <s><rest>"
-Error subscript_target_error(const Subscript& s, const char* rest) {
-    Error e = modeling_error("the subscripted variable ");
-    quote_subscript(e, s);
-    e.message += rest;
-    return e;
-}
-
-}  // namespace
-
 Result<ArrayLengthTarget> placeholder_to_array_target(Box<Placeholder> p) {
     if (p->ndim == 0) return modeling_error("the placeholder " + p->name + " is a scalar");
     return ArrayLengthTarget(std::in_place_index<kArrayPlaceholder>, std::move(p));
@@ -28,8 +16,9 @@ Result<ArrayLengthTarget> element_to_array_target(Box<Element> e) {
 
 Result<ArrayLengthTarget> subscript_to_array_target(Subscript s) {
     // The decision-variable test comes first: such a subscript is refused whatever its dimensions.
-    if (s.variable.index() == kSubscriptedDecisionVar) return subscript_target_error(s, " is a decision variable");
-    if (s.ndim == 0) return subscript_target_error(s, " is a scalar");
+    if (s.variable.index() == kSubscriptedDecisionVar)
+        return modeling_error_quoting("the subscripted variable ", s, " is a decision variable");
+    if (s.ndim == 0) return modeling_error_quoting("the subscripted variable ", s, " is a scalar");
     return ArrayLengthTarget(std::in_place_index<kArraySubscript>, Box<Subscript>(std::move(s)));
 }
 

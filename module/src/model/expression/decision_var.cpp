@@ -134,12 +134,10 @@ Result<DummyIndexedVar> new_dummy_indexed_var(DecisionVar v, std::vector<DummyIt
         }
         if (!s.step.ok()) return std::move(s.step).error();
         if (s.step->has_value()) {
-            Error e = modeling_error("The " + std::to_string(n) + "-th subscript of the " +
-                                     decision_var_class_name(v.kind) + " named '" + v.name +
-                                     "' uses a slice with a step `");
-            quote_expression(e, **s.step);
-            e.message += "`. However, the slice with a step is not supported.";
-            return e;
+            std::string before = "The " + std::to_string(n) + "-th subscript of the " +
+                                 decision_var_class_name(v.kind) + " named '" + v.name + "' uses a slice with a step `";
+            return modeling_error_quoting(std::move(before), **s.step,
+                                          "`. However, the slice with a step is not supported.");
         }
         QL_TRY_ASSIGN(BelongTo range, new_range(std::move(start), std::move(stop)));
         const std::string pos = std::to_string(n);

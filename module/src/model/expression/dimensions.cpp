@@ -18,10 +18,8 @@ Error nonzero_ndim_error(std::string_view class_name, std::string_view name, std
 }
 
 Error nonzero_ndim_error(const Subscript& s) {
-    Error e = modeling_error("the dimensionality of the subscripted variable `");
-    quote_subscript(e, s);
-    e.message += "` must be zero, but actually " + std::to_string(s.ndim);
-    return e;
+    return modeling_error_quoting("the dimensionality of the subscripted variable `", s,
+                                  "` must be zero, but actually " + std::to_string(s.ndim));
 }
 
 namespace {

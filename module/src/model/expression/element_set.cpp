@@ -56,12 +56,9 @@ Result<BelongTo> element_to_belong_to(Box<Element> e) {
 
 Result<BelongTo> subscript_to_belong_to(Subscript s) {
     if (s.ndim == 0) return expression_to_belong_to(Expression::make(std::move(s)));
-    if (s.variable.index() == kSubscriptedDecisionVar) {
-        Error e = modeling_error("the subscripted variable ");
-        quote_subscript(e, s);
-        e.message += " is a decision variable and cannot be the set of an element";
-        return e;
-    }
+    if (s.variable.index() == kSubscriptedDecisionVar)
+        return modeling_error_quoting("the subscripted variable ", s,
+                                      " is a decision variable and cannot be the set of an element");
     return BelongTo(std::in_place_index<kBelongToSubscript>, Box<Subscript>(std::move(s)));
 }
 
