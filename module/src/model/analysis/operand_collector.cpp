@@ -36,12 +36,12 @@ struct OperandVisitor : EnterAll {
 };
 
 struct ByNameVisitor : EnterAll {
-    OperandsByName& map;
+    OperandRefs& found;
 
     // An element is not stored; only its set is walked.
-    void placeholder(const Placeholder& p, const Expression*) { map.try_emplace(p.name, p); }
+    void placeholder(const Placeholder& p, const Expression*) { found.try_emplace(p.name, &p); }
     bool decision_var(const DecisionVar& d, const Expression*) {
-        map.try_emplace(d.name, d);
+        found.try_emplace(d.name, &d);
         return true;
     }
 };
@@ -60,8 +60,16 @@ void collect_operands(OperandCollector& collector, const Expression& e) {
 }
 
 void collect_operands_by_name(OperandsByName& map, const Expression& e) {
-    ByNameVisitor v{{}, map};
-    walk_expression(v, e);
+    for (const auto& [name, operand] : operand_refs(e))
+        map.try_emplace(std::string(name), std::visit([](const auto* o) { return NamedOperand(*o); }, operand));
+}
+
+OperandRefs operand_refs(const Expression& first, const Expression* second) {
+    OperandRefs found;
+    ByNameVisitor v{{}, found};
+    walk_expression(v, first);
+    if (second) walk_expression(v, *second);
+    return found;
 }
 
 std::optional<std::vector<std::string>> find_duplicated_names(OperandsByName known, const Expression& e) {

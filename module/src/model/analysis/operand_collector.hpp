@@ -4,6 +4,7 @@
 // differ is decided by structural equality alone (LaTeX and description texts never count).
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <variant>
@@ -36,6 +37,13 @@ void collect_operands(OperandCollector& collector, const Expression& e);
 // Stores each placeholder and decision variable under its name; the first one met stays and nothing
 // is compared.
 void collect_operands_by_name(OperandsByName& map, const Expression& e);
+
+// The same without copies: the first placeholder or decision variable under each name of `first`,
+// then of `second`, reached as the walk reaches them (through element sets, shapes and bounds too).
+// Names and records stay in the expressions' nodes, which a moved or copied expression handle keeps.
+using OperandRef = std::variant<const Placeholder*, const DecisionVar*>;
+using OperandRefs = std::unordered_map<std::string_view, OperandRef>;
+OperandRefs operand_refs(const Expression& first, const Expression* second = nullptr);
 
 // The names that an operand of `e` shares with a different operand of `known` or of `e` itself; none
 // when there is no such name.

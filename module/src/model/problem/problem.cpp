@@ -16,14 +16,14 @@ namespace {
 
 // The item's own operands by name: what the recording looks up, and what the index takes once the
 // item is stored.
-PartOperands item_operands(const ProblemItem& item) {
-    if (const auto* objective = std::get_if<Expression>(&item)) return part_operands(*objective);
-    if (const auto* c = std::get_if<Constraint>(&item)) return part_operands(c->left, &c->right);
-    return part_operands(std::get<CustomPenaltyTerm>(item).expression);
+OperandRefs item_operands(const ProblemItem& item) {
+    if (const auto* objective = std::get_if<Expression>(&item)) return operand_refs(*objective);
+    if (const auto* c = std::get_if<Constraint>(&item)) return operand_refs(c->left, &c->right);
+    return operand_refs(std::get<CustomPenaltyTerm>(item).expression);
 }
 
 std::optional<std::vector<std::string>> name_clashes(const Problem& problem, const ProblemItem& item,
-                                                     const ProblemNameIndex& index, const PartOperands& operands) {
+                                                     const ProblemNameIndex& index, const OperandRefs& operands) {
     if (const auto* objective = std::get_if<Expression>(&item))
         return find_duplicated_names(index.first_operands(problem, LeftOutPart{true, nullptr, nullptr}, operands),
                                      *objective);
@@ -51,7 +51,7 @@ Status add_to_problem(Problem& problem, ProblemItem item, ProblemNameIndex* inde
     std::optional<ProblemNameIndex> made;
     if (!index) index = &made.emplace(problem);
     // Pointers into the item's nodes, which stay the same when the item is moved into the problem.
-    const PartOperands operands = item_operands(item);
+    const OperandRefs operands = item_operands(item);
     if (auto clashes = name_clashes(problem, item, *index, operands)) return duplicated_name_error(*clashes);
     // The index lets go of a replaced part while it is still stored.
     if (auto* objective = std::get_if<Expression>(&item)) {

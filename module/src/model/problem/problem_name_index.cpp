@@ -1,20 +1,8 @@
 #include "model/problem/problem_name_index.hpp"
 
-#include "model/analysis/walk.hpp"
-
 namespace quenlith::model {
 
 namespace {
-
-struct FirstOperandVisitor : EnterAll {
-    PartOperands& found;
-
-    void placeholder(const Placeholder& p, const Expression*) { found.try_emplace(p.name, &p); }
-    bool decision_var(const DecisionVar& d, const Expression*) {
-        found.try_emplace(d.name, &d);
-        return true;
-    }
-};
 
 bool left_out(const Problem& problem, const LeftOutPart& skip, const ProblemPart& part) {
     switch (part.kind) {
@@ -31,25 +19,17 @@ bool left_out(const Problem& problem, const LeftOutPart& skip, const ProblemPart
 
 }  // namespace
 
-PartOperands part_operands(const Expression& first, const Expression* second) {
-    PartOperands found;
-    FirstOperandVisitor v{{}, found};
-    walk_expression(v, first);
-    if (second) walk_expression(v, *second);
-    return found;
-}
-
 ProblemNameIndex::ProblemNameIndex(const Problem& problem, bool ordered) : ordered_(ordered) {
     for (const auto& [key, t] : problem.custom_penalty_terms) ordered_ = ordered_ || t.name != key;
-    bool fits = index_part({ProblemPart::Kind::Objective, {}}, part_operands(problem.objective));
+    bool fits = index_part({ProblemPart::Kind::Objective, {}}, operand_refs(problem.objective));
     for (auto c = problem.constraints.begin(); fits && c != problem.constraints.end(); ++c)
-        fits = index_part({ProblemPart::Kind::Constraint, c->first}, part_operands(c->second.left, &c->second.right));
+        fits = index_part({ProblemPart::Kind::Constraint, c->first}, operand_refs(c->second.left, &c->second.right));
     for (auto t = problem.custom_penalty_terms.begin(); fits && t != problem.custom_penalty_terms.end(); ++t)
-        fits = index_part({ProblemPart::Kind::PenaltyTerm, t->first}, part_operands(t->second.expression));
+        fits = index_part({ProblemPart::Kind::PenaltyTerm, t->first}, operand_refs(t->second.expression));
     if (!fits) *this = ProblemNameIndex(problem, true);
 }
 
-bool ProblemNameIndex::index_part(const ProblemPart& part, const PartOperands& operands) {
+bool ProblemNameIndex::index_part(const ProblemPart& part, const OperandRefs& operands) {
     for (const auto& [name, operand] : operands) {
         Holders& h = holders_[std::string(name)];
         if (ordered_) {
@@ -65,12 +45,12 @@ bool ProblemNameIndex::index_part(const ProblemPart& part, const PartOperands& o
     return true;
 }
 
-void ProblemNameIndex::add(const Problem& problem, const ProblemPart& part, const PartOperands& operands) {
+void ProblemNameIndex::add(const Problem& problem, const ProblemPart& part, const OperandRefs& operands) {
     if (!index_part(part, operands)) *this = ProblemNameIndex(problem, true);
 }
 
 void ProblemNameIndex::remove(const ProblemPart& part, const Expression& first, const Expression* second) {
-    for (const auto& entry : part_operands(first, second)) {
+    for (const auto& entry : operand_refs(first, second)) {
         auto held = holders_.find(std::string(entry.first));
         if (held == holders_.end()) continue;
         if (ordered_) held->second.ordered.erase(part);
@@ -79,7 +59,7 @@ void ProblemNameIndex::remove(const ProblemPart& part, const Expression& first, 
 }
 
 OperandsByName ProblemNameIndex::first_operands(const Problem& problem, const LeftOutPart& skip,
-                                                const PartOperands& names) const {
+                                                const OperandRefs& names) const {
     OperandsByName known;
     auto take = [&](const std::string& name, OperandRef operand) {
         known.emplace(name, std::visit([](const auto* o) { return NamedOperand(*o); }, operand));
@@ -98,15 +78,15 @@ OperandsByName ProblemNameIndex::first_operands(const Problem& problem, const Le
     }
     // In no order, every penalty term is filed under its own name: at most one part is left out, and
     // a name is found when some other part holds it too.
-    PartOperands in_left_out;
+    OperandRefs in_left_out;
     if (skip.objective) {
-        in_left_out = part_operands(problem.objective);
+        in_left_out = operand_refs(problem.objective);
     } else if (skip.constraint_key) {
         if (auto c = problem.constraints.find(*skip.constraint_key); c != problem.constraints.end())
-            in_left_out = part_operands(c->second.left, &c->second.right);
+            in_left_out = operand_refs(c->second.left, &c->second.right);
     } else if (skip.penalty_name) {
         if (auto t = problem.custom_penalty_terms.find(*skip.penalty_name); t != problem.custom_penalty_terms.end())
-            in_left_out = part_operands(t->second.expression);
+            in_left_out = operand_refs(t->second.expression);
     }
     for (const auto& entry : names) {
         auto held = holders_.find(std::string(entry.first));

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <variant>
 
+#include "model/analysis/operand_collector.hpp"
 #include "model/problem/problem.hpp"
 
 namespace quenlith::model {
@@ -33,14 +34,6 @@ struct LeftOutPart {
     const std::string* penalty_name = nullptr;
 };
 
-// The first placeholder or decision variable under each name of a part's expressions (left side
-// before right side), reached as the check's recording walk reaches them (through element sets,
-// shapes and bounds too). Names and records stay in the expressions' nodes, which a moved or copied
-// expression handle keeps.
-using OperandRef = std::variant<const Placeholder*, const DecisionVar*>;
-using PartOperands = std::unordered_map<std::string_view, OperandRef>;
-PartOperands part_operands(const Expression& first, const Expression* second = nullptr);
-
 class ProblemNameIndex {
 public:
     // Indexes every part of the problem (one walk over all of them).
@@ -54,18 +47,18 @@ public:
     // For each name of `names`: the first placeholder or decision variable met under it in a walk over
     // the problem's parts in order (a constraint's left side, then its right side), leaving out `skip`.
     // Names that no remaining part holds are absent.
-    OperandsByName first_operands(const Problem& problem, const LeftOutPart& skip, const PartOperands& names) const;
+    OperandsByName first_operands(const Problem& problem, const LeftOutPart& skip, const OperandRefs& names) const;
 
-    // Keeping in step: a part is indexed once it is stored in `problem` (`operands` from part_operands
+    // Keeping in step: a part is indexed once it is stored in `problem` (`operands` from operand_refs
     // of its expressions), and dropped while it is still stored, before it is replaced.
-    void add(const Problem& problem, const ProblemPart& part, const PartOperands& operands);
+    void add(const Problem& problem, const ProblemPart& part, const OperandRefs& operands);
     void remove(const ProblemPart& part, const Expression& first, const Expression* second = nullptr);
 
 private:
     ProblemNameIndex(const Problem& problem, bool ordered);
     // Indexes one part; false when, keeping names in no order, the part puts a second record under a
     // name (the index then no longer describes the problem and must be made again in order).
-    bool index_part(const ProblemPart& part, const PartOperands& operands);
+    bool index_part(const ProblemPart& part, const OperandRefs& operands);
 
     using Ordered = std::map<ProblemPart, OperandRef>;
     struct Holders {
