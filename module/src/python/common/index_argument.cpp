@@ -29,8 +29,8 @@ enum class Outcome { Ok, Failed, Fatal };
 
 // A sequence other than a str, as a tuple of its items; a failure that need not reach the caller is
 // taken as the reason ("<exception type>: <text>").
-Outcome as_sequence(PyObject* obj, Ref& fast, std::string& reason) {
-    if (sequence_snapshot(obj, kRefuseStrAsItems, fast)) return Outcome::Ok;
+Outcome as_sequence(PyObject* obj, Ref& items, std::string& reason) {
+    if (sequence_snapshot(obj, kRefuseStrAsItems, items)) return Outcome::Ok;
     if (pending_is_fatal()) return Outcome::Fatal;
     reason = take_error_text();
     return Outcome::Failed;
@@ -112,20 +112,19 @@ bool extract_index(PyObject* obj, const char* name, std::optional<Index>& out) {
     single_reason = "TypeError: " + single_reason;
 
     std::string sequence_reason;
-    Ref fast;
-    switch (as_sequence(obj, fast, sequence_reason)) {
+    Ref items;
+    switch (as_sequence(obj, items, sequence_reason)) {
     case Outcome::Fatal: return false;
     case Outcome::Failed: break;
     case Outcome::Ok: {
-        Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
-        PyObject** items = PySequence_Fast_ITEMS(fast.get());
+        Py_ssize_t n = PyTuple_GET_SIZE(items.get());
         std::vector<IndexItem> list;
         list.reserve(static_cast<std::size_t>(n));
         bool all = true;
         for (Py_ssize_t k = 0; k < n; ++k) {
             std::optional<IndexItem> one;
             std::string reason;
-            if (!index_item(items[k], one, reason)) {
+            if (!index_item(PyTuple_GET_ITEM(items.get(), k), one, reason)) {
                 sequence_reason = "TypeError: " + reason;
                 all = false;
                 break;
@@ -160,19 +159,18 @@ bool extract_forall_list(PyObject* obj, ForallList& out) {
         }
     }
     std::string ignored;
-    Ref fast;
-    switch (as_sequence(obj, fast, ignored)) {
+    Ref items;
+    switch (as_sequence(obj, items, ignored)) {
     case Outcome::Fatal: return false;
     case Outcome::Failed: return forall_list_failed();
     case Outcome::Ok: break;
     }
-    Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
-    PyObject** items = PySequence_Fast_ITEMS(fast.get());
+    Py_ssize_t n = PyTuple_GET_SIZE(items.get());
     ForallList entries;
     entries.reserve(static_cast<std::size_t>(n));
     for (Py_ssize_t k = 0; k < n; ++k) {
         std::optional<ForallIndex> item;
-        if (!forall_item(items[k], item)) return forall_list_failed();
+        if (!forall_item(PyTuple_GET_ITEM(items.get(), k), item)) return forall_list_failed();
         entries.push_back(std::move(*item));
     }
     auto list = new_forall_list(std::move(entries));

@@ -12,9 +12,9 @@ namespace {
 
 bool extract_sample_sets(PyObject* obj, std::vector<PyObject*>& out, Ref& hold) {
     if (!sequence_snapshot(obj, kRefuseStrAsList, hold)) return false;
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(hold.get());
+    const Py_ssize_t n = PyTuple_GET_SIZE(hold.get());
     for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* item = PySequence_Fast_GET_ITEM(hold.get(), i);
+        PyObject* item = PyTuple_GET_ITEM(hold.get(), i);
         if (!is_instance(item, ClassId::SampleSet)) {
             raise_downcast(item, "SampleSet");
             return false;

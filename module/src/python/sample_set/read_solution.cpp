@@ -51,13 +51,14 @@ bool coo_from_item(PyObject* item, COOFormat& c) {
             return false;
         }
     }
-    Ref fast;
-    if (!sequence_snapshot(item, kRefuseStrAsList, fast)) return false;
-    if (PySequence_Fast_GET_SIZE(fast.get()) != 3) {
+    Ref items;
+    if (!sequence_snapshot(item, kRefuseStrAsList, items)) return false;
+    if (PyTuple_GET_SIZE(items.get()) != 3) {
         PyErr_SetString(PyExc_TypeError, "not a sparse sample");
         return false;
     }
-    PyObject** parts = PySequence_Fast_ITEMS(fast.get());
+    PyObject* parts[3] = {PyTuple_GET_ITEM(items.get(), 0), PyTuple_GET_ITEM(items.get(), 1),
+                          PyTuple_GET_ITEM(items.get(), 2)};
     for (int k = 0; k < 3; ++k) {
         if (!PyList_Check(parts[k])) {
             PyErr_SetString(PyExc_TypeError, "not a sparse sample");

@@ -56,12 +56,12 @@ bool extract_double_list(PyObject* obj, std::vector<double>& out) {
         out.resize(static_cast<std::size_t>(PyArray_SIZE(a)));
         return copy_float64(a, out.data());
     }
-    Ref fast;
-    if (!sequence_snapshot(obj, kRefuseStrAsList, fast)) return false;
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
+    Ref items;
+    if (!sequence_snapshot(obj, kRefuseStrAsList, items)) return false;
+    const Py_ssize_t n = PyTuple_GET_SIZE(items.get());
     out.resize(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i) {
-        const double v = PyFloat_AsDouble(PySequence_Fast_GET_ITEM(fast.get(), i));
+        const double v = PyFloat_AsDouble(PyTuple_GET_ITEM(items.get(), i));
         if (v == -1.0 && PyErr_Occurred()) return false;
         out[static_cast<std::size_t>(i)] = v;
     }

@@ -32,12 +32,12 @@ bool copy_float64(PyArrayObject* a, double* out);
 template <class T, class ReadItem>
 bool list_of(PyObject* obj, std::vector<T>& out, ReadItem&& read_item) {
     out.clear();
-    Ref fast;
-    if (!sequence_snapshot(obj, kRefuseStrAsList, fast)) return false;
-    const Py_ssize_t n = PySequence_Fast_GET_SIZE(fast.get());
+    Ref items;
+    if (!sequence_snapshot(obj, kRefuseStrAsList, items)) return false;
+    const Py_ssize_t n = PyTuple_GET_SIZE(items.get());
     out.resize(static_cast<std::size_t>(n));
     for (Py_ssize_t i = 0; i < n; ++i)
-        if (!read_item(PySequence_Fast_GET_ITEM(fast.get(), i), out[static_cast<std::size_t>(i)])) return false;
+        if (!read_item(PyTuple_GET_ITEM(items.get(), i), out[static_cast<std::size_t>(i)])) return false;
     return true;
 }
 
