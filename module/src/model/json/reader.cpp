@@ -1,6 +1,5 @@
 #include "model/json/reader.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -223,7 +222,8 @@ Result<Reader::Number> Reader::parse_number() {
     const char* const end = token.data() + token.size();
     const auto [ptr, ec] = std::from_chars(token.data(), end, n.value);
     if (ec == std::errc::result_out_of_range) {
-        if (decimal_overflows(token.front() == '-' ? token.substr(1) : token)) return error_at_last("number out of range");
+        const std::string_view magnitude = token.front() == '-' ? token.substr(1) : token;
+        if (decimal_overflows(magnitude)) return error_at_last("number out of range");
         n.value = n.negative ? -0.0 : 0.0;
     } else if (ec != std::errc() || ptr != end) {
         return error_at_last("invalid number");
