@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "model/core/random_id.hpp"
-#include "python/experimental/dense_array.hpp"
 #include "python/common/sequence.hpp"
+#include "python/experimental/dense_array.hpp"
 #include "python/experimental/extract.hpp"
 #include "python/experimental/info_value.hpp"
 #include "python/experimental/methods.hpp"

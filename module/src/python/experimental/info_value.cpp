@@ -2,9 +2,9 @@
 
 #include <unordered_set>
 
+#include "python/common/sequence.hpp"
 #include "python/experimental/depth_guard.hpp"
 #include "python/experimental/dict_form.hpp"
-#include "python/common/sequence.hpp"
 #include "python/experimental/extract.hpp"
 #include "python/experimental/objects.hpp"
 #include "python/runtime/errors.hpp"

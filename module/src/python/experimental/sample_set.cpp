@@ -1,8 +1,8 @@
 // The experimental SampleSet: a sequence of samples with the set's identifier, information and timing
 // records; its equality, texts and dict form.
 #include "model/core/random_id.hpp"
-#include "python/experimental/dict_form.hpp"
 #include "python/common/sequence.hpp"
+#include "python/experimental/dict_form.hpp"
 #include "python/experimental/extract.hpp"
 #include "python/experimental/info_value.hpp"
 #include "python/experimental/methods.hpp"

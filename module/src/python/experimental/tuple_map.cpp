@@ -1,7 +1,7 @@
 #include "python/experimental/tuple_map.hpp"
 
-#include "python/experimental/dict_form.hpp"
 #include "python/common/sequence.hpp"
+#include "python/experimental/dict_form.hpp"
 #include "python/experimental/extract.hpp"
 
 namespace quenlith::py::exp {
