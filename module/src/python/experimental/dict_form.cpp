@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "python/common/dict_lookup.hpp"
 #include "python/experimental/depth_guard.hpp"
 #include "python/runtime/errors.hpp"
-#include "python/sample_set/read_values.hpp"
 
 namespace quenlith::py::exp {
 

@@ -10,18 +10,13 @@
 #include "model/sample_set/evaluation.hpp"
 #include "model/sample_set/record.hpp"
 #include "model/sample_set/timing.hpp"
+#include "python/common/dict_lookup.hpp"
 #include "python/common/sequence.hpp"
 #include "python/runtime/args.hpp"
 #include "python/runtime/numpy_api.hpp"
 #include "python/runtime/ref.hpp"
 
 namespace quenlith::py {
-
-// A dict or dict-subclass instance ("... cannot be converted to 'PyDict'" otherwise).
-bool check_dict(PyObject* obj);
-// A plain lookup of a str key (a subclass's __missing__ is not called): a new reference, null when
-// absent; `failed` when the lookup raised.
-Ref dict_lookup(PyObject* dict, const char* key, bool& failed);
 
 // A float64 NumPy array in native byte order (the only element type the solutions take).
 bool is_float64_array(PyObject* obj);
