@@ -125,7 +125,6 @@ inline FloatParseError parse_f64(std::string_view s, double& out) {
     return FloatParseError::None;
 }
 
-
 // "cannot parse integer from empty string", "invalid digit found in string", ...
 const char* int_parse_error_text(IntParseError e);
 // "cannot parse float from empty string" or "invalid float literal".

@@ -52,7 +52,6 @@ bool VariableCollector::insert(const Element& e, const Expression* node) { retur
 bool VariableCollector::insert(const ArrayLength& a, const Expression* node) { return insert_record(a, node); }
 bool VariableCollector::insert(const DecisionVar& d, const Expression* node) { return insert_record(d, node); }
 
-
 void collect_variables(VariableCollector& collector, const Expression& e) {
     VariableVisitor v{{}, collector};
     walk_expression(v, e);

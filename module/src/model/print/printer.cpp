@@ -760,7 +760,6 @@ Result<std::string> try_to_latex_expression(const Expression& e) {
     return finish(w);
 }
 
-
 std::string to_str_element(const Element& e) { return e.name; }
 std::string to_latex_element(const Element& e) { return e.latex ? *e.latex : e.name; }
 std::string to_latex_placeholder(const Placeholder& p) { return p.latex ? *p.latex : p.name; }

@@ -12,7 +12,6 @@ using namespace quenlith::model;
 
 namespace {
 
-
 std::string downcast_reason(PyObject* obj, const char* target) {
     return std::string("TypeError: '") + Py_TYPE(obj)->tp_name + "' object cannot be converted to '" + target + "'";
 }

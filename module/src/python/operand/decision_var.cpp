@@ -36,7 +36,6 @@ KindText kind_text(DecisionVarKind kind) {
     return {"BinaryVar", "binary", "a"};
 }
 
-
 // ---- construction ---------------------------------------------------------------------------------
 
 // The shape argument: None gives a scalar; otherwise a sequence (not a str) of scalar expressions.

@@ -32,7 +32,6 @@ PyObject* is_inequality(PyObject* self, PyObject*) {
     return PyBool_FromLong(record(self).sense != ConstraintSense::Equal);
 }
 
-
 constexpr const char* kDoc =
     "A class for creating a constraint\n"
     "\n"

@@ -24,7 +24,6 @@ PyObject* custom_penalty_term_new(PyTypeObject*, PyObject* args, PyObject* kwarg
 
 PyObject* get_expression(PyObject* self, void*) { return expression_into_py(record(self).expression); }
 
-
 constexpr const char* kDoc =
     "A class for creating a custom penalty term\n"
     "\n"

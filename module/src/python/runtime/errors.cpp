@@ -171,5 +171,4 @@ std::string take_error_text() {
     return text;
 }
 
-
 }  // namespace quenlith::py
