@@ -1,7 +1,7 @@
 #pragma once
 // The values behind the classic sample-set classes (Record, Evaluation, SolvingTime, SystemTime,
-// MeasuringTime, SampleSet). Other subsystems read them through these functions; the objects'
-// layout belongs to this folder.
+// MeasuringTime, SampleSet). Other subsystems read a sample set and make objects of every class
+// through these functions; the objects' layout belongs to this folder.
 #include "model/sample_set/evaluation.hpp"
 #include "model/sample_set/record.hpp"
 #include "model/sample_set/sample_set.hpp"
