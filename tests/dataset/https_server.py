@@ -16,6 +16,8 @@ test process ended or stopped it). Routes:
   /encoded/NAME              NAME's bytes as they are, declared gzip-encoded (Content-Encoding)
   /stall                     announces 100000 bytes, sends 10, then waits without sending more
   /silent                    reads the request, then waits without answering
+  /trickle/SECONDS           announces 100000 bytes, then sends one every SECONDS seconds, 20 s at most
+  /paced/SIZE/SECONDS/NAME   NAME's bytes with their Content-Length, SIZE bytes every SECONDS seconds
   /chunked/VALUE/NAME        NAME's bytes in chunks, with the header "Content-Length: VALUE" as well
   /endless                   announces 100 bytes, then sends chunks without end
   /endless-headers           a status line, then header lines without end
@@ -109,6 +111,32 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.write(bytes(10))
             self.wfile.flush()
             time.sleep(20)
+            self.close_connection = True
+        elif kind == "trickle":
+            self.send_response_only(200)
+            self.send_header("Content-Length", "100000")
+            self.end_headers()
+            pause = float(rest[0])
+            try:
+                for _ in range(int(20 / pause)):
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                    time.sleep(pause)
+            except OSError:  # the client stopped reading
+                pass
+            self.close_connection = True
+        elif kind == "paced":
+            size, pause, body = int(rest[0]), float(rest[1]), self.read(rest[2])
+            self.send_response_only(200)
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            try:
+                for at in range(0, len(body), size):
+                    self.wfile.write(body[at:at + size])
+                    self.wfile.flush()
+                    time.sleep(pause)
+            except OSError:
+                pass
             self.close_connection = True
         elif kind == "chunked":
             self.send_chunked(rest[0], [self.read(rest[1])])

@@ -177,6 +177,29 @@ def test_a_stalled_server_fails_the_download(server, isolated_data_dir, path):
     assert not (isolated_data_dir / "miplib").exists()
 
 
+def test_a_trickling_server_fails_the_download(server, isolated_data_dir):
+    # A byte every half second never lets the 2 s stall limit pass.
+    Miplib._set_archive_source(server.url("trickle/0.5"), hashlib.sha256(ARCHIVE).hexdigest(), server.ca_file,
+                               stall_seconds=2)
+    started = time.monotonic()
+    with pytest.raises(ValueError) as info:
+        Miplib(verbose=False)
+    assert str(info.value) == (PREFIX + server.url("trickle/0.5")
+                               + ": Network Error: fewer than 1024 bytes per second received over 2 seconds")
+    # The server would trickle on for 20 s.
+    assert 2 <= time.monotonic() - started < 10
+    assert not (isolated_data_dir / "miplib").exists()
+
+
+def test_a_slow_steady_server_completes_the_download(server):
+    # 4 KiB per second for 3 s: slow, but above the low-speed limit over every 2 s.
+    archive = zipbuild.build([zipbuild.Entry("pg.mps.gz", os.urandom(12 << 10))])
+    name = server.put(archive)
+    Miplib._set_archive_source(server.url(f"paced/1024/0.25/{name}"), hashlib.sha256(archive).hexdigest(),
+                               server.ca_file, stall_seconds=2)
+    assert Miplib(verbose=False).available_names == ["pg"]
+
+
 def test_an_entry_named_only_by_the_suffix_is_not_extracted(server, isolated_data_dir):
     archive = zipbuild.build([zipbuild.Entry(".mps.gz", b"no name", 8), zipbuild.Entry("pg.mps.gz", b"pg", 8)])
     serve(server, Miplib, "file/" + server.put(archive), archive)
@@ -248,8 +271,10 @@ def test_other_threads_run_while_the_main_thread_downloads(server, isolated_data
 # A download in a worker thread while the main thread counts; once it has counted a while, the test
 # sends SIGINT to the process, as Ctrl-C does.
 WORKER_CHILD = r"""
-import json, os, threading
+import json, os, signal, threading
 from quenlith import _quenlith
+
+signal.signal(signal.SIGINT, signal.default_int_handler)  # even when started with SIGINT ignored
 
 os.environ["XDG_DATA_HOME"] = {data!r}
 M = _quenlith.dataset.Miplib
@@ -299,6 +324,35 @@ def test_ctrl_c_reaches_the_main_thread_while_a_worker_downloads(server, tmp_pat
     # then ended at the stall limit, leaving no folder.
     assert json.loads(out) == [True, ["ValueError: " + PREFIX + server.url("stall")
                                       + ": Network Error: no data received for 3 seconds"]]
+    assert not (data / "quenlith" / "dataset" / "miplib").exists()
+
+
+# A daemon worker whose download ends while the interpreter shuts down (slowly, in a destructor of
+# the sys module's teardown) must not take the process down with it.
+SHUTDOWN_CHILD = r"""
+import os, sys, threading, time
+from quenlith import _quenlith
+
+class SlowTeardown:
+    def __del__(self, write=os.write, sleep=time.sleep):
+        write(1, b"teardown\n")
+        sleep(2)
+
+os.environ["XDG_DATA_HOME"] = {data!r}
+M = _quenlith.dataset.Miplib
+M._set_archive_source({url!r}, {digest!r}, {ca!r}, stall_seconds=1)
+threading.Thread(target=M, kwargs={{"verbose": False}}, daemon=True).start()
+time.sleep(0.5)  # the worker waits on the server by now
+sys.slow_teardown = SlowTeardown()
+"""
+
+
+def test_a_daemon_download_ending_at_shutdown_is_harmless(server, tmp_path):
+    data = tmp_path / "child"
+    code = SHUTDOWN_CHILD.format(data=str(data), url=server.url("stall"), digest=hashlib.sha256(ARCHIVE).hexdigest(),
+                                 ca=server.ca_file)
+    done = run_python(code, capture_output=True, timeout=60)
+    assert (done.returncode, done.stdout, done.stderr) == (0, b"teardown\n", b"")
     assert not (data / "quenlith" / "dataset" / "miplib").exists()
 
 

@@ -24,9 +24,9 @@ constexpr Sha256Digest kMiplibDigest = {
 
 ArchiveSource default_source(Collection c) {
     if (c == Collection::Miplib)
-        return {"https://miplib.zib.de/downloads/benchmark.zip", kMiplibDigest, {}, kStallLimit};
+        return {"https://miplib.zib.de/downloads/benchmark.zip", kMiplibDigest, {}, kStallLimit, kLowSpeedTime};
     // No digest of the QPLIB archive is recorded yet: it cannot be verified, so it is not fetched.
-    return {"https://qplib.zib.de/qplib.zip", std::nullopt, {}, kStallLimit};
+    return {"https://qplib.zib.de/qplib.zip", std::nullopt, {}, kStallLimit, kLowSpeedTime};
 }
 
 #ifdef QUENLITH_TEST_HOOKS
@@ -70,8 +70,8 @@ model::Result<std::string, DownloadError> fetch_collection(Collection c, bool ve
 
     ArchiveSource source = archive_source(c);
     if (!source.digest) return DownloadError::of(DownloadError::Kind::DigestUnknown);
-    auto bytes = dataset_download(
-        DownloadRequest{source.url, verbose, interrupted, lock, source.ca_file, source.stall_limit});
+    auto bytes = dataset_download(DownloadRequest{source.url, verbose, interrupted, lock, source.ca_file,
+                                                  source.stall_limit, source.low_speed_time});
     if (!bytes.ok()) return std::move(bytes).error();
     if (auto e = verify_sha256(bytes.value(), *source.digest)) return std::move(*e);
     if (auto e = extract_archive(bytes.value(), folder, collection_info(c).suffix)) return std::move(*e);

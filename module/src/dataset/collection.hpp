@@ -30,6 +30,7 @@ struct ArchiveSource {
     std::optional<Sha256Digest> digest;  // none: the archive cannot be verified, so it is never fetched
     std::string ca_file;                 // empty: the system's certificate authorities
     std::chrono::seconds stall_limit = kStallLimit;
+    std::chrono::seconds low_speed_time = kLowSpeedTime;
 };
 
 ArchiveSource archive_source(Collection c);

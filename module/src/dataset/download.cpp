@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <string_view>
@@ -27,6 +28,7 @@ namespace {
 
 constexpr std::size_t kReadSize = 4096;
 constexpr std::chrono::milliseconds kCheckInterval{50};
+constexpr int kSamplesPerWindow = 64;
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -108,6 +110,14 @@ struct Transfer {
     std::exception_ptr escaped;             // an exception raised inside a callback
     Clock::time_point last_received = Clock::now();
     std::optional<Clock::time_point> last_check;  // of an interruption
+    std::uint64_t received = 0;                   // header and body bytes
+    // The bytes received up to points in time, at most kSamplesPerWindow per low-speed time: the
+    // first is the newest that lies a whole low-speed time back, once the transfer is that old.
+    struct Sample {
+        Clock::time_point at;
+        std::uint64_t received;
+    };
+    std::deque<Sample> samples;
 
     // While the body streams, at most once per kCheckInterval: each check takes the caller's lock
     // back, which waits while another of the caller's threads holds it. The last check always runs.
@@ -173,18 +183,41 @@ struct Transfer {
         return false;
     }
 
+    bool fail_network(std::string detail) {
+        HttpError e;
+        e.url = info_string(handle, CURLINFO_EFFECTIVE_URL);
+        if (e.url.empty()) e.url = request->url;
+        e.kind = "Network Error";
+        e.detail = std::move(detail);
+        failure = DownloadError::http_error(std::move(e));
+        return false;
+    }
+
     // A server that stops sending (before or within the body) would hold the transfer for ever: one
     // that sends no byte for the stall limit fails the request.
     bool check_stall() {
         if (failure) return false;
         if (Clock::now() - last_received < request->stall_limit) return true;
-        HttpError e;
-        e.url = info_string(handle, CURLINFO_EFFECTIVE_URL);
-        if (e.url.empty()) e.url = request->url;
-        e.kind = "Network Error";
-        e.detail = "no data received for " + std::to_string(request->stall_limit.count()) + " seconds";
-        failure = DownloadError::http_error(std::move(e));
-        return false;
+        return fail_network("no data received for " + std::to_string(request->stall_limit.count()) + " seconds");
+    }
+
+    // One that sends a byte now and then, just inside the stall limit, would too: once bytes have been
+    // arriving for the low-speed time, fewer than kLowSpeedLimit per second on average over the last
+    // low-speed time fail the request. Judged as bytes arrive; a transfer that receives nothing at all
+    // is the stall limit's.
+    bool check_speed(std::size_t n) {
+        if (failure) return false;
+        Clock::time_point now = Clock::now();
+        if (samples.empty()) samples.push_back({now, received});
+        received += n;
+        auto window = std::chrono::duration_cast<Clock::duration>(request->low_speed_time);
+        if (now - samples.back().at >= window / kSamplesPerWindow) samples.push_back({now, received});
+        while (samples.size() > 1 && samples[1].at <= now - window) samples.pop_front();
+        if (now - samples.front().at < window) return true;
+        auto least = kLowSpeedLimit * static_cast<std::uint64_t>(request->low_speed_time.count());
+        if (received - samples.front().received >= least) return true;
+        return fail_network("fewer than " + std::to_string(kLowSpeedLimit) + " bytes per second received over " +
+                            std::to_string(request->low_speed_time.count()) + " seconds");
     }
 
     // One read of at most kReadSize bytes; false stops the transfer.
@@ -213,6 +246,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     auto* t = static_cast<Transfer*>(user);
     return guarded(t, std::size_t{0}, [&] {
         t->last_received = Clock::now();
+        if (!t->check_speed(size * count)) return std::size_t{0};
         std::string line(data, size * count);
         if (line.rfind("HTTP/", 0) == 0) {  // a new response (after a redirect)
             t->headers.clear();
@@ -229,7 +263,7 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return guarded(t, std::size_t{CURL_WRITEFUNC_ERROR}, [&] {
         std::size_t n = size * count;
         t->last_received = Clock::now();
-        if (!t->start_body() || !t->within_length(n)) return std::size_t{CURL_WRITEFUNC_ERROR};
+        if (!t->start_body() || !t->within_length(n) || !t->check_speed(n)) return std::size_t{CURL_WRITEFUNC_ERROR};
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
         for (std::size_t at = 0; at < n; at += kReadSize)
             if (!t->take(bytes + at, std::min(kReadSize, n - at))) return std::size_t{CURL_WRITEFUNC_ERROR};

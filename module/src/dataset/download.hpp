@@ -30,6 +30,9 @@ model::Result<std::uint64_t, IntParseError> parse_content_length(std::string_vie
 
 // How long a transfer may go without receiving a byte before it fails.
 constexpr std::chrono::seconds kStallLimit{60};
+// How many bytes per second a transfer must receive on average, over the low-speed time, not to fail.
+constexpr std::uint64_t kLowSpeedLimit = 1024;
+constexpr std::chrono::seconds kLowSpeedTime{60};
 
 struct DownloadRequest {
     std::string url;
@@ -38,6 +41,7 @@ struct DownloadRequest {
     CallerLock lock;               // may be empty: nothing to let go
     std::string ca_file;           // trusted certificate authorities; empty: the system's own
     std::chrono::seconds stall_limit = kStallLimit;
+    std::chrono::seconds low_speed_time = kLowSpeedTime;
 };
 
 // One GET of the URL (HTTPS only, redirects to HTTPS only, at most 5), the body collected in memory as

@@ -145,7 +145,8 @@ PyObject* get_instance_statistics(PyObject*, void*) {
 
 #ifdef QUENLITH_TEST_HOOKS
 // Test builds only: _set_archive_source(url, sha256_hex, ca_file, stall_seconds=60) points the class at
-// another server; a url of None restores the class's own source.
+// another server, with `stall_seconds` as both the stall limit and the low-speed time; a url of None
+// restores the class's own source.
 template <Collection C>
 PyObject* set_archive_source(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* a[4];
@@ -177,9 +178,8 @@ PyObject* set_archive_source(PyObject*, PyObject* const* args, Py_ssize_t nargs,
             return nullptr;
         }
     }
-    dataset::set_archive_source_for_tests(
-        C, dataset::ArchiveSource{*url, digest, ca_file.value_or(""),
-                                  std::chrono::seconds(std::min<std::uint64_t>(stall_seconds, 86400))});
+    auto window = std::chrono::seconds(std::min<std::uint64_t>(stall_seconds, 86400));
+    dataset::set_archive_source_for_tests(C, dataset::ArchiveSource{*url, digest, ca_file.value_or(""), window, window});
     return none();
 }
 #endif
