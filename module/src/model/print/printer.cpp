@@ -8,6 +8,8 @@
 
 namespace quenlith::model {
 
+bool number_latex_needs_math(NumericValue v) { return !v.is_integer() && std::isinf(v.f); }
+
 namespace {
 
 constexpr std::uint8_t kComparisonClass = 10;
@@ -157,7 +159,7 @@ public:
     // The number's text in the current mode: in LaTeX an infinity is "\infty", because "inf" would
     // be typeset as the product i n f.
     void value_text(NumericValue v) {
-        if (mode_ == PrintMode::Latex && !v.is_integer() && std::isinf(v.f))
+        if (mode_ == PrintMode::Latex && number_latex_needs_math(v))
             out += v.f < 0 ? "-\\infty" : "\\infty";
         else
             fmt_numeric_value(out, v);
