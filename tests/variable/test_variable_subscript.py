@@ -92,6 +92,51 @@ def test_invalid_index(kind, index, text):
     assert info.value.args == ("Invalid index: " + text,)
 
 
+class RaisingSequence:
+    """An index sequence of two items whose second item raises `exc`."""
+
+    def __init__(self, exc):
+        self.exc = exc
+
+    def __len__(self):
+        return 2
+
+    def __getitem__(self, k):
+        if k == 1:
+            raise self.exc
+        return 0
+
+
+@pytest.mark.parametrize(
+    "target, exc, raised",
+    [
+        ("variable", MemoryError, MemoryError),
+        ("variable", KeyboardInterrupt, KeyboardInterrupt),
+        # An ordinary error only means that the index fits no reading.
+        ("variable", ValueError, IndexError),
+        ("placeholder", MemoryError, MemoryError),
+        ("placeholder", KeyboardInterrupt, KeyboardInterrupt),
+        ("placeholder", ValueError, ValueError),
+    ],
+)
+def test_exception_raised_while_an_index_sequence_is_read(target, exc, raised):
+    indexed = ql.BinaryVar("x", shape=[3, 3]) if target == "variable" else ql.Placeholder("a", ndim=2)
+    with pytest.raises(raised) as info:
+        indexed[RaisingSequence(exc("from the sequence"))]
+    if raised is exc:
+        assert info.value.args == ("from the sequence",)
+    else:
+        assert info.value.args[0].startswith("Invalid index: ")
+
+
+@pytest.mark.parametrize("kind", ALL_KINDS)
+@pytest.mark.parametrize("exc", [MemoryError, KeyboardInterrupt])
+def test_memory_error_and_interrupt_from_an_index_sequence_pass(kind, exc):
+    x = make_var(kind, shape=[3, 3])
+    with pytest.raises(exc):
+        x[RaisingSequence(exc())]
+
+
 def test_non_scalar_subscript_is_an_invalid_index():
     x = ql.BinaryVar("x", shape=[3, 3])
     a = ql.Placeholder("a", ndim=1)

@@ -16,11 +16,50 @@ bool accepts_sequence(PyObject* obj, SequenceRefusal refusal) {
     return false;
 }
 
+namespace {
+
+// The snapshot as the interpreter takes it (room for the length the sequence reports, then the items
+// one at a time), with its two failures told apart: `no_room` when the reported length cannot be held,
+// which fails before any item is read and before any code of the sequence but its length runs.
+Ref snapshot_items(PyObject* obj, bool& no_room) {
+    no_room = false;
+    if (PyTuple_CheckExact(obj) || PyList_CheckExact(obj)) return Ref(PySequence_Tuple(obj));
+    Ref it(PyObject_GetIter(obj));
+    if (!it) return Ref();
+    const Py_ssize_t room = PyObject_LengthHint(obj, 10);
+    if (room < 0) return Ref();
+    // The slots not yet filled hold null, which a list tolerates until it is cut to the items read.
+    Ref list(PyList_New(room));
+    if (!list) {
+        no_room = true;
+        return Ref();
+    }
+    Py_ssize_t n = 0;
+    while (Ref item{PyIter_Next(it.get())}) {
+        if (n < room) PyList_SET_ITEM(list.get(), n, item.release());
+        else if (PyList_Append(list.get(), item.get()) < 0) return Ref();
+        ++n;
+    }
+    if (PyErr_Occurred()) return Ref();
+    if (n < room && PyList_SetSlice(list.get(), n, room, nullptr) < 0) return Ref();
+    return Ref(PyList_AsTuple(list.get()));
+}
+
+}  // namespace
+
 bool sequence_snapshot(PyObject* obj, SequenceRefusal refusal, Ref& items) {
     if (!accepts_sequence(obj, refusal)) return false;
-    items = Ref(PySequence_Tuple(obj));
+    if (refusal.str_text) {
+        items = Ref(PySequence_Tuple(obj));
+        return static_cast<bool>(items);
+    }
+    bool no_room = false;
+    items = snapshot_items(obj, no_room);
     if (items) return true;
-    if (!refusal.str_text && PyErr_ExceptionMatches(PyExc_Exception)) PyErr_Clear();
+    // A length that cannot be held is the sequence's own shape, refused like any other; an exception
+    // raised by the sequence's code is dropped by the one rule for failed readings.
+    if (no_room) PyErr_Clear();
+    else drop_pending_error();
     return false;
 }
 

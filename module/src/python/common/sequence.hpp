@@ -26,8 +26,9 @@ bool accepts_sequence(PyObject* obj, SequenceRefusal refusal);
 // The items as a tuple taken before any is read: converting an item may run user code (__index__,
 // __float__, ...) that changes a list given as the argument, and the items must stay alive and in
 // place meanwhile. The interpreter materialises the sequence, refusing an absurd length in an orderly
-// way. With a quiet refusal, a snapshot that fails (a MemoryError of a lazy sequence of absurd length,
-// an error its iteration raises) is refused quietly too; an interrupt always stays pending.
+// way. With a quiet refusal, a lazy sequence whose reported length cannot be held is refused quietly
+// too, and so is an error that its code raises unless drop_pending_error keeps it pending (memory
+// exhaustion, an interrupt).
 bool sequence_snapshot(PyObject* obj, SequenceRefusal refusal, Ref& items);
 
 // The items one by one in iteration order, each given to `each` as the sequence yields it (a failure
