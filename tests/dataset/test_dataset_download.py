@@ -1,15 +1,19 @@
 import gzip
 import hashlib
+import json
 import os
 import re
 import signal
 import struct
+import subprocess
+import sys
+import threading
 import time
 import zlib
 
 import pytest
 
-from build_under_test import run_python
+from build_under_test import PACKAGE_DIR, run_python
 from dataset_support import CLASSES, serve
 import zipbuild
 
@@ -210,6 +214,92 @@ def test_fatal_interrupts_end_a_stalled_download_as_themselves(server, isolated_
     # The server sends nothing more for 20 s: the check runs while the transfer waits.
     assert time.monotonic() - started < 10
     assert not (isolated_data_dir / "miplib").exists()
+
+
+def test_other_threads_run_while_the_main_thread_downloads(server, isolated_data_dir):
+    ticks = 0
+    stop = threading.Event()
+
+    def tick():
+        nonlocal ticks
+        while not stop.is_set():
+            ticks += 1
+            time.sleep(0.005)
+
+    seen = []
+
+    def handler(signum, frame):
+        seen.append(ticks)
+        signal.default_int_handler(signum, frame)
+
+    ticker = threading.Thread(target=tick)
+    ticker.start()
+    try:
+        before = ticks
+        setup_interrupted_by(server, handler, 0.5, KeyboardInterrupt)
+    finally:
+        stop.set()
+        ticker.join()
+    # The other thread ticked on while the download waited; Ctrl-C still ends it as itself.
+    assert seen and seen[0] >= before + 3
+    assert not (isolated_data_dir / "miplib").exists()
+
+
+# A download in a worker thread while the main thread counts; once it has counted a while, the test
+# sends SIGINT to the process, as Ctrl-C does.
+WORKER_CHILD = r"""
+import json, os, threading
+from quenlith import _quenlith
+
+os.environ["XDG_DATA_HOME"] = {data!r}
+M = _quenlith.dataset.Miplib
+M._set_archive_source({url!r}, {digest!r}, {ca!r}, stall_seconds={stall})
+outcome = []
+started = threading.Event()
+
+def fetch():
+    started.set()
+    try:
+        M(verbose=False)
+        outcome.append("set up")
+    except BaseException as e:
+        outcome.append(type(e).__name__ + ": " + str(e))
+
+worker = threading.Thread(target=fetch)
+worker.start()
+started.wait()
+count = 0
+try:
+    while True:
+        count += 1
+        if count == 200000:
+            print("counting", flush=True)
+except KeyboardInterrupt:
+    interrupted_while_downloading = worker.is_alive()
+worker.join()
+print(json.dumps([interrupted_while_downloading, outcome]))
+"""
+
+
+def test_ctrl_c_reaches_the_main_thread_while_a_worker_downloads(server, tmp_path):
+    data = tmp_path / "child"
+    code = WORKER_CHILD.format(data=str(data), url=server.url("stall"), digest=hashlib.sha256(ARCHIVE).hexdigest(),
+                               ca=server.ca_file, stall=3)
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in (PACKAGE_DIR, os.environ.get("PYTHONPATH")) if p))
+    child = subprocess.Popen([sys.executable, "-c", code], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        assert child.stdout.readline() == b"counting\n"
+        child.send_signal(signal.SIGINT)
+        out, err = child.communicate(timeout=60)
+    finally:
+        child.kill()
+        child.wait()
+    assert err == b""
+    # The worker was still waiting on the server when the main thread took the KeyboardInterrupt; it
+    # then ended at the stall limit, leaving no folder.
+    assert json.loads(out) == [True, ["ValueError: " + PREFIX + server.url("stall")
+                                      + ": Network Error: no data received for 3 seconds"]]
+    assert not (data / "quenlith" / "dataset" / "miplib").exists()
 
 
 def test_interrupt_text_names_the_exception(server):

@@ -60,7 +60,8 @@ void clear_archive_source_for_tests(Collection c) { test_sources[static_cast<int
 namespace {
 
 model::Result<std::string, DownloadError> fetch_collection(Collection c, bool verbose,
-                                                           const InterruptCheck& interrupted) {
+                                                           const InterruptCheck& interrupted,
+                                                           const CallerLock& lock) {
     auto data_dir = dataset_data_dir();
     if (!data_dir.ok()) return std::move(data_dir).error();
     std::string folder = join_path(data_dir.value(), collection_info(c).subfolder);
@@ -69,8 +70,8 @@ model::Result<std::string, DownloadError> fetch_collection(Collection c, bool ve
 
     ArchiveSource source = archive_source(c);
     if (!source.digest) return DownloadError::of(DownloadError::Kind::DigestUnknown);
-    auto bytes =
-        dataset_download(DownloadRequest{source.url, verbose, interrupted, source.ca_file, source.stall_limit});
+    auto bytes = dataset_download(
+        DownloadRequest{source.url, verbose, interrupted, lock, source.ca_file, source.stall_limit});
     if (!bytes.ok()) return std::move(bytes).error();
     if (auto e = verify_sha256(bytes.value(), *source.digest)) return std::move(*e);
     if (auto e = extract_archive(bytes.value(), folder, collection_info(c).suffix)) return std::move(*e);
@@ -79,8 +80,9 @@ model::Result<std::string, DownloadError> fetch_collection(Collection c, bool ve
 
 }  // namespace
 
-model::Result<std::string> setup_collection(Collection c, bool verbose, const InterruptCheck& interrupted) {
-    auto folder = fetch_collection(c, verbose, interrupted);
+model::Result<std::string> setup_collection(Collection c, bool verbose, const InterruptCheck& interrupted,
+                                            const CallerLock& lock) {
+    auto folder = fetch_collection(c, verbose, interrupted, lock);
     if (folder.ok()) return std::move(folder).value();
     const DownloadError& e = folder.error();
     // An interruption left pending where it was raised reaches the caller as itself.

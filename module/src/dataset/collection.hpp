@@ -42,8 +42,10 @@ void clear_archive_source_for_tests(Collection c);
 
 // The collection's cache folder, set up on first use: when nothing exists at its path, the archive is
 // downloaded, verified and extracted there. A failure is a value error "<setup prefix><failure text>",
-// or the host's own exception when the interruption check left one pending.
-model::Result<std::string> setup_collection(Collection c, bool verbose, const InterruptCheck& interrupted);
+// or the host's own exception when the interruption check left one pending. The download lets
+// `lock` go while it waits on the network.
+model::Result<std::string> setup_collection(Collection c, bool verbose, const InterruptCheck& interrupted,
+                                            const CallerLock& lock);
 
 // The instance names in `folder`: entries whose names end with `suffix`, the suffix stripped, in
 // listing order. Fails only when the folder cannot be opened.

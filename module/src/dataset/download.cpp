@@ -26,6 +26,7 @@ model::Result<std::uint64_t, IntParseError> parse_content_length(std::string_vie
 namespace {
 
 constexpr std::size_t kReadSize = 4096;
+constexpr std::chrono::milliseconds kCheckInterval{50};
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -42,9 +43,61 @@ std::string info_string(CURL* h, CURLINFO what) {
 
 using Clock = std::chrono::steady_clock;
 
+// The caller's lock during one transfer: let go while the client runs, held again only for the
+// interruption check.
+class LockState {
+public:
+    explicit LockState(const CallerLock& lock) : lock_(lock) {}
+    bool released() const { return released_; }
+    void release() {
+        if (released_ || !lock_.release || !lock_.acquire) return;
+        lock_.release();
+        released_ = true;
+    }
+    void acquire() {
+        if (!released_) return;
+        lock_.acquire();
+        released_ = false;
+    }
+
+private:
+    const CallerLock& lock_;
+    bool released_ = false;
+};
+
+// The lock let go for a scope.
+class Unheld {
+public:
+    explicit Unheld(LockState& s) : state_(s) { state_.release(); }
+    ~Unheld() { state_.acquire(); }
+    Unheld(const Unheld&) = delete;
+    Unheld& operator=(const Unheld&) = delete;
+
+private:
+    LockState& state_;
+};
+
+// The lock held for a scope, and let go again after it if it was let go before.
+class Held {
+public:
+    explicit Held(LockState& s) : state_(s), was_released_(s.released()) { state_.acquire(); }
+    ~Held() {
+        if (was_released_) state_.release();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+private:
+    LockState& state_;
+    bool was_released_;
+};
+
 // State shared by the client's callbacks for one transfer.
 struct Transfer {
-    const DownloadRequest* request = nullptr;
+    explicit Transfer(const DownloadRequest& r) : request(&r), lock(r.lock) {}
+
+    const DownloadRequest* request;
+    LockState lock;
     CURL* handle = nullptr;
     std::vector<std::string> headers;  // header lines of the latest response
     bool headers_complete = false;      // its blank line, which ends them, has arrived
@@ -54,16 +107,28 @@ struct Transfer {
     std::optional<DownloadError> failure;  // set by a callback that stopped the transfer
     std::exception_ptr escaped;             // an exception raised inside a callback
     Clock::time_point last_received = Clock::now();
+    std::optional<Clock::time_point> last_check;  // of an interruption
 
-    bool check_interrupt() {
+    // While the body streams, at most once per kCheckInterval: each check takes the caller's lock
+    // back, which waits while another of the caller's threads holds it. The last check always runs.
+    bool check_interrupt(bool always = false) {
         if (!request->interrupted) return true;
-        if (auto text = request->interrupted()) {
+        Clock::time_point now = Clock::now();
+        if (!always && last_check && now - *last_check < kCheckInterval) return true;
+        last_check = now;
+        std::optional<std::string> text;
+        {
+            Held held(lock);
+            text = request->interrupted();
+        }
+        if (text) {
             failure = DownloadError::interrupted(std::move(*text));
             return false;
         }
         return true;
     }
 
+    // Through the program's own standard-output stream, not the interpreter's: it needs no caller's lock.
     void show_progress() const {
         if (!request->verbose) return;
         std::string line = progress.text();
@@ -225,8 +290,7 @@ model::Result<std::vector<std::uint8_t>, DownloadError> dataset_download(const D
     EasyHandle easy;
     if (!easy.h) throw std::bad_alloc();
     CURL* h = easy.h;
-    Transfer t;
-    t.request = &request;
+    Transfer t(request);
     t.handle = h;
     char error_buffer[CURL_ERROR_SIZE] = {};
 
@@ -256,7 +320,13 @@ model::Result<std::vector<std::uint8_t>, DownloadError> dataset_download(const D
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
-    CURLcode code = curl_easy_perform(h);
+    CURLcode code;
+    {
+        // Everything the client does in here, waiting on the network included, runs without the
+        // caller's lock: its callbacks take it back only to ask about an interruption.
+        Unheld unheld(t.lock);
+        code = curl_easy_perform(h);
+    }
     if (t.escaped) std::rethrow_exception(t.escaped);
     if (t.failure) return std::move(*t.failure);
 
@@ -283,7 +353,7 @@ model::Result<std::vector<std::uint8_t>, DownloadError> dataset_download(const D
     if (!t.start_body() || !t.within_length()) return std::move(*t.failure);
     if (body_read_failed) return std::move(t.body);
     // The final read, of zero bytes: the interrupt check and the progress line once more.
-    if (!t.check_interrupt()) return std::move(*t.failure);
+    if (!t.check_interrupt(true)) return std::move(*t.failure);
     t.show_progress();
     return std::move(t.body);
 }

@@ -17,6 +17,14 @@ namespace quenlith::dataset {
 // pending where it was raised, with an empty text: the download only stops, and its caller raises it.
 using InterruptCheck = std::function<std::optional<std::string>()>;
 
+// The caller's own lock, which the transfer lets go while it waits on the network, so that the caller's
+// other threads run meanwhile. It is held again to ask `interrupted` and once the transfer has ended;
+// nothing else the transfer does needs it. Both empty: the lock, if any, stays held throughout.
+struct CallerLock {
+    std::function<void()> release;  // called by the thread that holds the lock
+    std::function<void()> acquire;  // called by the same thread, after its release
+};
+
 // Parses a Content-Length value: an optional "+", then decimal digits only, at most 2^64 - 1.
 model::Result<std::uint64_t, IntParseError> parse_content_length(std::string_view text);
 
@@ -27,6 +35,7 @@ struct DownloadRequest {
     std::string url;
     bool verbose = false;          // write the progress line to standard output
     InterruptCheck interrupted;    // may be empty: never interrupted
+    CallerLock lock;               // may be empty: nothing to let go
     std::string ca_file;           // trusted certificate authorities; empty: the system's own
     std::chrono::seconds stall_limit = kStallLimit;
 };

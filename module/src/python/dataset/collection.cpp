@@ -11,6 +11,7 @@
 #include "dataset/statistics.hpp"
 #include "python/runtime/args.hpp"
 #include "python/runtime/errors.hpp"
+#include "python/runtime/interpreter_lock.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -81,7 +82,13 @@ PyObject* collection_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     }
     bool progress = false;
     if (!show_progress(verbose, progress)) return nullptr;
-    auto folder = dataset::setup_collection(C, progress, &check_signals);
+    // The download lets the interpreter lock go while it waits on the network, and takes it back to
+    // check for signals: only where their handlers run, elsewhere that check does nothing.
+    InterpreterLock lock;
+    dataset::InterruptCheck interrupted;
+    if (runs_signal_handlers()) interrupted = &check_signals;
+    auto folder = dataset::setup_collection(C, progress, interrupted,
+                                            dataset::CallerLock{[&] { lock.release(); }, [&] { lock.acquire(); }});
     if (!folder.ok()) return raise_error(folder.error());
     return wrap_value<std::string>(C == Collection::Miplib ? ClassId::Miplib : ClassId::Qplib,
                                    std::move(folder).value());

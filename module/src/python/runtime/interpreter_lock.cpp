@@ -1,0 +1,22 @@
+#include "python/runtime/interpreter_lock.hpp"
+
+#include <chrono>
+#include <thread>
+
+namespace quenlith::py {
+
+void InterpreterLock::release() { saved_ = PyEval_SaveThread(); }
+
+void InterpreterLock::acquire() {
+    // While the interpreter shuts down, a thread (a daemon one) that asks for the lock is ended on the
+    // spot by a forced unwind, which C++ frames with catch-all handlers or noexcept cannot pass: such a
+    // thread waits instead for the process to end.
+    if (_Py_IsFinalizing())
+        for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+    PyEval_RestoreThread(saved_);
+    saved_ = nullptr;
+}
+
+bool runs_signal_handlers() { return _PyOS_IsMainThread() != 0; }
+
+}  // namespace quenlith::py
