@@ -13,10 +13,12 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "python"))
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+sys.path.insert(0, os.path.join(ROOT, "python"))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
 import quenlith as ql  # noqa: E402
+from latex_support import compile_latex  # noqa: E402
 
 
 def ensure_pdflatex():
@@ -68,12 +70,6 @@ def expressions(i, j, x, y, z, m):
     ]
 
 
-def document(pieces):
-    body = "\n\n".join(pieces)
-    return ("\\documentclass{article}\n\\usepackage{amsmath}\n\\usepackage[utf8]{inputenc}\n"
-            "\\begin{document}\n" + body + "\n\\end{document}\n")
-
-
 def main():
     if not ensure_pdflatex():
         print("pdflatex is missing and could not be installed (Debian: apt-get install texlive-latex-base)")
@@ -86,18 +82,10 @@ def main():
         text = e._repr_latex_()
         # A number literal's LaTeX is bare (no delimiters): typeset it in math mode here.
         pieces.append(text if text.startswith("$$") else "$" + text + "$")
-    with tempfile.TemporaryDirectory() as folder:
-        source = os.path.join(folder, "check.tex")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write(document(pieces))
-        run = subprocess.run(["pdflatex", "-interaction=nonstopmode", "-halt-on-error", "check.tex"],
-                             cwd=folder, capture_output=True, text=True, errors="replace")
-        log = open(os.path.join(folder, "check.log"), encoding="utf-8", errors="replace").read()
-        errors = [line for line in log.splitlines() if line.startswith("!")]
-        pdf = os.path.exists(os.path.join(folder, "check.pdf"))
-    print(f"{len(pieces)} LaTeX texts, pdflatex exit status {run.returncode}, PDF written: {pdf}")
-    if run.returncode != 0 or errors or not pdf:
-        print("\n".join(errors) or run.stdout[-3000:])
+    status, pdf, errors = compile_latex(pieces)
+    print(f"{len(pieces)} LaTeX texts, pdflatex exit status {status}, PDF written: {pdf}")
+    if status != 0 or errors or not pdf:
+        print("\n".join(f"{error}\n    in: {text}" for text, error in errors))
         return 1
     print("compiled without errors")
     return 0

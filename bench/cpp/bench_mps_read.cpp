@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             LineInput input(fd);
-            MpsReadResult read = parse_mps(input);
+            MpsReadResult read = parse_mps(input, argv[f]);
             if (!read.ok()) {
                 std::fprintf(stderr, "%s: %s\n", argv[f], display(read.error()).c_str());
                 return 1;

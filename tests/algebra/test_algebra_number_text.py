@@ -58,12 +58,12 @@ def test_float_text_reads_back_to_the_same_double(value):
         (-2.5, "(-2.5)"),
         (-0.0, "(-0)"),
         (0.0, "0"),
-        (-float("inf"), "(-\\infty)"),
+        (-float("inf"), "$$\\displaystyle (-\\infty)$$"),
         (-float("nan"), "(NaN)"),
         (float("nan"), "NaN"),
     ],
 )
-def test_latex_text_is_not_framed(value, latex):
+def test_latex_text_is_not_framed_but_for_an_infinity(value, latex):
     assert ql.NumberLit(value)._repr_latex_() == latex
 
 

@@ -55,6 +55,8 @@ MpsReadResult read_bytes(const std::string& bytes) {
 }
 
 MpsReadResult read_text(const std::string& text) { return read_bytes(gzip_bytes(text)); }
+// A whole file: the text followed by the ENDATA line without which the file is cut short.
+MpsReadResult read_model(const std::string& text) { return read_text(text + "ENDATA\n"); }
 
 std::string error_text(const MpsReadResult& r) {
     return r.ok() ? "<ok>" : display(r.error());
@@ -130,19 +132,19 @@ QL_TEST(mps_parse_float_table) {
 
 QL_TEST(mps_header_lines_and_sense) {
     {
-        const auto& in = ok(read_text("NAME   my model  \nOBJSENSE MAX\nROWS\n N obj\n"));
+        const auto& in = ok(read_model("NAME   my model  \nOBJSENSE MAX\nROWS\n N obj\n"));
         QL_CHECK_EQ(in.name, std::string("my model"));
         QL_CHECK(in.sense == ObjectiveSense::Maximize);
     }
     {
-        const auto r = read_text("NAME\nOBJSENSE\nROWS\n    MAX\n N obj\n");
+        const auto r = read_model("NAME\nOBJSENSE\nROWS\n    MAX\n N obj\n");
         const auto& in = ok(r);
         QL_CHECK_EQ(in.name, std::string(""));
         QL_CHECK(in.sense == ObjectiveSense::Maximize);
         QL_CHECK_EQ(names(in, in.rows), std::string("obj"));
     }
     {
-        const auto& in = ok(read_text("NAME a\nNAME b\nOBJSENSE MIN\n\tROWS\n N obj\n"));
+        const auto& in = ok(read_model("NAME a\nNAME b\nOBJSENSE MIN\n\tROWS\n N obj\n"));
         QL_CHECK_EQ(in.name, std::string("b"));
         QL_CHECK(in.sense == ObjectiveSense::Minimize);
         QL_CHECK_EQ(names(in, in.rows), std::string("obj"));
@@ -156,7 +158,7 @@ QL_TEST(mps_header_lines_and_sense) {
 
 QL_TEST(mps_rows_and_columns) {
     // Two N rows: the first is the objective; the second is a row of no type with its own coefficients.
-    const auto& in = ok(read_text(
+    const auto& in = ok(read_model(
         "ROWS\n N obj\n N free\n L c1\n G c1\n E c2\nCOLUMNS\n"
         " x obj 1 free 2\n x c1 3\n"
         " M 'MARKER' 'INTORG'\n y c2 4 c1 5\n M 'MARKER' 'INTEND'\n z obj 7\n"));
@@ -178,21 +180,21 @@ QL_TEST(mps_repeated_pairs_and_rows) {
     // column's run and when the column comes back later.
     const std::string rows = "ROWS\n N obj\n L r\n L s\nCOLUMNS\n";
     {
-        const auto& in = ok(read_text(rows + " x r 1 s 2\n x r 3\n y r 4\n"));
+        const auto& in = ok(read_model(rows + " x r 1 s 2\n x r 3\n y r 4\n"));
         QL_CHECK_EQ(row_text(in, "r"), std::string("x=3 y=4"));
     }
     {
-        const auto& in = ok(read_text(rows + " x r 1 s 2\n y r 4\n x r 5 s 6\n z s 7\n z s 8\n"));
+        const auto& in = ok(read_model(rows + " x r 1 s 2\n y r 4\n x r 5 s 6\n z s 7\n z s 8\n"));
         QL_CHECK_EQ(row_text(in, "r"), std::string("x=5 y=4"));
         QL_CHECK_EQ(row_text(in, "s"), std::string("x=6 z=8"));
     }
     {
-        const auto& in = ok(read_text(rows + " x r 1\nRHS\n rhs r 1\nCOLUMNS\n x r 2\n"));
+        const auto& in = ok(read_model(rows + " x r 1\nRHS\n rhs r 1\nCOLUMNS\n x r 2\n"));
         QL_CHECK_EQ(row_text(in, "r"), std::string("x=2"));
     }
     // A row declared again gets an empty map in its old position.
     {
-        const auto& in = ok(read_text(rows + " x r 1 s 2\n y s 3\nROWS\n G r\nCOLUMNS\n y r 9\n x r 8\n"));
+        const auto& in = ok(read_model(rows + " x r 1 s 2\n y s 3\nROWS\n G r\nCOLUMNS\n y r 9\n x r 8\n"));
         QL_CHECK_EQ(names(in, in.rows), std::string("obj r s"));
         QL_CHECK_EQ(row_text(in, "r"), std::string("y=9 x=8"));
         QL_CHECK_EQ(row_text(in, "s"), std::string("x=2 y=3"));
@@ -200,7 +202,7 @@ QL_TEST(mps_repeated_pairs_and_rows) {
     }
     // The same after the pair index has been switched on (x came back before the redeclaration).
     {
-        const auto& in = ok(read_text(rows + " x r 1\n y s 3\n x s 2\nROWS\n G r\nCOLUMNS\n y r 9\n y r 7\n"));
+        const auto& in = ok(read_model(rows + " x r 1\n y s 3\n x s 2\nROWS\n G r\nCOLUMNS\n y r 9\n y r 7\n"));
         QL_CHECK_EQ(row_text(in, "r"), std::string("y=7"));
         QL_CHECK_EQ(row_text(in, "s"), std::string("y=3 x=2"));
     }
@@ -234,7 +236,7 @@ QL_TEST(mps_repeated_pairs_against_a_plain_model) {
         if (it != row.end()) it->second = value;
         else row.emplace_back(col, value);
     }
-    const auto& in = ok(read_text(text));
+    const auto& in = ok(read_model(text));
     for (int r = 0; r < nrows; ++r) {
         std::string expected;
         for (const auto& [col, value] : model[r]) expected += (expected.empty() ? "" : " ") + col + "=" + std::to_string(value);
@@ -245,7 +247,7 @@ QL_TEST(mps_repeated_pairs_against_a_plain_model) {
 
 QL_TEST(mps_range_names_take_the_first_free_name) {
     // r_ is free, r__ is declared, r___ is free; then r____ is declared after two ranges.
-    const auto& in = ok(read_text("ROWS\n N obj\n E r\n L r__\nRANGES\n a r 1\n a r 1\nROWS\n L r____\n"
+    const auto& in = ok(read_model("ROWS\n N obj\n E r\n L r__\nRANGES\n a r 1\n a r 1\nROWS\n L r____\n"
                                   "RANGES\n a r 1\n a r 1\n"));
     QL_CHECK_EQ(names(in, in.rows), std::string("obj r r__ r_ r___ r____ r_____ r______"));
 }
@@ -273,7 +275,7 @@ QL_TEST(mps_ranges_table) {
     for (const Case& c : cases) {
         std::string text = std::string("ROWS\n N obj\n ") + c.type + " r\nCOLUMNS\n x r 1\n y r 2\nRHS\n" + c.rhs +
                            "RANGES\n rng r " + c.range + "\n";
-        const auto r = read_text(text);
+        const auto r = read_model(text);
         const auto& in = ok(r);
         // The objective row is declared first; an N row ranged is a second N row.
         auto set_of = [&](const char* name) {
@@ -293,7 +295,7 @@ QL_TEST(mps_ranges_table) {
         QL_CHECK_EQ(row_text(in, "r_"), std::string("x=1 y=2"));
     }
     // A second range on the same row makes r__; RANGES before RHS uses what is known then.
-    const auto& in = ok(read_text("ROWS\n N obj\n E r\n L r_x\nRHS\n rhs r 1\nRANGES\n rng r 2\nRHS\n rhs r 5\n"
+    const auto& in = ok(read_model("ROWS\n N obj\n E r\n L r_x\nRHS\n rhs r 1\nRANGES\n rng r 2\nRHS\n rhs r 5\n"
                                   "RANGES\n rng r 3\n"));
     QL_CHECK_EQ(names(in, in.rows), std::string("obj r r_x r_ r__"));
     QL_CHECK_EQ(get(in, in.rhs, "r_"), 3.0);
@@ -334,7 +336,7 @@ QL_TEST(mps_bounds_table) {
         {" BV bnd x\n UI bnd x 4\n", none, 4, "BI"},
     };
     for (const Case& c : cases) {
-        const auto r = read_text(std::string("ROWS\n N obj\nCOLUMNS\n x obj 1\nBOUNDS\n") + c.line);
+        const auto r = read_model(std::string("ROWS\n N obj\nCOLUMNS\n x obj 1\nBOUNDS\n") + c.line);
         const auto& in = ok(r);
         const double lo = get(in, in.lower_bounds, "x"), up = get(in, in.upper_bounds, "x");
         auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
@@ -347,25 +349,25 @@ QL_TEST(mps_bounds_table) {
         if (std::string(c.line).find("-0.0") != std::string::npos) QL_CHECK(std::signbit(lo));
     }
     // A column named only in BOUNDS is stored all the same.
-    const auto& in = ok(read_text("BOUNDS\n UP bnd ghost 4\n LI bnd g2 1\n"));
+    const auto& in = ok(read_model("BOUNDS\n UP bnd ghost 4\n LI bnd g2 1\n"));
     QL_CHECK_EQ(get(in, in.upper_bounds, "ghost"), 4.0);
     QL_CHECK_EQ(names(in, in.integer_columns), std::string("g2"));
 }
 
 QL_TEST(mps_swap_remove_orders) {
     // BV on a continuous column moves the last continuous column into its place.
-    const auto& in = ok(read_text("ROWS\n N obj\nCOLUMNS\n a obj 1\n b obj 1\n c obj 1\n d obj 1\n"
+    const auto& in = ok(read_model("ROWS\n N obj\nCOLUMNS\n a obj 1\n b obj 1\n c obj 1\n d obj 1\n"
                                   "BOUNDS\n BV bnd b\n UI bnd a 3\n"));
     QL_CHECK_EQ(names(in, in.continuous_columns), std::string("c d"));
     QL_CHECK_EQ(names(in, in.binary_columns), std::string("b"));
     QL_CHECK_EQ(names(in, in.integer_columns), std::string("a"));
     // Promotion follows the order of the upper-bound map and swap-removes from the integer columns.
-    const auto& p = ok(read_text("ROWS\n N obj\nCOLUMNS\n M 'MARKER' 'INTORG'\n i1 obj 1\n i2 obj 1\n i3 obj 1\n"
+    const auto& p = ok(read_model("ROWS\n N obj\nCOLUMNS\n M 'MARKER' 'INTORG'\n i1 obj 1\n i2 obj 1\n i3 obj 1\n"
                                  " i4 obj 1\n M 'MARKER' 'INTEND'\nBOUNDS\n UP bnd i3 1\n UP bnd i1 1\n UP bnd i2 5\n"));
     QL_CHECK_EQ(names(p, p.binary_columns), std::string("i3 i1"));
     QL_CHECK_EQ(names(p, p.integer_columns), std::string("i4 i2"));
     // Removing an E row by RANGES swap-removes it from the equality rows.
-    const auto& q = ok(read_text("ROWS\n N obj\n E e1\n E e2\n E e3\nRANGES\n rng e1 1\n"));
+    const auto& q = ok(read_model("ROWS\n N obj\n E e1\n E e2\n E e3\nRANGES\n rng e1 1\n"));
     QL_CHECK_EQ(names(q, q.equality_rows), std::string("e3 e2"));
 }
 
@@ -376,6 +378,9 @@ QL_TEST(mps_endata) {
     QL_CHECK_EQ(names(re, re.rows), std::string("obj c"));
     QL_CHECK_EQ(error_text(read_text("ROWS\n N obj\nENDATA\nNONSENSE\n")),
                 std::string("Invalid header line: NONSENSE"));
+    // Without an ENDATA line the file was cut short.
+    const std::string cut = error_text(read_text("ROWS\n N obj\n L c\n"));
+    QL_CHECK_EQ(cut.rfind("unexpected end of file before ENDATA: /tmp/quenlith-mps-", 0), std::size_t{0});
 }
 
 QL_TEST(mps_long_lines_cross_buffers) {
@@ -383,14 +388,14 @@ QL_TEST(mps_long_lines_cross_buffers) {
     std::string name(700000, 'n');
     std::string text = "NAME " + name + "\nROWS\n N obj\n";
     for (int i = 0; i < 50000; ++i) text += " L row" + std::to_string(i) + "\n";
-    const auto& in = ok(read_text(text));
+    const auto& in = ok(read_model(text));
     QL_CHECK_EQ(in.name, name);
     QL_CHECK_EQ(in.rows.size(), 50001u);
     QL_CHECK_EQ(std::string(in.text(in.rows.at(50000).first)), std::string("row49999"));
 }
 
 QL_TEST(mps_instance_data) {
-    const auto r = read_text(
+    const auto r = read_model(
         "NAME inst\nOBJSENSE MAX\nROWS\n N obj\n E e\n L l\n G g\nCOLUMNS\n"
         " M 'MARKER' 'INTORG'\n i1 e 1 l 2\n i2 g 3 obj 4\n b1 e 5\n M 'MARKER' 'INTEND'\n"
         " r1 obj 6 e 7\n r2 l 8 g 9\n r3 g 10\nRHS\n rhs e 11 obj 12\n rhs l 13\n"
@@ -423,7 +428,7 @@ QL_TEST(mps_instance_data) {
     QL_CHECK(d.real.coefficients == (std::vector<double>{7, 8, 9, 10}));
     QL_CHECK(d.real.columns == (std::vector<std::uint64_t>{0, 1, 1, 2}));
     // An empty model.
-    const MpsInstanceData e = build_mps_instance_data(ok(read_bytes("")));
+    const MpsInstanceData e = build_mps_instance_data(ok(read_bytes("ENDATA\n")));
     QL_CHECK(e.nb == 0 && e.ni == 0 && e.nr == 0 && e.b.empty() && e.eq_idx.empty() && e.binary.rows() == 0);
 }
 

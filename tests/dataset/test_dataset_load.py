@@ -62,6 +62,14 @@ def test_reader_errors_have_no_prefix(miplib, isolated_data_dir):
     assert str(info.value) == str(expected.value)
 
 
+def test_a_file_cut_before_endata_is_refused(miplib, isolated_data_dir):
+    path = isolated_data_dir / "miplib" / "cut.mps.gz"
+    path.write_bytes(gzip.compress(SMALL[: SMALL.index("ENDATA")].encode()))
+    with pytest.raises(ValueError) as info:
+        miplib.load("cut")
+    assert info.value.args == (f"unexpected end of file before ENDATA: {path}",)
+
+
 @pytest.mark.parametrize("name, message", [
     # A missing file is named: the folder, the name and the suffix (appended once more to a suffix).
     ("missing", "No such file or directory (os error 2): {folder}/missing.mps.gz"),

@@ -51,7 +51,8 @@ def json_numbers(tmp_path):
 def mps_numbers(tmp_path):
     path = tmp_path / "decimals.mps.gz"
     path.write_bytes(gzip.compress(
-        b"ROWS\n N obj\n L c\nCOLUMNS\n x obj 2.5 c 0.75\nRHS\n rhs c 1.5\nBOUNDS\n UP bnd x 3.25\n LO bnd x 0.5\n"))
+        b"ROWS\n N obj\n L c\nCOLUMNS\n x obj 2.5 c 0.75\nRHS\n rhs c 1.5\nBOUNDS\n UP bnd x 3.25\n LO bnd x 0.5\n"
+        b"ENDATA\n"))
     _, d = ql.load_mps(str(path))
     return d["cr"].tolist(), d["er"], d["b"], d["lr"].tolist(), d["ur"].tolist()
 

@@ -92,12 +92,12 @@ def test_value_types(write_mps):
     ],
 )
 def test_keys_left_out(write_mps, columns, bounds, keys):
-    _, d = ql.load_mps(write_mps("ROWS\n N obj\n L c\nCOLUMNS\n" + columns + "BOUNDS\n" + bounds))
+    _, d = ql.load_mps(write_mps("ROWS\n N obj\n L c\nCOLUMNS\n" + columns + "BOUNDS\n" + bounds + "ENDATA\n"))
     assert list(d) == keys
 
 
 def test_objective_coefficients_fill_zeros(write_mps):
-    _, d = ql.load_mps(write_mps("ROWS\n N obj\n L c\nCOLUMNS\n x c 1\n y obj 0\n z obj 3 c 1\n"))
+    _, d = ql.load_mps(write_mps("ROWS\n N obj\n L c\nCOLUMNS\n x c 1\n y obj 0\n z obj 3 c 1\nENDATA\n"))
     assert d["cr"].tolist() == [0.0, 0.0, 3.0]
 
 
@@ -167,7 +167,7 @@ def test_upper_bounds_agree_with_highspy(write_mps, kind, bounds):
 )
 def test_binary_promotion_of_integer_columns(write_mps, bounds, kind):
     _, d = ql.load_mps(write_mps("ROWS\n N obj\nCOLUMNS\n M 'MARKER' 'INTORG'\n x obj 1\n"
-                                 " M 'MARKER' 'INTEND'\nBOUNDS\n" + bounds))
+                                 " M 'MARKER' 'INTEND'\nBOUNDS\n" + bounds + "ENDATA\n"))
     assert d[kind] == 1 and d["ni"] + d["nb"] + d["nr"] == 1
 
 
@@ -181,7 +181,7 @@ def test_binary_promotion_of_integer_columns(write_mps, bounds, kind):
     ],
 )
 def test_bounds_that_change_the_kind(write_mps, bounds, counts):
-    _, d = ql.load_mps(write_mps("ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 2\nBOUNDS\n" + bounds))
+    _, d = ql.load_mps(write_mps("ROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 2\nBOUNDS\n" + bounds + "ENDATA\n"))
     assert (d["ni"], d["nb"], d["nr"]) == counts
     if counts == (1, 1, 0):
         # Its row coefficients go only to the first kind in the order binary, integer, real.
@@ -190,7 +190,7 @@ def test_bounds_that_change_the_kind(write_mps, bounds, counts):
 
 def test_bv_on_continuous_column_swap_removes(write_mps):
     _, d = ql.load_mps(write_mps("ROWS\n N obj\n L c\nCOLUMNS\n a c 1\n b c 2\n c c 3\n d c 4\n"
-                                 "BOUNDS\n BV bnd a\n"))
+                                 "BOUNDS\n BV bnd a\nENDATA\n"))
     # a leaves the continuous columns and d moves into its place: real columns are d, b, c.
     assert d["colr"] == [[], [1, 2, 0]] and d["er"] == [[], [2.0, 3.0, 4.0]]
     assert d["colb"] == [[], [0]] and d["eb"] == [[], [1.0]]
@@ -198,7 +198,7 @@ def test_bv_on_continuous_column_swap_removes(write_mps):
 
 def test_promotion_follows_upper_bound_order(write_mps):
     text = ("ROWS\n N obj\n L c\nCOLUMNS\n M 'MARKER' 'INTORG'\n i1 c 1\n i2 c 2\n i3 c 3\n i4 c 4\n"
-            " M 'MARKER' 'INTEND'\nBOUNDS\n UP bnd i3 1\n UP bnd i1 1\n UP bnd i2 5\n")
+            " M 'MARKER' 'INTEND'\nBOUNDS\n UP bnd i3 1\n UP bnd i1 1\n UP bnd i2 5\nENDATA\n")
     _, d = ql.load_mps(write_mps(text))
     # Binary: i3, i1; integer after the swap-removes: i4, i2.
     assert d["colb"] == [[], [1, 0]] and d["eb"] == [[], [1.0, 3.0]]
@@ -219,7 +219,7 @@ def test_promotion_follows_upper_bound_order(write_mps):
 )
 def test_ranges(write_mps, row_type, value, rhs, row_list, new_list, new_rhs):
     text = (f"ROWS\n N obj\n {row_type} r\n L other\nCOLUMNS\n x r 1 other 5\n y r 2\nRHS\n"
-            + (f" rhs r {rhs}\n" if rhs is not None else "") + f"RANGES\n rng r {value}\n")
+            + (f" rhs r {rhs}\n" if rhs is not None else "") + f"RANGES\n rng r {value}\nENDATA\n")
     _, d = ql.load_mps(write_mps(text))
     # The ranged row keeps its number (1); the new row is the last row, with the same coefficients.
     assert d["b"] == [0.0, rhs or 0.0, 0.0, new_rhs]
@@ -233,13 +233,13 @@ def test_ranges(write_mps, row_type, value, rhs, row_list, new_list, new_rhs):
 
 
 def test_repeated_pairs_keep_first_position_and_last_value(write_mps):
-    _, d = ql.load_mps(write_mps("ROWS\n N obj\n L r\nCOLUMNS\n x r 1\n y r 2\n x r 3 obj 1\n x obj 2\n"))
+    _, d = ql.load_mps(write_mps("ROWS\n N obj\n L r\nCOLUMNS\n x r 1\n y r 2\n x r 3 obj 1\n x obj 2\nENDATA\n"))
     assert d["er"] == [[], [3.0, 2.0]] and d["colr"] == [[], [0, 1]] and d["cr"].tolist() == [2.0, 0.0]
 
 
 def test_rows_without_type_count_in_numbering(write_mps):
     # A second N row is row 1 with its own coefficients but in no index list.
-    _, d = ql.load_mps(write_mps("ROWS\n N obj\n N free\n G c\nCOLUMNS\n x obj 1 free 2\n x c 3\n"))
+    _, d = ql.load_mps(write_mps("ROWS\n N obj\n N free\n G c\nCOLUMNS\n x obj 1 free 2\n x c 3\nENDATA\n"))
     assert d["er"] == [[], [2.0], [3.0]]
     assert (d["eq_idx"], d["lte_idx"], d["gte_idx"]) == ([], [], [2])
     assert d["cr"].tolist() == [1.0]

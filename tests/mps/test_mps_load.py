@@ -132,10 +132,53 @@ def test_plain_text_file_reads_like_gzip(write_mps):
     assert data.keys() == gz_data.keys() and data["b"] == gz_data["b"] == [0.0, 4.0]
 
 
-def test_empty_file(write_mps):
-    problem, data = ql.load_mps(write_mps("", plain=True))
+def test_a_file_of_only_endata_is_the_empty_model(write_mps):
+    problem, data = ql.load_mps(write_mps("ENDATA\n", plain=True))
     assert data == {"ni": 0, "nb": 0, "nr": 0, "b": [], "eq_idx": [], "lte_idx": [], "gte_idx": []}
     assert problem.name == "" and problem.constraints == {} and problem.sense == ql.ProblemSense.MINIMIZE
+
+
+def _cut(before):
+    """SMALL up to the start of the line `before`."""
+    return SMALL[: SMALL.index(before)]
+
+
+@pytest.mark.parametrize("plain", [True, False], ids=["plain", "gzip"])
+@pytest.mark.parametrize(
+    "text",
+    [
+        _cut(" L c1"),  # inside ROWS
+        _cut("RHS"),  # inside COLUMNS
+        _cut("ENDATA"),  # before ENDATA
+        _cut("ENDATA").rstrip("\n"),  # before ENDATA, the last line without its line feed
+        "* a comment\n\n",  # no line but a comment and a blank one
+        "",  # empty
+    ],
+    ids=["inside ROWS", "inside COLUMNS", "before ENDATA", "last line without feed", "comment only", "empty"],
+)
+def test_a_file_cut_before_endata_is_refused(write_mps, text, plain):
+    path = write_mps(text, plain=plain)
+    with pytest.raises(ValueError) as info:
+        ql.load_mps(path)
+    assert info.value.args == (f"unexpected end of file before ENDATA: {path}",)
+
+
+@pytest.mark.parametrize("plain", [True, False], ids=["plain", "gzip"])
+@pytest.mark.parametrize(
+    "text, rows",
+    [
+        ("ROWS\n N obj\n L c\nENDATA", 2),  # the ENDATA line without its line feed
+        ("ROWS\n N obj\n L c\n\tENDATA  \n", 2),  # a header line indented by a tab
+        # A data line after ENDATA ends the read: nothing after it is read.
+        ("ROWS\n N obj\n L c\nENDATA\n this line ends the read\nNONSENSE\n", 2),
+        # A section keyword after ENDATA reopens its section, and the file may end there.
+        ("ROWS\n N obj\nENDATA\nROWS\n L c\n G d\n", 3),
+    ],
+    ids=["no final feed", "tab-indented", "data line after ENDATA", "section after ENDATA"],
+)
+def test_files_with_an_endata_line_read(write_mps, text, rows, plain):
+    _, data = ql.load_mps(write_mps(text, plain=plain))
+    assert len(data["b"]) == rows and data["lte_idx"] == [1]
 
 
 def _damaged_inputs():
@@ -192,7 +235,8 @@ def test_oversized_input_fails_in_order(tmp_path, make, message):
 
 def test_a_row_ranged_many_times(write_mps):
     # Every range makes a new row, named with one more underscore than the last free name.
-    text = "ROWS\n N obj\n L r\n L r__\nCOLUMNS\n x r 1 r__ 2\nRHS\n rhs r 1\nRANGES\n" + " rng r 1\n" * 300
+    text = ("ROWS\n N obj\n L r\n L r__\nCOLUMNS\n x r 1 r__ 2\nRHS\n rhs r 1\nRANGES\n" + " rng r 1\n" * 300
+            + "ENDATA\n")
     _, d = ql.load_mps(write_mps(text))
     assert len(d["b"]) == 303 and d["b"][3:] == [0.0] * 300
     assert d["er"][3:] == [[1.0]] * 300 and d["gte_idx"] == list(range(3, 303))
@@ -205,7 +249,7 @@ def test_only_the_first_gzip_member_is_read(tmp_path):
 
 
 def test_crlf_line_ends_and_unicode_white_space(write_mps):
-    text = "NAME \u3000spaced\u00a0\r\nROWS\r\n N\u3000obj\r\n L c1\r\nCOLUMNS\r\n x obj 1 c1 2\r\n"
+    text = "NAME \u3000spaced\u00a0\r\nROWS\r\n N\u3000obj\r\n L c1\r\nCOLUMNS\r\n x obj 1 c1 2\r\nENDATA\r\n"
     problem, data = ql.load_mps(write_mps(text))
     assert problem.name == "spaced"
     assert data["lte_idx"] == [1] and data["er"] == [[], [2.0]]

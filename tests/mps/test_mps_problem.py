@@ -120,7 +120,7 @@ def test_all_kinds(write_mps):
     ],
 )
 def test_kind_patterns(write_mps, text, objective_kinds, row_kinds):
-    problem, _ = ql.load_mps(write_mps(text))
+    problem, _ = ql.load_mps(write_mps(text + "ENDATA\n"))
     check_problem(problem, "", ql.ProblemSense.MINIMIZE, objective_kinds, row_kinds)
     if len(objective_kinds) == 1:
         assert type(problem.objective) is ql.SumOp
@@ -129,7 +129,7 @@ def test_kind_patterns(write_mps, text, objective_kinds, row_kinds):
 
 
 def test_families_present_without_rows_of_their_type(write_mps):
-    problem, data = ql.load_mps(write_mps("ROWS\n N obj\n L c\nCOLUMNS\n x c 1\n"))
+    problem, data = ql.load_mps(write_mps("ROWS\n N obj\n L c\nCOLUMNS\n x c 1\nENDATA\n"))
     assert data["eq_idx"] == [] and "Equality constraint" in problem.constraints
 
 
@@ -139,15 +139,15 @@ def test_families_present_without_rows_of_their_type(write_mps):
      ("OBJSENSE MAX\n", ql.ProblemSense.MAXIMIZE), ("OBJSENSE\n    MAX\n", ql.ProblemSense.MAXIMIZE)],
 )
 def test_sense(write_mps, header, sense):
-    problem, _ = ql.load_mps(write_mps("NAME  sensed \n" + header + "ROWS\n N obj\n"))
+    problem, _ = ql.load_mps(write_mps("NAME  sensed \n" + header + "ROWS\n N obj\nENDATA\n"))
     assert problem.sense == sense and problem.name == "sensed"
 
 
 def test_problem_is_symbolic(write_mps):
     # Two instances with the same kinds give the same model, apart from name and sense.
-    small, _ = ql.load_mps(write_mps("NAME a\nROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\n"))
+    small, _ = ql.load_mps(write_mps("NAME a\nROWS\n N obj\n L c\nCOLUMNS\n x obj 1 c 1\nENDATA\n"))
     big_text = "NAME b\nROWS\n N obj\n" + "".join(f" G r{k}\n" for k in range(50)) + "COLUMNS\n" + \
-        "".join(f" x{k} obj {k} r{k} 2\n" for k in range(50))
+        "".join(f" x{k} obj {k} r{k} 2\n" for k in range(50)) + "ENDATA\n"
     big, _ = ql.load_mps(write_mps(big_text))
     assert repr(small.objective) == repr(big.objective)
     assert repr(small.constraints) == repr(big.constraints)

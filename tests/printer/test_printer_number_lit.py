@@ -1,31 +1,40 @@
-"""Number literals: texts in the three forms, an unframed LaTeX text and no set_latex."""
+"""Number literals: texts in the three forms, an unframed LaTeX text (framed for an infinity, a math
+macro that only math mode sets) and no set_latex."""
 
 import pytest
 
 import quenlith as ql
+from latex_support import compile_latex, has_pdflatex
+
+# value, plain text, the display of _repr_latex_
+NUMBER_TEXTS = [
+    (2, "2", "2"),
+    (-3, "-3", "(-3)"),
+    (2.0, "2", "2"),
+    (2.5, "2.5", "2.5"),
+    (-2.5, "-2.5", "(-2.5)"),
+    (-0.0, "-0", "(-0)"),
+    (1e-7, "0.0000001", "0.0000001"),
+    (float("nan"), "NaN", "NaN"),
+    (float("inf"), "inf", "$$\\displaystyle \\infty$$"),
+    (float("-inf"), "-inf", "$$\\displaystyle (-\\infty)$$"),
+    (-(2**63), "-9223372036854775808", "(-9223372036854775808)"),
+]
 
 
-@pytest.mark.parametrize(
-    "value, plain, tex",
-    [
-        (2, "2", "2"),
-        (-3, "-3", "(-3)"),
-        (2.0, "2", "2"),
-        (2.5, "2.5", "2.5"),
-        (-2.5, "-2.5", "(-2.5)"),
-        (-0.0, "-0", "(-0)"),
-        (1e-7, "0.0000001", "0.0000001"),
-        (float("nan"), "NaN", "NaN"),
-        (float("inf"), "inf", "\\infty"),
-        (float("-inf"), "-inf", "(-\\infty)"),
-        (-(2**63), "-9223372036854775808", "(-9223372036854775808)"),
-    ],
-)
-def test_number_texts(value, plain, tex):
+@pytest.mark.parametrize("value, plain, display", NUMBER_TEXTS)
+def test_number_texts(value, plain, display):
     n = ql.NumberLit(value)
     assert str(n) == plain
     assert repr(n) == f"NumberLit(value={plain})"
-    assert n._repr_latex_() == tex
+    assert n._repr_latex_() == display
+
+
+@pytest.mark.skipif(not has_pdflatex(), reason="pdflatex is not installed")
+def test_number_displays_compile_as_a_notebook_export_writes_them():
+    # A LaTeX export of a notebook writes each display into the document as it stands.
+    status, pdf, errors = compile_latex([ql.NumberLit(value)._repr_latex_() for value, _, _ in NUMBER_TEXTS])
+    assert errors == [] and status == 0 and pdf
 
 
 def test_number_has_no_set_latex():

@@ -4,6 +4,7 @@ import math
 import pytest
 
 import quenlith as ql
+from latex_support import compile_latex, has_pdflatex
 
 HEAD = r"$$\begin{array}{cccc}\text{Problem:} & \text{p} & & \\"
 TAIL = r"\end{array}$$"
@@ -116,6 +117,52 @@ def test_problem_latex_variable_names_not_escaped():
         HEAD + r"& & \min \quad \displaystyle x_1 & \\" + r"\text{where} & & & \\"
         + r"& x_1 & 0\text{-dim binary variable}& \text{a_b}\\" + TAIL
     )
+
+
+# A description keeps the user's TeX; only "%", "&" and "#" that no backslash escapes are escaped (an
+# odd run of backslashes escapes the character after it, an even run is line breaks).
+DESCRIPTIONS = [
+    ("share in % of R&D #1", r"share in \% of R\&D \#1"),
+    ("100%", r"100\%"),
+    ("A & B", r"A \& B"),
+    ("#1", r"\#1"),
+    ("%&#", r"\%\&\#"),
+    (r"10\% \& \#2", r"10\% \& \#2"),
+    (r"a\\% b", r"a\\\% b"),
+    (r"a\\\% b", r"a\\\% b"),
+    (r"a\\\\& b", r"a\\\\\& b"),
+    ("free amount", "free amount"),
+    (r"\textbf{bold} $y$", r"\textbf{bold} $y$"),
+    ("Anteil in % (Überschuss)", r"Anteil in \% (Überschuss)"),
+]
+
+
+@pytest.mark.parametrize("description, written", DESCRIPTIONS)
+def test_problem_latex_description_special_characters(description, written):
+    p = ql.Problem("p")
+    x = ql.BinaryVar("x", description=description)
+    y = ql.IntegerVar("y", lower_bound=0, upper_bound=5, description=description)
+    p += x + y
+    assert p._repr_latex_().endswith(
+        r"\text{where} & & & \\& x & 0\text{-dim binary variable}& \text{" + written + r"}\\"
+        + r"& y & 0\text{-dim integer variable}& \text{" + written + r"}"
+        + r"\\ & & \text{lower bound: }0 & \\ & & \text{upper bound: }5 & \\" + TAIL
+    )
+    # The description is kept as given everywhere else.
+    assert x.description == description
+    assert repr(x) == "BinaryVar(name='x', shape=[], description='" + description + "')"
+
+
+@pytest.mark.skipif(not has_pdflatex(), reason="pdflatex is not installed")
+def test_problem_latex_descriptions_compile():
+    texts = []
+    # A TeX line break (\\) in a description is the user's own TeX, which no table cell takes.
+    for description, _ in (d for d in DESCRIPTIONS if "\\\\" not in d[0]):
+        p = ql.Problem("p")
+        p += ql.BinaryVar("x", description=description)
+        texts.append(p._repr_latex_())
+    status, pdf, errors = compile_latex(texts)
+    assert errors == [] and status == 0 and pdf
 
 
 def test_problem_latex_full_layout():

@@ -56,8 +56,8 @@ enum class MpsErrorKind : std::uint8_t {
     ZeroRange,
     // Not among the file's own errors: a data line whose fields do not fit its section.
     MalformedLine,
-    // The file's bytes are damaged: corrupt or truncated gzip data, or a line that is not UTF-8. A
-    // damaged file must never load as a silently partial model.
+    // The file's bytes are damaged: corrupt or truncated gzip data, a line that is not UTF-8, or an
+    // end before any ENDATA line. A damaged file must never load as a silently partial model.
     CorruptInput,
     // A file that would make the reader hold far more than it contains: a line longer than any MPS
     // line (an endless line, a device that never ends one), or RANGES rows copied beyond the file's size.

@@ -92,6 +92,8 @@ public:
     std::uint64_t input_bytes = 0;  // decoded bytes read so far
     MpsInstance take() { return std::move(inst_); }
     std::optional<MpsParseError> error_;
+    // Whether an ENDATA line was read: without one the input ended before the file did.
+    bool endata_read = false;
     void finish();
 
 private:
@@ -293,8 +295,10 @@ bool Reader::header(std::string_view raw) {
     else if (t == "RHS") section_ = Section::Rhs;
     else if (t == "RANGES") section_ = Section::Ranges;
     else if (t == "BOUNDS") section_ = Section::Bounds;
-    else if (t == "ENDATA") section_ = Section::Endata;
-    else return fail(MpsErrorKind::InvalidHeaderLine, t);
+    else if (t == "ENDATA") {
+        section_ = Section::Endata;
+        endata_read = true;
+    } else return fail(MpsErrorKind::InvalidHeaderLine, t);
     return true;
 }
 
@@ -483,7 +487,7 @@ void Reader::finish() {
 
 }  // namespace
 
-MpsReadResult parse_mps(LineInput& input) {
+MpsReadResult parse_mps(LineInput& input, std::string_view path) {
     Reader reader;
     std::string_view raw;
     while (input.next(raw)) {
@@ -492,6 +496,9 @@ MpsReadResult parse_mps(LineInput& input) {
     }
     if (reader.error_) return *reader.error_;
     if (input.error()) return *input.error();
+    if (!reader.endata_read)
+        return MpsParseError{MpsErrorKind::CorruptInput,
+                             "unexpected end of file before ENDATA: " + std::string(path)};
     reader.finish();
     return reader.take();
 }
@@ -505,7 +512,7 @@ MpsReadResult parse_mps_file(const std::string& path) {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return MpsParseError{MpsErrorKind::Io, IoError::opening(errno, path).text()};
     LineInput input(fd);
-    return parse_mps(input);
+    return parse_mps(input, path);
 }
 
 }  // namespace quenlith::dataset::mps

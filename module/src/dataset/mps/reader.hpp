@@ -13,8 +13,9 @@ namespace quenlith::dataset::mps {
 
 using MpsReadResult = model::Result<MpsInstance, MpsParseError>;
 
-// Reads every line of the input (or up to the first data line after ENDATA).
-MpsReadResult parse_mps(LineInput& input);
+// Reads every line of the input (or up to the first data line after ENDATA). An input that ends before
+// any ENDATA line was read is a file cut short, refused with an error that names `path`.
+MpsReadResult parse_mps(LineInput& input, std::string_view path);
 // Opens the file and reads it; an open failure is the error kind Io, with the operating system's text
 // followed by ": " and the path ("file name contained an unexpected NUL byte" for a path holding a
 // NUL character). The file is

@@ -44,6 +44,22 @@ Result<std::string> set_latex(const BelongTo& b) {
     }
 }
 
+// A description as it stands in "\text{...}": the user's own TeX is kept, but "%" would comment out
+// the rest of the table, "&" add a column and "#" read as a macro parameter, so each one that no
+// backslash escapes is escaped. An odd run of backslashes before one escapes it ("\%"); an even run
+// does not ("\\%" is a line break and a bare "%").
+std::string description_latex(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t backslashes = 0;  // the run of backslashes directly before the current character
+    for (char ch : text) {
+        if ((ch == '%' || ch == '&' || ch == '#') && backslashes % 2 == 0) out += '\\';
+        out += ch;
+        backslashes = ch == '\\' ? backslashes + 1 : 0;
+    }
+    return out;
+}
+
 }  // namespace
 
 Status print_forall_item(std::string& out, const Element& element, const std::optional<ConditionalExpr>& condition) {
@@ -79,7 +95,7 @@ Result<std::string> print_decision_var_declaration(const DecisionVar& v) {
     out += " variable}";
     if (v.description) {
         out += "& \\text{";
-        out += *v.description;
+        out += description_latex(*v.description);
         out += '}';
     }
     if (v.kind != DecisionVarKind::Binary) {

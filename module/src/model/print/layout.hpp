@@ -47,7 +47,8 @@ Result<std::string> print_forall_list(const Items& items) {
     return out;
 }
 
-// One row of the variable table in a problem's LaTeX.
+// One row of the variable table in a problem's LaTeX; its description keeps the user's TeX, with every
+// "%", "&" and "#" that no backslash escapes escaped.
 Result<std::string> print_decision_var_declaration(const DecisionVar& v);
 
 // Free text escaped for LaTeX (# $ % & _ { } ~ ^ and backslash).

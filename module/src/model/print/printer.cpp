@@ -4,8 +4,11 @@
 #include <span>
 
 #include "model/expression/arithmetic.hpp"
+#include "model/print/double_script.hpp"
 
 namespace quenlith::model {
+
+bool number_latex_needs_math(NumericValue v) { return !v.is_integer() && std::isinf(v.f); }
 
 namespace {
 
@@ -156,7 +159,7 @@ public:
     // The number's text in the current mode: in LaTeX an infinity is "\infty", because "inf" would
     // be typeset as the product i n f.
     void value_text(NumericValue v) {
-        if (mode_ == PrintMode::Latex && !v.is_integer() && std::isinf(v.f))
+        if (mode_ == PrintMode::Latex && number_latex_needs_math(v))
             out += v.f < 0 ? "-\\infty" : "\\infty";
         else
             fmt_numeric_value(out, v);
@@ -258,6 +261,22 @@ public:
         }
     }
 
+    // The base written from `base` on is braced when its last atom already carries a script of the
+    // kind about to be appended ("w_{\max}" subscripted): TeX refuses a second one. Only there.
+    void brace_script_base(std::size_t base, char script) {
+        switch (script_base(std::string_view(out).substr(base), script)) {
+        case ScriptBase::AsIs: return;
+        case ScriptBase::Braced:
+            out.insert(base, 1, '{');
+            out += '}';
+            return;
+        case ScriptBase::BracedWithEmptyGroup:
+            out.insert(base, 1, '{');
+            out += "{}}";
+            return;
+        }
+    }
+
     void subscripted_variable(const SubscriptedVariable& v) {
         switch (v.index()) {
         case kSubscriptedPlaceholder: placeholder(*std::get<kSubscriptedPlaceholder>(v)); break;
@@ -276,7 +295,9 @@ public:
                 out += *s.latex;
                 return;
             }
+            const std::size_t base = out.size();
             subscripted_variable(s.variable);
+            brace_script_base(base, '_');
             out += "_{";
             joined(s.subscripts, ", ");
             out += '}';
@@ -368,9 +389,11 @@ public:
     }
 
     void binary(const BinaryOp& b) {
+        const std::size_t base = out.size();
         child(b.left);
         if (b.kind == BinaryOpKind::Pow) {
             if (mode_ == PrintMode::Latex) {
+                brace_script_base(base, '^');
                 out += "^{";
                 shielded(b.right);
                 out += '}';

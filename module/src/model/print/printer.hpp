@@ -38,6 +38,10 @@ std::string print_entry(const Expression& e, PrintMode mode);
 // (so a root power or modulo is parenthesised). Latex mode has no meaning for a range and gives Plain.
 Result<std::string> try_print_range(const Range& r, PrintMode mode);
 
+// Whether a number literal's LaTeX text is a math macro that only math mode can set (an infinity,
+// "\infty"): the number literal class's otherwise bare _repr_latex_ frames such a text.
+bool number_latex_needs_math(NumericValue v);
+
 // ---- texts quoted inside other texts ---------------------------------------------------------------
 // A node's plain text where a message or another text quotes it: its root is compared with itself, so
 // a root power or modulo is parenthesised ("(x ** 2)").

@@ -170,7 +170,10 @@ PyObject* expression_repr_latex_framed(PyObject* self, PyObject*) {
     return framed(try_print_entry(expr_of(self), PrintMode::Latex));
 }
 PyObject* expression_repr_latex_bare(PyObject* self, PyObject*) {
-    return text_into_py(try_print_entry(expr_of(self), PrintMode::Latex));
+    const Expression& e = expr_of(self);
+    const NumericValue* number = e.get_if<NumericValue>();
+    if (number && number_latex_needs_math(*number)) return framed(try_print_entry(e, PrintMode::Latex));
+    return text_into_py(try_print_entry(e, PrintMode::Latex));
 }
 
 PyObject* condition_str(PyObject* self) {

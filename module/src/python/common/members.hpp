@@ -9,7 +9,7 @@ namespace quenlith::py {
 // Options for the classes whose member set differs from the common one.
 struct ExpressionMemberOptions {
     bool has_set_latex = true;       // NumberLit has none
-    bool framed_repr_latex = true;   // NumberLit's _repr_latex_ is the bare LaTeX text
+    bool framed_repr_latex = true;   // NumberLit's _repr_latex_ is the bare LaTeX text (framed for an infinity)
     bool decision_var = false;       // no %, and division through the variable's own checks
 };
 
