@@ -78,7 +78,7 @@ std::size_t argument_start(std::string_view t, std::size_t start) {
 
 }  // namespace
 
-ScriptBase script_base(std::string_view t, char script) {
+ScriptBase detail::read_script_base(std::string_view t, char script) {
     std::size_t end = skip_space(t, t.size());
     const bool text_ends_here = end == t.size();
     bool last_item = true;  // whether the script being read is the last item of the text

@@ -22,6 +22,15 @@ enum class ScriptBase : std::uint8_t {
 // a run ending the text merges with a superscript that follows it ("x'^{2}" is valid); a group is an
 // atom of its own ("{x_1}" carries no script). A text that cannot be read that way (unbalanced
 // braces, a lone trailing backslash) is left as it is.
-ScriptBase script_base(std::string_view base, char script);
+namespace detail {
+ScriptBase read_script_base(std::string_view base, char script);
+}
+inline ScriptBase script_base(std::string_view base, char script) {
+    // Only a script mark of that kind or a prime can double, and most texts have neither (a name, the
+    // printer's "c_{k}" raised to a power): one pass over the bytes tells it before any reading.
+    for (char c : base)
+        if (c == script || c == '\'') return detail::read_script_base(base, script);
+    return ScriptBase::AsIs;
+}
 
 }  // namespace quenlith::model
