@@ -183,6 +183,7 @@ struct Transfer {
         return false;
     }
 
+    // Stops the transfer with a network error about the URL reached last.
     bool fail_network(std::string detail) {
         HttpError e;
         e.url = info_string(handle, CURLINFO_EFFECTIVE_URL);

@@ -179,7 +179,8 @@ PyObject* set_archive_source(PyObject*, PyObject* const* args, Py_ssize_t nargs,
         }
     }
     auto window = std::chrono::seconds(std::min<std::uint64_t>(stall_seconds, 86400));
-    dataset::set_archive_source_for_tests(C, dataset::ArchiveSource{*url, digest, ca_file.value_or(""), window, window});
+    dataset::set_archive_source_for_tests(
+        C, dataset::ArchiveSource{*url, digest, ca_file.value_or(""), window, window});
     return none();
 }
 #endif
