@@ -356,6 +356,36 @@ def test_a_daemon_download_ending_at_shutdown_is_harmless(server, tmp_path):
     assert not (data / "quenlith" / "dataset" / "miplib").exists()
 
 
+# The main thread, which shuts the interpreter down, downloads in a destructor of that teardown.
+TEARDOWN_CHILD = r"""
+import os, sys
+from quenlith import _quenlith
+
+os.environ["XDG_DATA_HOME"] = {data!r}
+M = _quenlith.dataset.Miplib
+M._set_archive_source({url!r}, {digest!r}, {ca!r}, stall_seconds=1)
+
+class DownloadAtTeardown:
+    def __del__(self, M=M, write=os.write):
+        try:
+            M(verbose=False)
+        except ValueError as e:
+            write(1, str(e).encode())
+
+sys.download_at_teardown = DownloadAtTeardown()
+"""
+
+
+def test_the_main_thread_downloads_while_the_interpreter_shuts_down(server, tmp_path):
+    data = tmp_path / "child"
+    code = TEARDOWN_CHILD.format(data=str(data), url=server.url("stall"), digest=hashlib.sha256(ARCHIVE).hexdigest(),
+                                 ca=server.ca_file)
+    done = run_python(code, capture_output=True, timeout=60)
+    message = PREFIX + server.url("stall") + ": Network Error: no data received for 1 seconds"
+    assert (done.returncode, done.stdout, done.stderr) == (0, message.encode(), b"")
+    assert not (data / "quenlith" / "dataset" / "miplib").exists()
+
+
 def test_interrupt_text_names_the_exception(server):
     class Stop(Exception):
         def __str__(self):

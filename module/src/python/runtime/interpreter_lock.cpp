@@ -5,13 +5,17 @@
 
 namespace quenlith::py {
 
-void InterpreterLock::release() { saved_ = PyEval_SaveThread(); }
+void InterpreterLock::release() {
+    // Only the thread that shuts the interpreter down, the main one, takes the lock back while it does.
+    main_thread_ = _PyOS_IsMainThread() != 0;
+    saved_ = PyEval_SaveThread();
+}
 
 void InterpreterLock::acquire() {
-    // While the interpreter shuts down, a thread (a daemon one) that asks for the lock is ended on the
-    // spot by a forced unwind, which C++ frames with catch-all handlers or noexcept cannot pass: such a
-    // thread waits instead for the process to end.
-    if (_Py_IsFinalizing())
+    // While the interpreter shuts down, any other thread (a daemon one) that asks for the lock is ended
+    // on the spot by a forced unwind, which C++ frames with catch-all handlers or noexcept cannot pass:
+    // such a thread waits instead for the process to end.
+    if (!main_thread_ && _Py_IsFinalizing())
         for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
     PyEval_RestoreThread(saved_);
     saved_ = nullptr;

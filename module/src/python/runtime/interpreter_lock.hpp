@@ -19,6 +19,7 @@ public:
 
 private:
     PyThreadState* saved_ = nullptr;
+    bool main_thread_ = false;
 };
 
 // Whether the calling thread is the one on which the interpreter runs signal handlers (elsewhere a
