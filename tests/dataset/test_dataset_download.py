@@ -181,13 +181,11 @@ def test_a_trickling_server_fails_the_download(server, isolated_data_dir):
     # A byte every half second never lets the 2 s stall limit pass.
     Miplib._set_archive_source(server.url("trickle/0.5"), hashlib.sha256(ARCHIVE).hexdigest(), server.ca_file,
                                stall_seconds=2)
-    started = time.monotonic()
     with pytest.raises(ValueError) as info:
         Miplib(verbose=False)
+    # The server would trickle on for 20 s, then end the body short: that would fail the digest instead.
     assert str(info.value) == (PREFIX + server.url("trickle/0.5")
                                + ": Network Error: fewer than 1024 bytes per second received over 2 seconds")
-    # The server would trickle on for 20 s.
-    assert 2 <= time.monotonic() - started < 10
     assert not (isolated_data_dir / "miplib").exists()
 
 
