@@ -55,6 +55,24 @@ SCRIPTS = [
     (r"\mathbf{x}_i", r"{\mathbf{x}_i{}}_{i}", r"\mathbf{x}_i^{2}"),
     (r"\frac{a}{b}", r"\frac{a}{b}_{i}", r"\frac{a}{b}^{2}"),
     (r"{x_1}", r"{x_1}_{i}", r"{x_1}^{2}"),
+    (r"{\mathbf{x}_1}", r"{\mathbf{x}_1}_{i}", r"{\mathbf{x}_1}^{2}"),
+    (r"a{\hat{c}_i}", r"{a{\hat{c}_i}}_{i}", r"a{\hat{c}_i}^{2}"),
+    # ... except a group holding one accent atom (through groups too), which TeX takes for that atom,
+    # scripts included; an empty group keeps the added braces a group of their own.
+    (r"{\hat{c}}_i", r"{{\hat{c}}_i{}}_{i}", r"{\hat{c}}_i^{2}"),
+    (r"{\hat{c}_i}", r"{{\hat{c}_i}{}}_{i}", r"{\hat{c}_i}^{2}"),
+    (r"{\hat c}^2", r"{\hat c}^2_{i}", r"{{\hat c}^2{}}^{2}"),
+    (r"{\bar{x}^{*}}", r"{\bar{x}^{*}}_{i}", r"{{\bar{x}^{*}}{}}^{2}"),
+    (r"{\hat c'}", r"{\hat c'}_{i}", r"{{\hat c'}{}}^{2}"),
+    (r"{ {\vec{v}_1} }", r"{{ {\vec{v}_1} }{}}_{i}", r"{ {\vec{v}_1} }^{2}"),
+    # amsmath builds \dddot, and an accent over an accent, otherwise: such groups stay atoms of their own.
+    (r"{\dddot{x}_i}", r"{\dddot{x}_i}_{i}", r"{\dddot{x}_i}^{2}"),
+    (r"{\hat{\hat c}_i}", r"{\hat{\hat c}_i}_{i}", r"{\hat{\hat c}_i}^{2}"),
+    # \sb and \sp are plain TeX's names for "_" and "^".
+    (r"x\sb{a}", r"{x\sb{a}}_{i}", r"x\sb{a}^{2}"),
+    (r"x\sp{a}", r"x\sp{a}_{i}", r"{x\sp{a}}^{2}"),
+    (r"x\sb a\sp b", r"{x\sb a\sp b}_{i}", r"{x\sb a\sp b}^{2}"),
+    (r"\hat{x}\sb i", r"{\hat{x}\sb i{}}_{i}", r"\hat{x}\sb i^{2}"),
     (r"x_{1}{}", r"x_{1}{}_{i}", r"x_{1}{}^{2}"),
     # Escaped characters are no scripts and no braces.
     (r"a\_b", r"a\_b_{i}", r"a\_b^{2}"),

@@ -2,6 +2,7 @@
 // A script appended to a LaTeX text that would be the second script of its kind on the text's last
 // atom, which TeX and MathJax refuse ("Double subscript"): user LaTeX texts such as "w_{\max}" meet
 // this as soon as the printer subscripts or raises them, and braces around the text mend it.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -11,8 +12,9 @@ enum class ScriptBase : std::uint8_t {
     AsIs,    // the script may follow the text
     Braced,  // "{" + text + "}": the last atom already carries a script of that kind
     // "{" + text + "{}}": the same, and the text is one atom that a control word makes of its argument
-    // (an accent, as in "\hat{x}_i"); TeX takes braces around an accent alone for the accent itself,
-    // scripts included, so the empty group keeps the braces a group of their own.
+    // (an accent, as in "\hat{x}_i"), or one accent atom through groups ("{\hat{x}}_i", "{\hat{x}_i}");
+    // TeX takes braces around an accent alone for the accent itself, scripts included, so the empty
+    // group keeps the braces a group of their own.
     BracedWithEmptyGroup,
 };
 
@@ -20,16 +22,22 @@ enum class ScriptBase : std::uint8_t {
 // from its end as TeX reads math: a script's argument is one token, a balanced group, or a control
 // word with the groups that follow it ("x_\text{max}"); a run of primes is a superscript, except that
 // a run ending the text merges with a superscript that follows it ("x'^{2}" is valid); a group is an
-// atom of its own ("{x_1}" carries no script). A text that cannot be read that way (unbalanced
-// braces, a lone trailing backslash) is left as it is.
+// atom of its own ("{x_1}" carries no script), except a group that holds one accent atom, which TeX
+// takes for that atom, scripts included ("{\hat{x}_i}" carries "_i"). \sb and \sp are "_" and "^".
+// A text that cannot be read that way (unbalanced braces, a lone trailing backslash) is left as it is.
 namespace detail {
 ScriptBase read_script_base(std::string_view base, char script);
 }
 inline ScriptBase script_base(std::string_view base, char script) {
-    // Only a script mark of that kind or a prime can double, and most texts have neither (a name, the
-    // printer's "c_{k}" raised to a power): one pass over the bytes tells it before any reading.
-    for (char c : base)
-        if (c == script || c == '\'') return detail::read_script_base(base, script);
+    // Only a script mark of that kind (or its name, \sb or \sp) or a prime can double, and most texts
+    // have none (a name, the printer's "c_{k}" raised to a power): one pass over the bytes tells it
+    // before any reading.
+    const char name = script == '_' ? 'b' : 'p';
+    for (std::size_t k = 0; k < base.size(); ++k) {
+        const char c = base[k];
+        if (c == script || c == '\'' || (c == '\\' && k + 2 < base.size() && base[k + 1] == 's' && base[k + 2] == name))
+            return detail::read_script_base(base, script);
+    }
     return ScriptBase::AsIs;
 }
 
