@@ -71,9 +71,18 @@ bool is_control_word(std::string_view t, std::size_t start, std::size_t end) {
     return start != kUnreadable && t[start] == '\\' && start + 1 < end && is_letter(t[start + 1]);
 }
 
+// \sb or \sp ending at `end` (after a 'b' or a 'p'): '_' or '^', or 0; `start` is set to where it begins.
+char named_script_mark_before(std::string_view t, std::size_t end, std::size_t& start) {
+    const char c = t[end - 1];
+    const std::size_t word = token_start(t, end);
+    if (word == kUnreadable || t.substr(word, end - word) != (c == 'b' ? "\\sb" : "\\sp")) return 0;
+    start = word;
+    return c == 'b' ? '_' : '^';
+}
+
 // The script mark that ends at `end`, '_' or '^' (plain TeX's \sb and \sp are the same marks), or 0;
 // `start` is set to where it begins.
-char script_mark_before(std::string_view t, std::size_t end, std::size_t& start) {
+inline char script_mark_before(std::string_view t, std::size_t end, std::size_t& start) {
     if (end == 0) return 0;
     const char c = t[end - 1];
     if (c == '_' || c == '^') {
@@ -81,11 +90,7 @@ char script_mark_before(std::string_view t, std::size_t end, std::size_t& start)
         start = end - 1;
         return c;
     }
-    if (c != 'b' && c != 'p') return 0;
-    const std::size_t word = token_start(t, end);
-    if (word == kUnreadable || t.substr(word, end - word) != (c == 'b' ? "\\sb" : "\\sp")) return 0;
-    start = word;
-    return c == 'b' ? '_' : '^';
+    return c == 'b' || c == 'p' ? named_script_mark_before(t, end, start) : 0;
 }
 
 bool follows_script_mark(std::string_view t, std::size_t end) {
@@ -163,10 +168,15 @@ LastAtom last_atom(std::string_view t, char script, bool at_text_end) {
         }
         last_item = false;
     }
+    return a;
+}
+
+// What stands before the nucleus of `a`, read only where it matters.
+void read_before_nucleus(std::string_view t, LastAtom& a) {
     const std::size_t before = skip_space(t, a.nucleus);
     if (before == 0) {
         a.alone = true;
-        return a;
+        return;
     }
     const std::size_t word = token_start(t, before);
     if (is_control_word(t, word, before)) {
@@ -174,7 +184,6 @@ LastAtom last_atom(std::string_view t, char script, bool at_text_end) {
         a.word_end = before;
         a.alone = skip_space(t, word) == 0;
     }
-    return a;
 }
 
 // Whether `t` names an accent anywhere in it.
@@ -203,8 +212,10 @@ bool is_accent_group(std::string_view g, char script, bool& scripted) {
     bool carried = false;
     for (int depth = 0; depth < kMaxGroupDepth; ++depth) {
         const std::string_view content = g.substr(1, g.size() - 2);
-        const LastAtom a = last_atom(content, script, false);
-        if (!a.readable || !a.alone) return false;
+        LastAtom a = last_atom(content, script, false);
+        if (!a.readable) return false;
+        read_before_nucleus(content, a);
+        if (!a.alone) return false;
         carried = carried || a.scripted;
         if (a.word != kNone) {
             if (!is_accent_atom(content, a)) return false;
@@ -220,11 +231,14 @@ bool is_accent_group(std::string_view g, char script, bool& scripted) {
 }  // namespace
 
 ScriptBase detail::read_script_base(std::string_view t, char script) {
-    const LastAtom a = last_atom(t, script, true);
+    LastAtom a = last_atom(t, script, true);
     if (!a.readable) return ScriptBase::AsIs;
     bool doubled = a.scripted;
+    const bool group = a.nucleus < a.nucleus_end && t[a.nucleus] == '{';
+    if (!doubled && !group) return ScriptBase::AsIs;
+    read_before_nucleus(t, a);
     // A group standing alone as the nucleus (no control word takes it as argument) may be an accent.
-    const bool accent_group = a.word == kNone && a.nucleus < a.nucleus_end && t[a.nucleus] == '{' &&
+    const bool accent_group = group && a.word == kNone &&
                               is_accent_group(t.substr(a.nucleus, a.nucleus_end - a.nucleus), script, doubled);
     if (!doubled) return ScriptBase::AsIs;
     // The text is one atom made by a control word of its argument ("\hat{x}_i", as far as the text

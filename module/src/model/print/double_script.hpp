@@ -2,6 +2,7 @@
 // A script appended to a LaTeX text that would be the second script of its kind on the text's last
 // atom, which TeX and MathJax refuse ("Double subscript"): user LaTeX texts such as "w_{\max}" meet
 // this as soon as the printer subscripts or raises them, and braces around the text mend it.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -28,14 +29,23 @@ enum class ScriptBase : std::uint8_t {
 namespace detail {
 ScriptBase read_script_base(std::string_view base, char script);
 }
+// The bytes that may start a script: "_", "^", a prime, and the backslash of \sb or \sp.
+inline constexpr auto kScriptBytes = [] {
+    std::array<bool, 256> bytes{};
+    for (unsigned char c : {'_', '^', '\'', '\\'}) bytes[c] = true;
+    return bytes;
+}();
+
 inline ScriptBase script_base(std::string_view base, char script) {
     // Only a script mark of that kind (or its name, \sb or \sp) or a prime can double, and most texts
     // have none (a name, the printer's "c_{k}" raised to a power): one pass over the bytes tells it
     // before any reading.
+    const char other = script == '_' ? '^' : '_';
     const char name = script == '_' ? 'b' : 'p';
     for (std::size_t k = 0; k < base.size(); ++k) {
         const char c = base[k];
-        if (c == script || c == '\'' || (c == '\\' && k + 2 < base.size() && base[k + 1] == 's' && base[k + 2] == name))
+        if (!kScriptBytes[static_cast<unsigned char>(c)] || c == other) continue;
+        if (c != '\\' || (k + 2 < base.size() && base[k + 1] == 's' && base[k + 2] == name))
             return detail::read_script_base(base, script);
     }
     return ScriptBase::AsIs;
