@@ -316,3 +316,45 @@ def test_gzip_members_damaged(tmp_path, data, message):
     with pytest.raises(ValueError) as info:
         ql.load_mps(str(path))
     assert str(info.value).startswith(message)
+
+
+def test_crlf_line_ends_and_unicode_white_space(write_mps):
+    text = "NAME \u3000spaced\u00a0\r\nROWS\r\n N\u3000obj\r\n L c1\r\nCOLUMNS\r\n x obj 1 c1 2\r\nENDATA\r\n"
+    problem, data = ql.load_mps(write_mps(text))
+    assert problem.name == "spaced"
+    assert data["lte_idx"] == [1] and data["er"] == [[], [2.0]]
+
+
+def test_two_calls_are_equal_and_independent(write_mps):
+    path = write_mps(SMALL)
+    (p1, d1), (p2, d2) = ql.load_mps(path), ql.load_mps(path)
+    assert p1 is not p2 and d1 is not d2
+    assert repr(p1.objective) == repr(p2.objective)
+    assert d1.keys() == d2.keys()
+    d1["b"].append(1.0)
+    d1["ur"][0] = 7.0
+    assert d2["b"] == [0.0, 4.0] and d2["ur"][0] == float("inf")
+
+
+def test_real_invalid_files():
+    folder = mps_data_dir()
+    if folder is None:
+        pytest.skip("the shared MPS data folder is absent")
+    with pytest.raises(ValueError, match="^Invalid header line: "):
+        ql.load_mps(os.path.join(folder, "garbage.mps.gz"))
+    with pytest.raises(ValueError) as info:
+        ql.load_mps(os.path.join(folder, "semi-integer.mps.gz"))
+    assert str(info.value) == "Invalid bound type: SI"
+
+
+@pytest.mark.parametrize("enabled", [True, False])
+def test_garbage_collector_state_is_kept(write_mps, enabled):
+    # The dict is built with the collector paused; the caller's setting comes back either way.
+    path = write_mps(SMALL)
+    was = gc.isenabled()
+    try:
+        gc.enable() if enabled else gc.disable()
+        ql.load_mps(path)
+        assert gc.isenabled() == enabled
+    finally:
+        gc.enable() if was else gc.disable()
