@@ -242,10 +242,80 @@ def test_a_row_ranged_many_times(write_mps):
     assert d["er"][3:] == [[1.0]] * 300 and d["gte_idx"] == list(range(3, 303))
 
 
-def test_only_the_first_gzip_member_is_read(tmp_path):
-    path = tmp_path / "two.mps.gz"
-    path.write_bytes(gzip.compress(SMALL.encode()) + gzip.compress(b"NAME second\n"))
-    assert ql.load_mps(str(path))[0].name == "small"
+def _split(*cuts):
+    """SMALL cut at the given texts (each cut falls at the start of its text), as bytes."""
+    at = [SMALL.index(cut) for cut in cuts]
+    return [SMALL[a:b].encode() for a, b in zip([0] + at, at + [len(SMALL)])]
+
+
+def _members(*parts):
+    return b"".join(gzip.compress(part) for part in parts)
+
+
+def _stored_member(size, tail):
+    """A stored (uncompressed) member exactly `size` bytes long: a long comment line, then `tail`."""
+    for n in range(size - 18 - len(tail), 0, -1):
+        member = gzip.compress(b"*" * n + b"\n" + tail, compresslevel=0)
+        if len(member) == size:
+            return member
+    raise AssertionError(f"no stored member of {size} bytes")
+
+
+READ_BUFFER = 1 << 18  # the reader reads the file this many bytes at a time
+
+
+@pytest.mark.parametrize(
+    "data",
+    [
+        _members(*_split("COLUMNS")),
+        _members(*_split("obj 1 c1")),
+        _members(*_split("ROWS", "c1 2\n")),
+        _members(b"", *_split("RHS")[:1], b"", *_split("RHS")[1:], b""),
+        # A member ending at, one byte before and two bytes before the end of a read.
+        _stored_member(READ_BUFFER, _split("RHS")[0]) + gzip.compress(_split("RHS")[1]),
+        _stored_member(READ_BUFFER - 1, _split("RHS")[0]) + gzip.compress(_split("RHS")[1]),
+        _stored_member(READ_BUFFER - 2, _split("RHS")[0]) + gzip.compress(_split("RHS")[1]),
+        # Bytes after the last member that do not start another one are not read.
+        _members(*_split("COLUMNS")) + bytes(512),
+        _members(*_split("COLUMNS")) + b"trailing garbage\n",
+        _members(*_split("COLUMNS")) + b"\x1f",
+    ],
+    ids=["at a line start", "mid-line", "three members", "empty members", "member ends a read",
+         "one byte left in a read", "two bytes left in a read", "zero padding", "trailing garbage",
+         "a lone magic byte"],
+)
+def test_gzip_members_are_read_one_after_the_other(tmp_path, write_mps, data):
+    path = tmp_path / "members.mps.gz"
+    path.write_bytes(data)
+    problem, loaded = ql.load_mps(str(path))
+    expected_problem, expected = ql.load_mps(write_mps(SMALL, plain=True))
+    assert problem.name == expected_problem.name == "small"
+    assert repr(problem.constraints) == repr(expected_problem.constraints)
+    assert repr(loaded) == repr(expected)
+
+
+@pytest.mark.parametrize(
+    "data, message",
+    [
+        (_members(*_split("COLUMNS"))[:-10], "truncated gzip data: unexpected end of file"),
+        (gzip.compress(_split("COLUMNS")[0]) + b"\x1f\x8b", "truncated gzip data: unexpected end of file"),
+        (_members(_split("COLUMNS")[0], b"") + gzip.compress(_split("COLUMNS")[1])[:20],
+         "truncated gzip data: unexpected end of file"),
+        (_members(*_split("COLUMNS"))[:-8] + bytes([_members(*_split("COLUMNS"))[-8] ^ 0x55])
+         + _members(*_split("COLUMNS"))[-7:], "corrupt gzip data: "),
+        # What follows the non-member bytes is not read, a member included.
+        (gzip.compress(_split("COLUMNS")[0]) + bytes(8) + gzip.compress(_split("COLUMNS")[1]),
+         "unexpected end of file before ENDATA: "),
+    ],
+    ids=["last member cut short", "only the magic bytes", "member cut short after an empty one",
+         "bad checksum in the last member", "a member after zero padding"],
+)
+def test_gzip_members_damaged(tmp_path, data, message):
+    path = tmp_path / "members.mps.gz"
+    path.write_bytes(data)
+    with pytest.raises(ValueError) as info:
+        ql.load_mps(str(path))
+    assert str(info.value).startswith(message)
 
 
 def test_crlf_line_ends_and_unicode_white_space(write_mps):

@@ -46,6 +46,24 @@ bool LineInput::read_raw() {
     }
 }
 
+bool LineInput::gather_magic() {
+    // A read may return fewer bytes than asked.
+    while (in_len_ < 2) {
+        const ssize_t n = ::read(fd_, in_.data() + in_len_, in_.size() - in_len_);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(MpsErrorKind::Io, os_error_text(errno));
+        }
+        if (n == 0) break;
+        in_len_ += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool LineInput::starts_with_magic() const {
+    return in_len_ >= 2 && static_cast<unsigned char>(in_[0]) == 0x1f && static_cast<unsigned char>(in_[1]) == 0x8b;
+}
+
 bool LineInput::fill() {
     if (eof_) return false;
     // Make room: drop consumed bytes, and grow when one line fills the whole buffer.
@@ -59,20 +77,9 @@ bool LineInput::fill() {
 
     if (!started_) {
         started_ = true;
-        // Gather at least the two magic bytes (a read may return fewer than asked).
-        std::size_t have = 0;
-        for (;;) {
-            const ssize_t n = ::read(fd_, in_.data() + have, in_.size() - have);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return fail(MpsErrorKind::Io, os_error_text(errno));
-            }
-            if (n == 0) break;
-            have += static_cast<std::size_t>(n);
-            if (have >= 2) break;
-        }
-        in_len_ = have;
-        gzip_ = have >= 2 && static_cast<unsigned char>(in_[0]) == 0x1f && static_cast<unsigned char>(in_[1]) == 0x8b;
+        in_len_ = 0;
+        if (!gather_magic()) return false;
+        gzip_ = starts_with_magic();
         if (gzip_) {
             if (inflateInit2(&zs_, 16 + MAX_WBITS) != Z_OK) return fail(MpsErrorKind::CorruptInput, "cannot start the gzip decoder");
             zinit_ = true;
@@ -122,9 +129,20 @@ bool LineInput::fill() {
         const int rc = inflate(&zs_, Z_NO_FLUSH);
         end_ = static_cast<std::size_t>(reinterpret_cast<char*>(zs_.next_out) - text_.data());
         if (rc == Z_STREAM_END) {
-            // One member only: whatever follows it is not read.
-            eof_ = true;
-            return end_ > before;
+            // A gzip file is a series of members whose data follow one another. Bytes after a member
+            // that do not start another one (zero padding, trailing garbage) end the data unread, as
+            // zlib's own gzread does.
+            in_len_ = zs_.avail_in;
+            std::memmove(in_.data(), zs_.next_in, in_len_);
+            if (!gather_magic()) return false;
+            if (!starts_with_magic()) {
+                eof_ = true;
+                return end_ > before;
+            }
+            if (inflateReset(&zs_) != Z_OK) return fail(MpsErrorKind::CorruptInput, "cannot restart the gzip decoder");
+            zs_.next_in = reinterpret_cast<Bytef*>(in_.data());
+            zs_.avail_in = static_cast<uInt>(in_len_);
+            continue;
         }
         if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR)
             return fail(MpsErrorKind::CorruptInput,

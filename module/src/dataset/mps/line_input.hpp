@@ -1,7 +1,8 @@
 #pragma once
-// The lines of an MPS file, streamed: gzip-compressed files (one member; what follows it is not read)
-// and plain text files alike, told apart by the gzip magic bytes. Lines end at line feeds; the feed and
-// one carriage return before it are removed. Damaged input is reported, never silently truncated:
+// The lines of an MPS file, streamed: gzip-compressed files (every member, their data one after the
+// other; bytes after a member that do not start another one are not read) and plain text files alike,
+// told apart by the gzip magic bytes. Lines end at line feeds; the feed and one carriage return before
+// it are removed. Damaged input is reported, never silently truncated:
 // corrupt or truncated gzip data, a failing read and a line that is not UTF-8 are errors, and so is a
 // line too long to be an MPS line.
 #include <cstddef>
@@ -34,6 +35,8 @@ public:
 private:
     bool fill();          // appends decoded bytes to text_; false at the end or on an error
     bool read_raw();      // refills in_; false at the end of the file or on an error
+    bool gather_magic();  // reads into in_ until it holds two bytes or the file ends; false on an error
+    bool starts_with_magic() const;  // whether in_ starts with the gzip magic bytes
     bool fail(MpsErrorKind kind, std::string text);
 
     int fd_ = -1;
