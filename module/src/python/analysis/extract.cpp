@@ -8,6 +8,7 @@
 #include "model/analysis/variable_collector.hpp"
 #include "python/analysis/target.hpp"
 #include "python/common/conversions.hpp"
+#include "python/runtime/list_of.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -62,18 +63,6 @@ PyObject* node_into_py(const CollectedNode& node) {
     return condition_into_py(std::get<ConditionalExpr>(node));
 }
 
-template <class List, class Convert>
-PyObject* list_into_py(const List& items, Convert convert) {
-    Ref list(PyList_New(static_cast<Py_ssize_t>(items.size())));
-    if (!list) return nullptr;
-    for (std::size_t k = 0; k < items.size(); ++k) {
-        PyObject* o = convert(items[k]);
-        if (!o) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), o);
-    }
-    return list.release();
-}
-
 PyObject* fn_extract_nodes(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     PyObject* arg[2];
     if (!parse_fastcall("extract_nodes", {req("obj"), req("class_or_tuple")}, args, nargs, kwnames, arg))
@@ -90,7 +79,7 @@ PyObject* fn_extract_nodes(PyObject*, PyObject* const* args, Py_ssize_t nargs, P
         return classes.test(static_cast<std::size_t>(id));
     };
     if (classes.any()) collect_nodes_in_target(collector, target);
-    return list_into_py(collector.result, node_into_py);
+    return list_of(collector.result, node_into_py);
 }
 
 PyObject* fn_extract_variables(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -100,7 +89,7 @@ PyObject* fn_extract_variables(PyObject*, PyObject* const* args, Py_ssize_t narg
     if (!extract_analysis_target(arg[0], target)) return nullptr;
     VariableCollector collector;
     collect_variables_in_target(collector, target);
-    return list_into_py(collector.entries(), expression_into_py);
+    return list_of(collector.entries(), expression_into_py);
 }
 
 #define QL_OBJ_ARG_DOC                                                                                    \

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/expression/dimensions.hpp"
+#include "python/runtime/list_of.hpp"
 
 namespace quenlith::py {
 
@@ -96,25 +97,8 @@ PyObject* element_into_py(Element e) { return expression_into_py(Expression::mak
 PyObject* subscript_into_py(Subscript s) { return expression_into_py(Expression::make(std::move(s))); }
 PyObject* array_length_into_py(ArrayLength a) { return expression_into_py(Expression::make(std::move(a))); }
 
-namespace {
-template <class List>
-PyObject* into_py_list(const List& v) {
-    PyObject* list = PyList_New(static_cast<Py_ssize_t>(v.size()));
-    if (!list) return nullptr;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        PyObject* o = expression_into_py(v[i]);
-        if (!o) {
-            Py_DECREF(list);
-            return nullptr;
-        }
-        PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), o);
-    }
-    return list;
-}
-}  // namespace
-
-PyObject* expressions_into_py_list(std::span<const Expression> v) { return into_py_list(v); }
-PyObject* terms_into_py_list(const TermList& v) { return into_py_list(v); }
+PyObject* expressions_into_py_list(std::span<const Expression> v) { return list_of(v, expression_into_py); }
+PyObject* terms_into_py_list(const TermList& v) { return list_of(v, expression_into_py); }
 
 const Expression* scalar_receiver(PyObject* self) {
     const Expression& e = expr_of(self);

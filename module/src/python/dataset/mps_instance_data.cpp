@@ -1,7 +1,10 @@
 #include "python/dataset/mps_instance_data.hpp"
 
 #include <cstring>
+#include <ranges>
+#include <span>
 
+#include "python/runtime/list_of.hpp"
 #include "python/runtime/numpy_api.hpp"
 
 namespace quenlith::py {
@@ -21,39 +24,20 @@ bool set(PyObject* dict, const char* key, PyObject* value /* owned */) {
 PyObject* to_py(double v) { return PyFloat_FromDouble(v); }
 PyObject* to_py(std::uint64_t v) { return PyLong_FromUnsignedLongLong(v); }
 
-// A new list of the n values, in order.
+// A new list of the values, in order.
 template <class T>
-PyObject* list_of(const T* v, std::size_t n) {
-    PyObject* list = PyList_New(static_cast<Py_ssize_t>(n));
-    if (!list) return nullptr;
-    for (std::size_t i = 0; i < n; ++i) {
-        PyObject* o = to_py(v[i]);
-        if (!o) {
-            Py_DECREF(list);
-            return nullptr;
-        }
-        PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), o);
-    }
-    return list;
+PyObject* values_list(std::span<const T> values) {
+    return list_of(values, [](const T& v) { return to_py(v); });
 }
 template <class T>
-PyObject* list_of(const std::vector<T>& v) { return list_of(v.data(), v.size()); }
+PyObject* values_list(const std::vector<T>& values) { return values_list(std::span<const T>(values)); }
 
 // One inner list per row, of the coefficients or of the column positions.
 template <class T>
 PyObject* jagged_list(const KindRows& k, const std::vector<T>& values) {
-    const std::size_t rows = k.rows();
-    PyObject* list = PyList_New(static_cast<Py_ssize_t>(rows));
-    if (!list) return nullptr;
-    for (std::size_t r = 0; r < rows; ++r) {
-        PyObject* row = list_of(values.data() + k.offsets[r], k.offsets[r + 1] - k.offsets[r]);
-        if (!row) {
-            Py_DECREF(list);
-            return nullptr;
-        }
-        PyList_SET_ITEM(list, static_cast<Py_ssize_t>(r), row);
-    }
-    return list;
+    return list_of(std::views::iota(std::size_t{0}, k.rows()), [&](std::size_t r) {
+        return values_list(std::span<const T>(values).subspan(k.offsets[r], k.offsets[r + 1] - k.offsets[r]));
+    });
 }
 
 // A float64 array holding a copy of the values; an empty array sets nothing.
@@ -96,14 +80,15 @@ PyObject* mps_instance_data_to_dict(const MpsInstanceData& d) {
     if (!dict) return nullptr;
     PyObject* o = dict.get();
     const bool ok =
-        set(o, "ni", to_py(d.ni)) && set(o, "nb", to_py(d.nb)) && set(o, "nr", to_py(d.nr)) && set(o, "b", list_of(d.b)) &&
+        set(o, "ni", to_py(d.ni)) && set(o, "nb", to_py(d.nb)) && set(o, "nr", to_py(d.nr)) &&
+        set(o, "b", values_list(d.b)) &&
         (d.ni == 0 || (set_array_item(o, "ui", d.ui) && set_array_item(o, "li", d.li) &&
                        set_array_item(o, "ci", d.ci) && set_kind(o, d.integer, "ei", "coli"))) &&
         (d.nb == 0 || (set_array_item(o, "cb", d.cb) && set_kind(o, d.binary, "eb", "colb"))) &&
         (d.nr == 0 || (set_array_item(o, "ur", d.ur) && set_array_item(o, "lr", d.lr) &&
                        set_array_item(o, "cr", d.cr) && set_kind(o, d.real, "er", "colr"))) &&
-        set(o, "eq_idx", list_of(d.eq_idx)) && set(o, "lte_idx", list_of(d.lte_idx)) &&
-        set(o, "gte_idx", list_of(d.gte_idx));
+        set(o, "eq_idx", values_list(d.eq_idx)) && set(o, "lte_idx", values_list(d.lte_idx)) &&
+        set(o, "gte_idx", values_list(d.gte_idx));
     if (!ok) return nullptr;
     return dict.release();
 }

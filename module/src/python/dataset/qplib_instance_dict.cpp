@@ -3,6 +3,9 @@
 #include <array>
 #include <string>
 
+#include "python/runtime/list_of.hpp"
+
+
 namespace quenlith::py {
 
 namespace {
@@ -21,28 +24,14 @@ PyObject* to_py(const ColumnPair& p) {
 
 // A new list of the same length and order.
 template <class T>
-PyObject* list_of(const std::vector<T>& values) {
-    Ref list(PyList_New(static_cast<Py_ssize_t>(values.size())));
-    if (!list) return nullptr;
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        PyObject* item = to_py(values[k]);
-        if (!item) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), item);
-    }
-    return list.release();
+PyObject* values_list(const std::vector<T>& values) {
+    return list_of(values, [](const T& v) { return to_py(v); });
 }
 
 // One list per record: the record's list for the key.
 template <class Record, class Get>
 PyObject* per_record(const std::vector<Record>& records, Get get) {
-    Ref list(PyList_New(static_cast<Py_ssize_t>(records.size())));
-    if (!list) return nullptr;
-    for (std::size_t k = 0; k < records.size(); ++k) {
-        PyObject* item = list_of(get(records[k]));
-        if (!item) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), item);
-    }
-    return list.release();
+    return list_of(records, [&](const Record& r) { return values_list(get(r)); });
 }
 
 bool insert(PyObject* dict, const std::string& key, PyObject* value /* new reference or nullptr */) {
@@ -62,21 +51,21 @@ PyObject* qplib_instance_data_to_dict(const dataset::QplibInstanceData& d) {
     if (!dict) return nullptr;
     PyObject* m = dict.get();
     if (!insert(m, "ni", to_py(d.ni)) || !insert(m, "nb", to_py(d.nb)) || !insert(m, "nr", to_py(d.nr)) ||
-        !insert(m, "ui", list_of(d.ui)) || !insert(m, "ur", list_of(d.ur)) || !insert(m, "li", list_of(d.li)) ||
-        !insert(m, "lr", list_of(d.lr)))
+        !insert(m, "ui", values_list(d.ui)) || !insert(m, "ur", values_list(d.ur)) ||
+        !insert(m, "li", values_list(d.li)) || !insert(m, "lr", values_list(d.lr)))
         return nullptr;
 
     // The objective's groups come in alphabetical order of their keys.
     static constexpr std::array<const char*, 6> kObjectiveKeyOrder = {"bb", "bi", "br", "ii", "ir", "rr"};
     const auto& objective = d.objective_quadratic_terms;
     for (const char* key : kObjectiveKeyOrder)
-        if (!insert(m, std::string("q0_") + key, list_of(objective.values[quadratic_group_index(key)])))
+        if (!insert(m, std::string("q0_") + key, values_list(objective.values[quadratic_group_index(key)])))
             return nullptr;
     for (const char* key : kObjectiveKeyOrder)
-        if (!insert(m, std::string("q0_col_") + key, list_of(objective.columns[quadratic_group_index(key)])))
+        if (!insert(m, std::string("q0_col_") + key, values_list(objective.columns[quadratic_group_index(key)])))
             return nullptr;
-    if (!insert(m, "b0_b", list_of(d.b0_b)) || !insert(m, "b0_i", list_of(d.b0_i)) ||
-        !insert(m, "b0_r", list_of(d.b0_r)))
+    if (!insert(m, "b0_b", values_list(d.b0_b)) || !insert(m, "b0_i", values_list(d.b0_i)) ||
+        !insert(m, "b0_r", values_list(d.b0_r)))
         return nullptr;
 
     // The constraints' groups follow the fixed group orders.
@@ -103,8 +92,8 @@ PyObject* qplib_instance_data_to_dict(const dataset::QplibInstanceData& d) {
             return nullptr;
     }
 
-    if (!insert(m, "gte_idx", list_of(d.gte_idx)) || !insert(m, "constr_c_l", list_of(d.constr_c_l)) ||
-        !insert(m, "lte_idx", list_of(d.lte_idx)) || !insert(m, "constr_c_u", list_of(d.constr_c_u)))
+    if (!insert(m, "gte_idx", values_list(d.gte_idx)) || !insert(m, "constr_c_l", values_list(d.constr_c_l)) ||
+        !insert(m, "lte_idx", values_list(d.lte_idx)) || !insert(m, "constr_c_u", values_list(d.constr_c_u)))
         return nullptr;
     return dict.release();
 }

@@ -8,6 +8,7 @@
 #include "python/experimental/extract.hpp"
 #include "python/experimental/objects.hpp"
 #include "python/runtime/errors.hpp"
+#include "python/runtime/list_of.hpp"
 
 namespace quenlith::py::exp {
 
@@ -137,16 +138,7 @@ PyObject* info_value_into_py(const InfoValue& v) {
     case K::String: return new_str(v.text);
     case K::Int: return PyLong_FromLongLong(v.i);
     case K::Float: return PyFloat_FromDouble(v.f);
-    case K::List: {
-        Ref list(PyList_New(static_cast<Py_ssize_t>(v.list.size())));
-        if (!list) return nullptr;
-        for (std::size_t i = 0; i < v.list.size(); ++i) {
-            PyObject* item = info_value_into_py(v.list[i]);
-            if (!item) return nullptr;
-            PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item);
-        }
-        return list.release();
-    }
+    case K::List: return list_of(v.list, info_value_into_py);
     case K::Map: {
         Ref d(PyDict_New());
         if (!d) return nullptr;

@@ -7,6 +7,7 @@
 #include "python/experimental/info_value.hpp"
 #include "python/experimental/methods.hpp"
 #include "python/experimental/objects.hpp"
+#include "python/runtime/list_of.hpp"
 #include "python/runtime/registry.hpp"
 
 namespace quenlith::py::exp {
@@ -103,15 +104,7 @@ PyObject* sample_set_richcompare(PyObject* self, PyObject* other, int op) {
 }
 
 PyObject* get_data(PyObject* self, void*) {
-    const auto& data = record(self).data;
-    Ref list(PyList_New(static_cast<Py_ssize_t>(data.size())));
-    if (!list) return nullptr;
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        PyObject* s = sample_into_py(data[i]);
-        if (!s) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), s);
-    }
-    return list.release();
+    return list_of(record(self).data, sample_into_py);
 }
 PyObject* get_set_id(PyObject* self, void*) { return new_str(record(self).set_id); }
 PyObject* get_set_info(PyObject* self, void*) { return info_map_into_py(record(self).set_info); }
@@ -124,13 +117,8 @@ PyObject* get_run_times(PyObject* self, void*) {
 
 PyObject* to_dict(PyObject* self, PyObject*) {
     const m::SampleSet& s = record(self);
-    Ref data(PyList_New(static_cast<Py_ssize_t>(s.data.size())));
+    Ref data(list_of(s.data, write_sample));
     if (!data) return nullptr;
-    for (std::size_t i = 0; i < s.data.size(); ++i) {
-        PyObject* form = write_sample(s.data[i]);
-        if (!form) return nullptr;
-        PyList_SET_ITEM(data.get(), static_cast<Py_ssize_t>(i), form);
-    }
     Ref d(PyDict_New());
     if (!d || !put(d.get(), "data", data.release()) || !put(d.get(), "set_id", new_str(s.set_id)) ||
         !put(d.get(), "set_info", info_map_into_py(s.set_info)) || !put(d.get(), "run_info", info_map_into_py(s.run_info)) ||

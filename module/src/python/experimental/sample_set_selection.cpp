@@ -4,6 +4,7 @@
 #include "python/experimental/extract.hpp"
 #include "python/experimental/methods.hpp"
 #include "python/experimental/objects.hpp"
+#include "python/runtime/list_of.hpp"
 #include "python/runtime/registry.hpp"
 
 namespace quenlith::py::exp {
@@ -32,14 +33,7 @@ PyObject* sample_set_lowest(PyObject* self, PyObject* const* args, Py_ssize_t na
     if (!parse_epsilon("lowest", args, nargs, kwnames, epsilon)) return nullptr;
     const m::SampleSet& s = record(self);
     std::vector<std::size_t> kept = m::lowest_samples(s, epsilon);
-    Ref list(PyList_New(static_cast<Py_ssize_t>(kept.size())));
-    if (!list) return nullptr;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        PyObject* sample = sample_into_py(s.data[kept[i]]);
-        if (!sample) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), sample);
-    }
-    return list.release();
+    return list_of(kept, [&](std::size_t k) { return sample_into_py(s.data[k]); });
 }
 
 PyObject* sample_set_separate(PyObject* self, PyObject*) {

@@ -3,6 +3,7 @@
 #include "python/common/sequence.hpp"
 #include "python/experimental/dict_form.hpp"
 #include "python/experimental/extract.hpp"
+#include "python/runtime/list_of.hpp"
 
 namespace quenlith::py::exp {
 
@@ -51,16 +52,7 @@ bool extract_tuple_map(PyObject* obj, m::TupleMap& out) {
     return true;
 }
 
-PyObject* u64_tuple(m::TupleKeyView key) {
-    Ref t(PyTuple_New(static_cast<Py_ssize_t>(key.size())));
-    if (!t) return nullptr;
-    for (std::size_t i = 0; i < key.size(); ++i) {
-        PyObject* e = PyLong_FromUnsignedLongLong(key[i]);
-        if (!e) return nullptr;
-        PyTuple_SET_ITEM(t.get(), static_cast<Py_ssize_t>(i), e);
-    }
-    return t.release();
-}
+PyObject* u64_tuple(m::TupleKeyView key) { return tuple_of(key, PyLong_FromUnsignedLongLong); }
 
 PyObject* tuple_map_to_dict(const m::TupleMap& map) {
     Ref d(PyDict_New());

@@ -9,6 +9,7 @@
 #include "python/common/members.hpp"
 #include "python/common/sequence.hpp"
 #include "python/common/variable_index.hpp"
+#include "python/runtime/list_of.hpp"
 #include "python/operand/decision_var.hpp"
 
 namespace quenlith::py {
@@ -116,14 +117,7 @@ PyObject* get_shape(PyObject* self, void*) {
     // the object a new root).
     const Expression root = expr_of(self);
     const auto& shape = root.get<DecisionVar>().shape;
-    Ref t(PyTuple_New(static_cast<Py_ssize_t>(shape.size())));
-    if (!t) return nullptr;
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        PyObject* o = expression_into_py(shape[i]);
-        if (!o) return nullptr;
-        PyTuple_SET_ITEM(t.get(), static_cast<Py_ssize_t>(i), o);
-    }
-    return t.release();
+    return tuple_of(shape, expression_into_py);
 }
 
 PyObject* get_lower_bound(PyObject* self, void*) { return bound_into_py(var_of(self).lower_bound); }

@@ -2,6 +2,7 @@
 // flatten, so a & b & c is an AndOp over (a & b) and c; a node read back from a stored form may hold
 // any number of terms.
 #include "python/common/members.hpp"
+#include "python/runtime/list_of.hpp"
 
 namespace quenlith::py {
 namespace {
@@ -13,14 +14,7 @@ PyObject* logical_terms(PyObject* self, void*) {
     // root: this handle keeps the node read here alive.
     const ConditionalExpr root = cond_of(self);
     const auto& terms = root.get<LogicalOp>().terms;
-    Ref list(PyList_New(static_cast<Py_ssize_t>(terms.size())));
-    if (!list) return nullptr;
-    for (std::size_t k = 0; k < terms.size(); ++k) {
-        PyObject* o = condition_into_py(terms[k]);
-        if (!o) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), o);
-    }
-    return list.release();
+    return list_of(terms, condition_into_py);
 }
 
 ClassDef make_logical_class(const char* name, const char* doc) {

@@ -1,6 +1,7 @@
 // The Python class Evaluation: what evaluating a model on each sample produced.
 #include "python/runtime/args.hpp"
 #include "python/runtime/errors.hpp"
+#include "python/runtime/list_of.hpp"
 #include "python/sample_set/classic.hpp"
 #include "python/sample_set/dict_forms.hpp"
 #include "python/sample_set/pandas_tables.hpp"
@@ -35,16 +36,7 @@ PyObject* field_into_py(int f, const Evaluation& e) {
     case 1: return double_array_into_py(e.objective);
     case 2: return named_arrays_into_py(e.constraint_violations);
     case 3: return forall_into_py(e.constraint_forall);
-    case 4: {
-        Ref list(PyList_New(static_cast<Py_ssize_t>(e.constraint_values.size())));
-        if (!list) return nullptr;
-        for (std::size_t i = 0; i < e.constraint_values.size(); ++i) {
-            PyObject* d = named_arrays_into_py(e.constraint_values[i]);
-            if (!d) return nullptr;
-            PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), d);
-        }
-        return list.release();
-    }
+    case 4: return list_of(e.constraint_values, named_arrays_into_py);
     default: return named_arrays_into_py(e.penalty);
     }
 }
@@ -115,13 +107,8 @@ PyObject* get_constraint_expr_values(PyObject* self, void*) {
             Ref entries(PyDict_New());
             if (!entries) return nullptr;
             for (std::size_t k = 0; k < tuples.size() && k < values.size(); ++k) {
-                Ref key(PyTuple_New(static_cast<Py_ssize_t>(tuples[k].size())));
+                Ref key(tuple_of(tuples[k], PyLong_FromUnsignedLongLong));
                 if (!key) return nullptr;
-                for (std::size_t i = 0; i < tuples[k].size(); ++i) {
-                    PyObject* x = PyLong_FromUnsignedLongLong(tuples[k][i]);
-                    if (!x) return nullptr;
-                    PyTuple_SET_ITEM(key.get(), static_cast<Py_ssize_t>(i), x);
-                }
                 Ref v(PyFloat_FromDouble(values[k]));
                 if (!v || PyDict_SetItem(entries.get(), key.get(), v.get()) < 0) return nullptr;
             }

@@ -1,6 +1,7 @@
 #include "python/sample_set/pandas_tables.hpp"
 
 #include "python/runtime/args.hpp"
+#include "python/runtime/list_of.hpp"
 #include "python/sample_set/write_values.hpp"
 
 namespace quenlith::py {
@@ -28,14 +29,7 @@ PyObject* forall_lists(const std::map<std::string, IndexTuples>& m) {
     Ref dict(PyDict_New());
     if (!dict) return nullptr;
     for (const auto& [name, tuples] : m) {
-        Ref list(PyList_New(static_cast<Py_ssize_t>(tuples.size())));
-        if (!list) return nullptr;
-        for (std::size_t i = 0; i < tuples.size(); ++i) {
-            PyObject* t = u64_list_into_py(tuples[i]);
-            if (!t) return nullptr;
-            PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), t);
-        }
-        if (!set_column(dict.get(), name, list.release())) return nullptr;
+        if (!set_column(dict.get(), name, list_of(tuples, u64_list_into_py))) return nullptr;
     }
     return dict.release();
 }

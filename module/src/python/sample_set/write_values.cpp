@@ -4,6 +4,7 @@
 
 #include "python/runtime/args.hpp"
 #include "python/runtime/errors.hpp"
+#include "python/runtime/list_of.hpp"
 #include "python/runtime/numpy_api.hpp"
 
 namespace quenlith::py {
@@ -32,52 +33,16 @@ PyObject* dense_array_into_py(const DenseArray& a) {
     return o;
 }
 
-PyObject* u64_list_into_py(const std::vector<std::uint64_t>& v) {
-    Ref list(PyList_New(static_cast<Py_ssize_t>(v.size())));
-    if (!list) return nullptr;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        PyObject* x = PyLong_FromUnsignedLongLong(v[i]);
-        if (!x) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), x);
-    }
-    return list.release();
-}
+PyObject* u64_list_into_py(const std::vector<std::uint64_t>& v) { return list_of(v, PyLong_FromUnsignedLongLong); }
 
-PyObject* double_list_into_py(const std::vector<double>& v) {
-    Ref list(PyList_New(static_cast<Py_ssize_t>(v.size())));
-    if (!list) return nullptr;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        PyObject* x = PyFloat_FromDouble(v[i]);
-        if (!x) return nullptr;
-        PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), x);
-    }
-    return list.release();
-}
-
-namespace {
-PyObject* u64_tuple_into_py(const std::vector<std::uint64_t>& v) {
-    Ref t(PyTuple_New(static_cast<Py_ssize_t>(v.size())));
-    if (!t) return nullptr;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        PyObject* x = PyLong_FromUnsignedLongLong(v[i]);
-        if (!x) return nullptr;
-        PyTuple_SET_ITEM(t.get(), static_cast<Py_ssize_t>(i), x);
-    }
-    return t.release();
-}
-}  // namespace
+PyObject* double_list_into_py(const std::vector<double>& v) { return list_of(v, PyFloat_FromDouble); }
 
 PyObject* coo_format_into_py(const COOFormat& c) {
-    Ref indices(PyTuple_New(static_cast<Py_ssize_t>(c.non_zero_indices.size())));
+    Ref indices(tuple_of(c.non_zero_indices, u64_list_into_py));
     if (!indices) return nullptr;
-    for (std::size_t i = 0; i < c.non_zero_indices.size(); ++i) {
-        PyObject* l = u64_list_into_py(c.non_zero_indices[i]);
-        if (!l) return nullptr;
-        PyTuple_SET_ITEM(indices.get(), static_cast<Py_ssize_t>(i), l);
-    }
     Ref values(double_list_into_py(c.non_zero_values));
     if (!values) return nullptr;
-    Ref shape(u64_tuple_into_py(c.shape));
+    Ref shape(tuple_of(c.shape, PyLong_FromUnsignedLongLong));
     if (!shape) return nullptr;
     return PyTuple_Pack(3, indices.get(), values.get(), shape.get());
 }
@@ -87,13 +52,8 @@ PyObject* solution_into_py(const Solution& s) {
     if (!dict) return nullptr;
     auto fill = [&](const auto& map, auto&& sample) -> bool {
         for (const auto& [name, samples] : map) {
-            Ref list(PyList_New(static_cast<Py_ssize_t>(samples.size())));
+            Ref list(list_of(samples, sample));
             if (!list) return false;
-            for (std::size_t k = 0; k < samples.size(); ++k) {
-                PyObject* x = sample(samples[k]);
-                if (!x) return false;
-                PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(k), x);
-            }
             Ref key(new_str(name));
             if (!key || PyDict_SetItem(dict.get(), key.get(), list.get()) < 0) return false;
         }
