@@ -125,9 +125,6 @@ struct LastAtom {
     std::size_t nucleus = 0, nucleus_end = 0;
     std::size_t word = kNone, word_end = kNone;  // a control word directly before the nucleus
     bool alone = false;                          // nothing before the nucleus (and that control word)
-    // Whether a script is written \sb or \sp, and whether the first one read begins the text with a
-    // lone token as its argument: the form such texts were once given is kept where TeX sets it.
-    bool named_mark = false, named_mark_leads = false;
 };
 
 // `at_text_end`: whether a script that follows the text follows its last character (not a brace).
@@ -162,10 +159,6 @@ LastAtom last_atom(std::string_view t, char script, bool at_text_end) {
         }
         if (kind == script) a.scripted = true;
         end = skip_space(t, mark);
-        if (t[mark] == '\\' && !a.named_mark) {
-            a.named_mark = true;
-            a.named_mark_leads = end == 0 && argument == token;
-        }
         last_item = false;
     }
     return a;
@@ -243,11 +236,7 @@ ScriptBase detail::read_script_base(std::string_view t, char script) {
     if (!doubled) return ScriptBase::AsIs;
     // The text is one atom made by a control word of its argument ("\hat{x}_i", as far as the text
     // tells), or one accent through groups ("{\hat{x}}_i"): braces alone would be taken for it.
-    // With \sb or \sp among the scripts the control word must be an accent, as TeX tells it: other
-    // such texts keep the form they were given before those were read as scripts.
-    if (a.named_mark && a.named_mark_leads) return ScriptBase::BracedWithEmptyGroup;
-    const bool word_atom = a.named_mark ? is_accent_atom(t, a) : a.alone && a.word != kNone;
-    return a.alone && (word_atom || accent_group) ? ScriptBase::BracedWithEmptyGroup : ScriptBase::Braced;
+    return a.alone && (a.word != kNone || accent_group) ? ScriptBase::BracedWithEmptyGroup : ScriptBase::Braced;
 }
 
 }  // namespace quenlith::model
