@@ -345,15 +345,6 @@ sys.slow_teardown = SlowTeardown()
 """
 
 
-def test_a_daemon_download_ending_at_shutdown_is_harmless(server, tmp_path):
-    data = tmp_path / "child"
-    code = SHUTDOWN_CHILD.format(data=str(data), url=server.url("stall"), digest=hashlib.sha256(ARCHIVE).hexdigest(),
-                                 ca=server.ca_file)
-    done = run_python(code, capture_output=True, timeout=60)
-    assert (done.returncode, done.stdout, done.stderr) == (0, b"teardown\n", b"")
-    assert not (data / "quenlith" / "dataset" / "miplib").exists()
-
-
 # The main thread, which shuts the interpreter down, downloads in a destructor of that teardown.
 TEARDOWN_CHILD = r"""
 import os, sys
@@ -374,13 +365,17 @@ sys.download_at_teardown = DownloadAtTeardown()
 """
 
 
-def test_the_main_thread_downloads_while_the_interpreter_shuts_down(server, tmp_path):
+# The process ends normally, with the output of its own code only, and leaves no folder.
+@pytest.mark.parametrize("child, expected_output", [
+    (SHUTDOWN_CHILD, lambda url: b"teardown\n"),
+    (TEARDOWN_CHILD, lambda url: (PREFIX + url + ": Network Error: no data received for 1 seconds").encode()),
+], ids=["daemon thread", "main thread"])
+def test_a_download_ending_while_the_interpreter_shuts_down_is_harmless(server, tmp_path, child, expected_output):
     data = tmp_path / "child"
-    code = TEARDOWN_CHILD.format(data=str(data), url=server.url("stall"), digest=hashlib.sha256(ARCHIVE).hexdigest(),
-                                 ca=server.ca_file)
+    url = server.url("stall")
+    code = child.format(data=str(data), url=url, digest=hashlib.sha256(ARCHIVE).hexdigest(), ca=server.ca_file)
     done = run_python(code, capture_output=True, timeout=60)
-    message = PREFIX + server.url("stall") + ": Network Error: no data received for 1 seconds"
-    assert (done.returncode, done.stdout, done.stderr) == (0, message.encode(), b"")
+    assert (done.returncode, done.stdout, done.stderr) == (0, expected_output(url), b"")
     assert not (data / "quenlith" / "dataset" / "miplib").exists()
 
 
