@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "dataset/download_progress.hpp"
+#include "dataset/transfers_at_exit.hpp"
 
 namespace quenlith::dataset {
 
@@ -65,18 +66,6 @@ public:
 private:
     const CallerLock& lock_;
     bool released_ = false;
-};
-
-// The lock let go for a scope.
-class Unheld {
-public:
-    explicit Unheld(LockState& s) : state_(s) { state_.release(); }
-    ~Unheld() { state_.acquire(); }
-    Unheld(const Unheld&) = delete;
-    Unheld& operator=(const Unheld&) = delete;
-
-private:
-    LockState& state_;
 };
 
 // The lock held for a scope, and let go again after it if it was let go before.
@@ -318,6 +307,42 @@ struct EasyHandle {
     }
 };
 
+// The transfer runs in a multi handle of its own, as the client's one-call transfer does, so that
+// another thread can end its wait on the network at once (curl_multi_wakeup).
+struct MultiHandle {
+    CURLM* m = curl_multi_init();
+    CURL* added = nullptr;
+    ~MultiHandle() {
+        if (added) curl_multi_remove_handle(m, added);
+        if (m) curl_multi_cleanup(m);
+    }
+};
+
+// The client's one-call transfer, step by step: the same wait of at most a second between steps, the
+// same result. It stops without another step once the end of the process asks it to.
+CURLcode perform(CURL* h, MultiHandle& multi, const TransferInFlight& in_flight) noexcept {
+    CURLMcode mcode = curl_multi_add_handle(multi.m, h);
+    if (mcode == CURLM_OK) multi.added = h;
+    CURLcode result = CURLE_OK;
+    bool done = false;
+    while (!done && mcode == CURLM_OK) {
+        if (in_flight.stop_requested()) return CURLE_ABORTED_BY_CALLBACK;
+        int still_running = 0;
+        mcode = curl_multi_poll(multi.m, nullptr, 0, 1000, nullptr);
+        if (mcode == CURLM_OK && in_flight.stop_requested()) return CURLE_ABORTED_BY_CALLBACK;
+        if (mcode == CURLM_OK) mcode = curl_multi_perform(multi.m, &still_running);
+        if (mcode == CURLM_OK && !still_running) {
+            int queued = 0;
+            if (CURLMsg* msg = curl_multi_info_read(multi.m, &queued)) {
+                result = msg->data.result;
+                done = true;
+            }
+        }
+    }
+    if (mcode != CURLM_OK) result = mcode == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_BAD_FUNCTION_ARGUMENT;
+    return result;
+}
+
 }  // namespace
 
 model::Result<std::vector<std::uint8_t>, DownloadError> dataset_download(const DownloadRequest& request) {
@@ -355,13 +380,24 @@ model::Result<std::vector<std::uint8_t>, DownloadError> dataset_download(const D
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
-    CURLcode code;
-    {
-        // Everything the client does in here, waiting on the network included, runs without the
-        // caller's lock: its callbacks take it back only to ask about an interruption.
-        Unheld unheld(t.lock);
-        code = curl_easy_perform(h);
+    MultiHandle multi;
+    if (!multi.m) throw std::bad_alloc();
+    // Counted from here until the lock is held again; left before the multi handle goes.
+    TransferInFlight in_flight([m = multi.m] { curl_multi_wakeup(m); });
+    if (!in_flight.admitted()) {
+        // The process is ending: the transfer does not start, and the thread waits for the end.
+        t.lock.release();
+        wait_for_process_end();
     }
+    // Everything the client does in here, waiting on the network included, runs without the caller's
+    // lock: its callbacks take it back only to ask about an interruption.
+    t.lock.release();
+    CURLcode code = perform(h, multi, in_flight);
+    // Once the process is ending, the caller's lock may be gone, or its taking end this thread where it
+    // stands: a thread whose transfer it stopped (or that ended meanwhile) never asks for it again.
+    if (!in_flight.may_take_lock_back()) wait_for_process_end();
+    t.lock.acquire();
+    in_flight.leave();
     if (t.escaped) std::rethrow_exception(t.escaped);
     if (t.failure) return std::move(*t.failure);
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "python/dataset/downloads_at_exit.hpp"
 #include "python/protobuf/wire_schema.hpp"
 #include "python/runtime/errors.hpp"
 #include "python/runtime/registry.hpp"
@@ -114,6 +115,7 @@ bool fill(PyObject* m) {
     if (!dataset) return false;
     if (!add_classes(dataset.get(), "quenlith.dataset")) return false;
     if (!add(m, "dataset", dataset.get())) return false;
+    if (!register_downloads_exit_handler()) return false;
 #ifdef QUENLITH_TEST_HOOKS
     // Test builds only, and left out of __all__.
     Ref schema(wire_schema_description());

@@ -1,0 +1,101 @@
+#include "dataset/transfers_at_exit.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace quenlith::dataset {
+
+namespace {
+
+// All of it lives for the life of the process: a thread that waits for the process to end, and the
+// exit handlers that run meanwhile, must never find it destroyed.
+struct InFlight {
+    std::mutex mutex;
+    std::condition_variable left;                // a counted transfer stopped being counted
+    std::list<std::function<void()>> wakes;      // of the transfers counted
+    std::size_t counted = 0;
+    std::atomic<bool> ending{false};             // the mark: the process is ending
+    std::thread::id ender;                       // the thread that ends it
+};
+
+InFlight& in_flight() {
+    static InFlight* state = new InFlight;  // never destroyed, see above
+    return *state;
+}
+
+// Whether the calling thread is to give way to the end of the process. Called with the mutex held, or
+// after `ending` was read true (`ender` is written before it, under the mutex).
+bool gives_way(const InFlight& s) {
+    return s.ending.load(std::memory_order_acquire) && s.ender != std::this_thread::get_id();
+}
+
+}  // namespace
+
+TransferInFlight::TransferInFlight(std::function<void()> wake) {
+    InFlight& s = in_flight();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    if (gives_way(s)) return;
+    s.wakes.push_front(std::move(wake));
+    wake_ = s.wakes.begin();
+    ++s.counted;
+    admitted_ = counted_ = true;
+}
+
+TransferInFlight::~TransferInFlight() { leave(); }
+
+bool TransferInFlight::stop_requested() const {
+    return gives_way(in_flight());
+}
+
+bool TransferInFlight::may_take_lock_back() {
+    InFlight& s = in_flight();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    // Decided under the mutex: a transfer that finds no mark stays counted until it holds the lock, and
+    // the thread ending the process, which lets the lock go while it waits, lets it take it.
+    if (!gives_way(s)) return true;
+    if (counted_) {
+        s.wakes.erase(wake_);
+        --s.counted;
+        counted_ = false;
+        s.left.notify_all();
+    }
+    return false;
+}
+
+void TransferInFlight::leave() {
+    if (!counted_) return;
+    InFlight& s = in_flight();
+    std::lock_guard<std::mutex> guard(s.mutex);
+    s.wakes.erase(wake_);
+    --s.counted;
+    counted_ = false;
+    s.left.notify_all();
+}
+
+void stop_transfers_for_exit(const CallerLock& lock) {
+    InFlight& s = in_flight();
+    std::unique_lock<std::mutex> guard(s.mutex);
+    if (s.ending.load(std::memory_order_relaxed)) return;
+    s.ender = std::this_thread::get_id();
+    s.ending.store(true, std::memory_order_release);
+    if (s.counted == 0) return;
+    for (auto& wake : s.wakes) wake();
+    // Those that ended before the mark may be waiting for the lock, which they take before they stop
+    // being counted: it is let go while the wait lasts.
+    guard.unlock();
+    bool holds = lock.release && lock.acquire;
+    if (holds) lock.release();
+    guard.lock();
+    s.left.wait(guard, [&] { return s.counted == 0; });
+    guard.unlock();
+    if (holds) lock.acquire();
+}
+
+void wait_for_process_end() {
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+}  // namespace quenlith::dataset
