@@ -45,8 +45,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header(k, v)
         self.send_header("Connection", "close")
         self.end_headers()
-        self.wfile.write(body)
-        self.wfile.flush()
+        try:
+            self.wfile.write(body)
+            self.wfile.flush()
+        except OSError:  # the client stopped reading (its process ended)
+            pass
         self.close_connection = True
 
     def send_chunked(self, length, pieces):

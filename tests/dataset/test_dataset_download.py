@@ -379,6 +379,79 @@ def test_a_download_ending_while_the_interpreter_shuts_down_is_harmless(server, 
     assert not (data / "quenlith" / "dataset" / "miplib").exists()
 
 
+# Threads download in a loop (the digest never matches, so each call downloads again) while the main
+# thread prints its lines and ends at a random moment; an exit handler written in C may keep the
+# interpreter lock for a second meanwhile, before or after quenlith's own.
+EXIT_CHILD = r"""
+import atexit, ctypes, os, random, sys, threading, time
+{before_import}
+from quenlith import _quenlith
+{after_import}
+os.environ["XDG_DATA_HOME"] = {data!r}
+M = _quenlith.dataset.Miplib
+M._set_archive_source({url!r}, "0" * 64, {ca!r}, stall_seconds=1)
+
+def download(again):
+    while True:
+        try:
+            M(verbose=False)
+        except ValueError as e:
+            if not again:
+                sys.stdout.write(str(e) + "\n")  # one write: the lines of the threads stay whole
+                return
+
+for _ in range(6):
+    threading.Thread(target=download, args=({daemon},), daemon={daemon}).start()
+end = time.monotonic() + random.uniform(0.1, 0.5)
+for i in range(200):
+    print("line", i)
+    time.sleep(max(0.0, end - time.monotonic()) / (200 - i))
+{end}
+"""
+
+C_EXIT_HANDLER = "atexit.register(ctypes.PyDLL(None).sleep, 1)"  # called with the lock held
+
+
+@pytest.fixture(scope="module")
+def looped_archive(server):
+    return server.put(bytes(1 << 20))
+
+
+# The program ends as it would without the downloads: its own status, its output whole, nothing on
+# standard error. A worker that is not a daemon still finishes its download first. Whether a download
+# is caught half-way is a matter of timing, so each case runs many times: one after another while the
+# downloads run freely (many at once keep each other waiting on the server), at once while the exit
+# handler holds them.
+@pytest.mark.parametrize("before_import, after_import, daemon, path, end, status, runs, together, last_lines", [
+    ("", "", True, "file", "", 0, 20, 1, 0),
+    ("", C_EXIT_HANDLER, True, "file", "", 0, 16, 16, 0),
+    (C_EXIT_HANDLER, "", True, "file", "sys.exit(3)", 3, 16, 16, 0),
+    ("", "", False, "stall", "", 0, 1, 1, 6),
+], ids=["daemon threads", "C exit handler run first", "C exit handler run last, exit status 3",
+        "threads that are not daemons"])
+def test_a_program_ends_normally_while_other_threads_download(server, looped_archive, tmp_path, before_import,
+                                                               after_import, daemon, path, end, status, runs,
+                                                               together, last_lines):
+    url = server.url(f"file/{looped_archive}" if path == "file" else path)
+    code = EXIT_CHILD.format(before_import=before_import, after_import=after_import, data=str(tmp_path / "child"),
+                             url=url, ca=server.ca_file, daemon=daemon, end=end)
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in (PACKAGE_DIR, os.environ.get("PYTHONPATH")) if p))
+    ended = []
+    for _ in range(runs // together):
+        children = [subprocess.Popen([sys.executable, "-c", code], env=env, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE) for _ in range(together)]
+        try:
+            ended += [(c.communicate(timeout=60), c.returncode) for c in children]
+        finally:
+            for c in children:
+                c.kill()
+                c.wait()
+    stall = (PREFIX + url + ": Network Error: no data received for 1 seconds\n").encode()
+    expected = "".join(f"line {i}\n" for i in range(200)).encode() + stall * last_lines
+    for (out, err), returncode in ended:
+        assert (returncode, err, out) == (status, b"", expected)
+
+
 def test_interrupt_text_names_the_exception(server):
     class Stop(Exception):
         def __str__(self):
