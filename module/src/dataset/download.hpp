@@ -19,7 +19,9 @@ using InterruptCheck = std::function<std::optional<std::string>()>;
 
 // The caller's own lock, which the transfer lets go while it waits on the network, so that the caller's
 // other threads run meanwhile. It is held again to ask `interrupted` and once the transfer has ended;
-// nothing else the transfer does needs it. Both empty: the lock, if any, stays held throughout.
+// nothing else the transfer does needs it. Both empty: the lock, if any, stays held throughout. Once the
+// process is ending (transfers_at_exit.hpp), a thread other than the one that ends it never takes the
+// lock back: the download does not return, and the thread waits for the end.
 struct CallerLock {
     std::function<void()> release;  // called by the thread that holds the lock
     std::function<void()> acquire;  // called by the same thread, after its release

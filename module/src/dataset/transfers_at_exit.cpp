@@ -14,11 +14,10 @@ namespace {
 // exit handlers that run meanwhile, must never find it destroyed.
 struct InFlight {
     std::mutex mutex;
-    std::condition_variable left;                // a counted transfer stopped being counted
-    std::list<std::function<void()>> wakes;      // of the transfers counted
-    std::size_t counted = 0;
-    std::atomic<bool> ending{false};             // the mark: the process is ending
-    std::thread::id ender;                       // the thread that ends it
+    std::condition_variable left;            // a transfer stopped being counted
+    std::list<std::function<void()>> wakes;  // one for each transfer counted
+    std::atomic<bool> ending{false};         // the mark: the process is ending
+    std::thread::id ender;                   // the thread that ends it
 };
 
 InFlight& in_flight() {
@@ -26,8 +25,8 @@ InFlight& in_flight() {
     return *state;
 }
 
-// Whether the calling thread is to give way to the end of the process. Called with the mutex held, or
-// after `ending` was read true (`ender` is written before it, under the mutex).
+// Whether the calling thread is to give way to the end of the process (`ender` is written before the
+// mark is set, and read only after it is seen set).
 bool gives_way(const InFlight& s) {
     return s.ending.load(std::memory_order_acquire) && s.ender != std::this_thread::get_id();
 }
@@ -40,15 +39,12 @@ TransferInFlight::TransferInFlight(std::function<void()> wake) {
     if (gives_way(s)) return;
     s.wakes.push_front(std::move(wake));
     wake_ = s.wakes.begin();
-    ++s.counted;
     admitted_ = counted_ = true;
 }
 
 TransferInFlight::~TransferInFlight() { leave(); }
 
-bool TransferInFlight::stop_requested() const {
-    return gives_way(in_flight());
-}
+bool TransferInFlight::stop_requested() const { return gives_way(in_flight()); }
 
 bool TransferInFlight::may_take_lock_back() {
     InFlight& s = in_flight();
@@ -58,7 +54,6 @@ bool TransferInFlight::may_take_lock_back() {
     if (!gives_way(s)) return true;
     if (counted_) {
         s.wakes.erase(wake_);
-        --s.counted;
         counted_ = false;
         s.left.notify_all();
     }
@@ -70,7 +65,6 @@ void TransferInFlight::leave() {
     InFlight& s = in_flight();
     std::lock_guard<std::mutex> guard(s.mutex);
     s.wakes.erase(wake_);
-    --s.counted;
     counted_ = false;
     s.left.notify_all();
 }
@@ -81,7 +75,7 @@ void stop_transfers_for_exit(const CallerLock& lock) {
     if (s.ending.load(std::memory_order_relaxed)) return;
     s.ender = std::this_thread::get_id();
     s.ending.store(true, std::memory_order_release);
-    if (s.counted == 0) return;
+    if (s.wakes.empty()) return;
     for (auto& wake : s.wakes) wake();
     // Those that ended before the mark may be waiting for the lock, which they take before they stop
     // being counted: it is let go while the wait lasts.
@@ -89,7 +83,7 @@ void stop_transfers_for_exit(const CallerLock& lock) {
     bool holds = lock.release && lock.acquire;
     if (holds) lock.release();
     guard.lock();
-    s.left.wait(guard, [&] { return s.counted == 0; });
+    s.left.wait(guard, [&] { return s.wakes.empty(); });
     guard.unlock();
     if (holds) lock.acquire();
 }
