@@ -1,9 +1,9 @@
 """Compiles the LaTeX that notebooks show with a real TeX engine (pdflatex), to catch texts that only
 look right as strings: a problem with every row kind (objective; constraints with and without a
 forall list, one with a condition; penalty terms; every variable kind with finite and infinite
-bounds and a description), a constraint and a penalty term on their own, and expressions of every
-operator. Not part of `make test`: it needs TeX Live (Debian package texlive-latex-base, installed
-here with apt-get when missing and run as root).
+bounds, and descriptions, one over several lines), a constraint and a penalty term on their own, and
+expressions of every operator. Not part of `make test`: it needs TeX Live (Debian package
+texlive-latex-base, installed here with apt-get when missing and run as root).
 
 Run from the repository root after `make build`:  .venv/bin/python scripts/check_latex.py
 Exit status 0 when the document compiles without an error, 1 otherwise (the TeX errors are shown).
@@ -44,7 +44,9 @@ def model():
     m = ql.IntegerVar("m", lower_bound=0, upper_bound=inf)
     y = ql.ContinuousVar("y", shape=[N], lower_bound=-inf, upper_bound=inf, description="free amount")
     z = ql.ContinuousVar("z", lower_bound=-2.5, upper_bound=N)
-    s = ql.SemiIntegerVar("s", lower_bound=1, upper_bound=inf)
+    s = ql.SemiIntegerVar("s", lower_bound=1, upper_bound=inf, description="""zero, or a whole number
+
+        from one on""")
     t = ql.SemiContinuousVar("t", shape=[N], lower_bound=0.5, upper_bound=U)
 
     p = ql.Problem("every_row kind: 100% #1")

@@ -198,6 +198,34 @@ def test_a_slow_steady_server_completes_the_download(server):
     assert Miplib(verbose=False).available_names == ["pg"]
 
 
+def paced_archive(size, bursts):
+    """An archive exactly `bursts` pieces of `size` bytes long."""
+    overhead = len(zipbuild.build([zipbuild.Entry("pg.mps.gz")]))
+    return zipbuild.build([zipbuild.Entry("pg.mps.gz", os.urandom(size * bursts - overhead))])
+
+
+# Bursts of `size` bytes every 1.9 s against a 2 s low-speed time: each window of the last 2 s holds
+# one burst, or two just after one arrives. The speed is judged between bursts too, over the last 2 s.
+@pytest.mark.parametrize("size, cut", [
+    (2100, False),  # at least 2048 bytes in every window: never cut, however the windows fall
+    (1500, True),   # 789 B/s: judged only as bytes arrive, over nearly two windows, it passed
+    (1100, True),   # 579 B/s
+])
+def test_the_low_speed_limit_holds_over_every_window(server, isolated_data_dir, size, cut):
+    archive = paced_archive(size, 4)
+    path = f"paced/{size}/1.9/{server.put(archive)}"
+    Miplib._set_archive_source(server.url(path), hashlib.sha256(archive).hexdigest(), server.ca_file,
+                               stall_seconds=2)
+    if not cut:
+        assert Miplib(verbose=False).available_names == ["pg"]
+        return
+    with pytest.raises(ValueError) as info:
+        Miplib(verbose=False)
+    assert str(info.value) == (PREFIX + server.url(path)
+                               + ": Network Error: fewer than 1024 bytes per second received over 2 seconds")
+    assert not (isolated_data_dir / "miplib").exists()
+
+
 def test_an_entry_named_only_by_the_suffix_is_not_extracted(server, isolated_data_dir):
     archive = zipbuild.build([zipbuild.Entry(".mps.gz", b"no name", 8), zipbuild.Entry("pg.mps.gz", b"pg", 8)])
     serve(server, Miplib, "file/" + server.put(archive), archive)

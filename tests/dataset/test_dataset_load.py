@@ -62,9 +62,14 @@ def test_reader_errors_have_no_prefix(miplib, isolated_data_dir):
     assert str(info.value) == str(expected.value)
 
 
-def test_a_file_cut_before_endata_is_refused(miplib, isolated_data_dir):
+@pytest.mark.parametrize("data", [
+    gzip.compress(SMALL[: SMALL.index("ENDATA")].encode()),  # at a line's end
+    gzip.compress(SMALL[: SMALL.index("bnd x")].encode()),  # inside a line
+    gzip.compress(SMALL.encode())[:60],  # inside the compressed data, as a download that stopped
+], ids=["at a line's end", "inside a line", "inside the compressed data"])
+def test_a_file_cut_before_endata_is_refused(miplib, isolated_data_dir, data):
     path = isolated_data_dir / "miplib" / "cut.mps.gz"
-    path.write_bytes(gzip.compress(SMALL[: SMALL.index("ENDATA")].encode()))
+    path.write_bytes(data)
     with pytest.raises(ValueError) as info:
         miplib.load("cut")
     assert info.value.args == (f"unexpected end of file before ENDATA: {path}",)

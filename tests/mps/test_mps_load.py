@@ -4,6 +4,7 @@ import gc
 import gzip
 import os
 import pathlib
+import zlib
 
 import pytest
 
@@ -153,8 +154,17 @@ def _cut(before):
         _cut("ENDATA").rstrip("\n"),  # before ENDATA, the last line without its line feed
         "* a comment\n\n",  # no line but a comment and a blank one
         "",  # empty
+        # Cut inside a line: the half line is not valid, and no ENDATA came before it.
+        _cut("obj 1 c1"),  # " x " alone
+        _cut("c1 4"),  # " rhs " alone
+        _cut("ENDATA") + "BOUNDS\n UP bnd x",  # no value
+        _cut("ENDATA") + "BOUNDS\n U",  # half a bound type
+        _cut("ENDATA") + "END",  # half the ENDATA line
+        _cut("ENDATA").encode() + "* caf\u00e9".encode()[:-1],  # half a UTF-8 character
     ],
-    ids=["inside ROWS", "inside COLUMNS", "before ENDATA", "last line without feed", "comment only", "empty"],
+    ids=["inside ROWS", "inside COLUMNS", "before ENDATA", "last line without feed", "comment only", "empty",
+         "inside a COLUMNS line", "inside an RHS line", "inside a BOUNDS line", "inside a bound type",
+         "inside ENDATA", "inside a character"],
 )
 def test_a_file_cut_before_endata_is_refused(write_mps, text, plain):
     path = write_mps(text, plain=plain)
@@ -181,6 +191,69 @@ def test_files_with_an_endata_line_read(write_mps, text, rows, plain):
     assert len(data["b"]) == rows and data["lte_idx"] == [1]
 
 
+END_BEFORE_ENDATA = "unexpected end of file before ENDATA: {path}"
+
+
+@pytest.mark.parametrize("plain", [True, False], ids=["plain", "gzip"])
+@pytest.mark.parametrize(
+    "text, message",
+    [
+        # A line that is not valid keeps its own error when its line feed shows it was whole.
+        (_cut("obj 1 c1") + "\n", "Invalid data line in COLUMNS section: x"),
+        (_cut("ENDATA") + "BOUNDS\n U\n", "Invalid bound type: U"),
+        # After ENDATA, a last line without its line feed is read as any other line.
+        (SMALL + "NONSE", "Invalid header line: NONSE"),
+        (SMALL.encode() + "* caf\u00e9".encode()[:-1], "invalid UTF-8 in line 10"),
+    ],
+    ids=["invalid line with its feed", "invalid bound type with its feed", "garbage after ENDATA",
+         "half a character after ENDATA"],
+)
+def test_lines_that_are_not_a_cut_keep_their_error(write_mps, text, message, plain):
+    with pytest.raises(ValueError) as info:
+        ql.load_mps(write_mps(text, plain=plain))
+    assert info.value.args == (message,)
+
+
+def _decoded(data):
+    """The text that the gzip members of `data` give up to where they stop."""
+    text = b""
+    while data[:2] == b"\x1f\x8b":
+        member = zlib.decompressobj(16 + zlib.MAX_WBITS)
+        text += member.decompress(data)
+        if not member.eof:
+            break
+        data = member.unused_data
+    return text
+
+
+@pytest.mark.parametrize(
+    "data",
+    [SMALL.encode(), gzip.compress(SMALL.encode()), b"".join(gzip.compress(part) for part in
+                                                             (SMALL[:40].encode(), SMALL[40:].encode()))],
+    ids=["plain", "gzip", "two members"],
+)
+def test_a_file_cut_at_every_byte(tmp_path, data):
+    # Until the ENDATA line is whole, every cut is a file cut short; a plain file may lose only the
+    # final line feed, and gzip data cut after the ENDATA line keep the decoder's error.
+    path = tmp_path / "cut.mps.gz"
+    whole_endata = len(SMALL) - 1
+    for n in range(len(data)):
+        path.write_bytes(data[:n])
+        text = data[:n] if data[:2] != b"\x1f\x8b" else _decoded(data[:n])
+        try:
+            ql.load_mps(str(path))
+            outcome = None
+        except ValueError as error:
+            outcome = str(error)
+        if data[:2] != b"\x1f\x8b" and n == whole_endata:
+            expected = None
+        elif b"ENDATA\n" in text:
+            expected = "truncated gzip data: unexpected end of file"
+        else:
+            expected = END_BEFORE_ENDATA.format(path=path)
+        assert (n, outcome) == (n, expected)
+
+
 def _damaged_inputs():
     gz = gzip.compress(SMALL.encode())
     flipped_crc = bytearray(gz)
@@ -188,10 +261,18 @@ def _damaged_inputs():
     corrupt = bytearray(gz)
     corrupt[12] ^= 0xFF
     corrupt[13] ^= 0xFF
+    bad_method = bytearray(gz)
+    bad_method[2] = 7
     return [
-        ("truncated", gz[:-10], "truncated gzip data: unexpected end of file"),
+        # Compressed data that stop before the ENDATA line are a file cut short; after it, the decoder's
+        # error stands.
+        ("truncated", gz[:-10], END_BEFORE_ENDATA),
+        ("cut in the header", gz[:5], END_BEFORE_ENDATA),
+        ("cut in the data", gz[:40], END_BEFORE_ENDATA),
+        ("cut in the trailer", gz[:-4], "truncated gzip data: unexpected end of file"),
         ("bad checksum", bytes(flipped_crc), "corrupt gzip data: "),
         ("corrupt stream", bytes(corrupt), "corrupt gzip data: "),
+        ("bad header", bytes(bad_method), "corrupt gzip data: unknown compression method"),
         ("invalid utf-8", gzip.compress(b"NAME ok\nROWS\n N \xff\xfe\n"), "invalid UTF-8 in line 3"),
         ("surrogate in plain text", b"NAME \xed\xa0\x80\n", "invalid UTF-8 in line 1"),
     ]
@@ -203,7 +284,7 @@ def test_damaged_input_never_loads_partially(tmp_path, label, data, message):
     path.write_bytes(data)
     with pytest.raises(ValueError) as info:
         ql.load_mps(str(path))
-    assert str(info.value).startswith(message)
+    assert str(info.value).startswith(message.format(path=path))
 
 
 LINE_LIMIT = 1 << 26
@@ -297,10 +378,10 @@ def test_gzip_members_are_read_one_after_the_other(tmp_path, write_mps, data):
 @pytest.mark.parametrize(
     "data, message",
     [
-        (_members(*_split("COLUMNS"))[:-10], "truncated gzip data: unexpected end of file"),
-        (gzip.compress(_split("COLUMNS")[0]) + b"\x1f\x8b", "truncated gzip data: unexpected end of file"),
+        (_members(*_split("COLUMNS"))[:-10], "unexpected end of file before ENDATA: "),
+        (gzip.compress(_split("COLUMNS")[0]) + b"\x1f\x8b", "unexpected end of file before ENDATA: "),
         (_members(_split("COLUMNS")[0], b"") + gzip.compress(_split("COLUMNS")[1])[:20],
-         "truncated gzip data: unexpected end of file"),
+         "unexpected end of file before ENDATA: "),
         (_members(*_split("COLUMNS"))[:-8] + bytes([_members(*_split("COLUMNS"))[-8] ^ 0x55])
          + _members(*_split("COLUMNS"))[-7:], "corrupt gzip data: "),
         # What follows the non-member bytes is not read, a member included.

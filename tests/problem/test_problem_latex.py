@@ -136,8 +136,27 @@ DESCRIPTIONS = [
     ("Anteil in % (Überschuss)", r"Anteil in \% (Überschuss)"),
 ]
 
+# A blank line would end a paragraph inside \text, which no TeX engine takes: each run of white space
+# that holds a line break is written as one space (as TeX reads a single line break); other runs stay.
+LINE_BREAKS = [
+    ("a\n\nb", "a b"),
+    ("a \n \t\n b", "a b"),
+    ("a\r\nb", "a b"),
+    ("a\rb", "a b"),
+    ("a\r\n\r\nb", "a b"),
+    ("first line\nsecond line", "first line second line"),
+    ("\n\na", " a"),
+    ("a\n\n", "a "),
+    ("\n", " "),
+    ("  \n\n  a  \n\n  ", " a "),
+    ("100%\n\n& more", r"100\% \& more"),
+    ("a\\\n\n% b", r"a\ \% b"),
+    ("a  b", "a  b"),
+    ("a\t b", "a\t b"),
+]
 
-@pytest.mark.parametrize("description, written", DESCRIPTIONS)
+
+@pytest.mark.parametrize("description, written", DESCRIPTIONS + LINE_BREAKS)
 def test_problem_latex_description_special_characters(description, written):
     p = ql.Problem("p")
     x = ql.BinaryVar("x", description=description)
@@ -157,7 +176,7 @@ def test_problem_latex_description_special_characters(description, written):
 def test_problem_latex_descriptions_compile():
     texts = []
     # A TeX line break (\\) in a description is the user's own TeX, which no table cell takes.
-    for description, _ in (d for d in DESCRIPTIONS if "\\\\" not in d[0]):
+    for description, _ in (d for d in DESCRIPTIONS + LINE_BREAKS if "\\\\" not in d[0]):
         p = ql.Problem("p")
         p += ql.BinaryVar("x", description=description)
         texts.append(p._repr_latex_())

@@ -100,13 +100,16 @@ struct Transfer {
     Clock::time_point last_received = Clock::now();
     std::optional<Clock::time_point> last_check;  // of an interruption
     std::uint64_t received = 0;                   // header and body bytes
-    // The bytes received up to points in time, at most kSamplesPerWindow per low-speed time: the
-    // first is the newest that lies a whole low-speed time back, once the transfer is that old.
+    // The bytes received by points in time: one sample per slot of arrivals, a slot lasting at most a
+    // kSamplesPerWindow-th of the low-speed time, taken at its last arrival so that it counts exactly
+    // the bytes received by then. The first is the newest that lies a whole low-speed time back, once
+    // one does; the rest are newer, so about kSamplesPerWindow are kept.
     struct Sample {
         Clock::time_point at;
         std::uint64_t received;
     };
     std::deque<Sample> samples;
+    Clock::time_point slot_opened;  // the first arrival of the newest sample's slot
 
     // While the body streams, at most once per kCheckInterval: each check takes the caller's lock
     // back, which waits while another of the caller's threads holds it. The last check always runs.
@@ -191,19 +194,27 @@ struct Transfer {
         return fail_network("no data received for " + std::to_string(request->stall_limit.count()) + " seconds");
     }
 
-    // One that sends a byte now and then, just inside the stall limit, would too: once bytes have been
-    // arriving for the low-speed time, fewer than kLowSpeedLimit per second on average over the last
-    // low-speed time fail the request. Judged as bytes arrive; a transfer that receives nothing at all
-    // is the stall limit's.
+    // One that sends a byte now and then, just inside the stall limit, would too: from one low-speed
+    // time after the first byte on, fewer than kLowSpeedLimit per second on average over the last
+    // low-speed time fail the request. Judged as `n` bytes arrive and on every tick of the client, so
+    // also between bursts; a transfer that receives nothing at all is the stall limit's. The bytes
+    // since the newest sample that lies a window back are the window's bytes plus at most one slot's:
+    // a stream at the limit is never cut, and bursts below it are measured over about one window.
     bool check_speed(std::size_t n) {
         if (failure) return false;
         Clock::time_point now = Clock::now();
-        if (samples.empty()) samples.push_back({now, received});
-        received += n;
         auto window = std::chrono::duration_cast<Clock::duration>(request->low_speed_time);
-        if (now - samples.back().at >= window / kSamplesPerWindow) samples.push_back({now, received});
+        if (n > 0) {
+            received += n;
+            if (!samples.empty() && now - slot_opened < window / kSamplesPerWindow) {
+                samples.back() = {now, received};
+            } else {
+                samples.push_back({now, received});
+                slot_opened = now;
+            }
+        }
         while (samples.size() > 1 && samples[1].at <= now - window) samples.pop_front();
-        if (now - samples.front().at < window) return true;
+        if (samples.empty() || now - samples.front().at < window) return true;
         auto least = kLowSpeedLimit * static_cast<std::uint64_t>(request->low_speed_time.count());
         if (received - samples.front().received >= least) return true;
         return fail_network("fewer than " + std::to_string(kLowSpeedLimit) + " bytes per second received over " +
@@ -262,10 +273,12 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
 }
 
 // Called by the client about once a second even while no data arrives: an interrupt stops a stalled
-// transfer too, and so does the stall limit.
+// transfer too, and so do the stall limit and, between bursts, the low-speed limit.
 int on_tick(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     auto* t = static_cast<Transfer*>(user);
-    return guarded(t, 1, [&] { return t->check_interrupt() && t->within_length() && t->check_stall() ? 0 : 1; });
+    return guarded(t, 1, [&] {
+        return t->check_interrupt() && t->within_length() && t->check_stall() && t->check_speed(0) ? 0 : 1;
+    });
 }
 
 const char* kind_text(CURLcode code) {

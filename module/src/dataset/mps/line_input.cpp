@@ -119,6 +119,7 @@ bool LineInput::fill() {
         if (zs_.avail_in == 0) {
             if (!read_raw()) {
                 if (error_) return false;
+                cut_short_ = true;
                 return fail(MpsErrorKind::CorruptInput, "truncated gzip data: unexpected end of file");
             }
             zs_.next_in = reinterpret_cast<Bytef*>(in_.data());
@@ -172,6 +173,7 @@ bool LineInput::next(std::string_view& line) {
         if (!fill()) {
             if (error_ || start_ == end_) return false;
             // The last line, without a line feed.
+            cut_short_ = true;
             line = std::string_view(text_.data() + start_, end_ - start_);
             consumed_total_ += end_ - start_;
             start_ = scan_ = end_;

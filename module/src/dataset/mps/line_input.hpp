@@ -31,6 +31,10 @@ public:
     const std::optional<MpsParseError>& error() const { return error_; }
     // Decoded bytes delivered so far.
     std::size_t bytes() const { return consumed_total_; }
+    // Whether the input stopped inside a line: the last line delivered (or refused as not UTF-8) had
+    // no line feed, or the gzip data ended before their end. A reader that has not seen its end
+    // marker by then knows the file was cut short, whatever the half line or the decoder says.
+    bool cut_short() const { return cut_short_; }
 
 private:
     bool fill();          // appends decoded bytes to text_; false at the end or on an error
@@ -40,7 +44,7 @@ private:
     bool fail(MpsErrorKind kind, std::string text);
 
     int fd_ = -1;
-    bool started_ = false, gzip_ = false, eof_ = false, zinit_ = false;
+    bool started_ = false, gzip_ = false, eof_ = false, zinit_ = false, cut_short_ = false;
     z_stream zs_{};
     std::vector<char> in_;   // raw bytes read from the file
     std::size_t in_len_ = 0;

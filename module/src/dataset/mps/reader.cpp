@@ -494,11 +494,14 @@ MpsReadResult parse_mps(LineInput& input, std::string_view path) {
         reader.input_bytes = input.bytes();
         if (!reader.line(raw)) break;
     }
-    if (reader.error_) return *reader.error_;
-    if (input.error()) return *input.error();
-    if (!reader.endata_read)
+    // Without an ENDATA line the file ended early. When it stopped inside a line or inside its
+    // compressed data, the half line's own error or the decoder's would hide that (and the file's
+    // name): a cut is reported as a cut. A complete line that is not valid keeps its own error.
+    if (!reader.endata_read && (input.cut_short() || (!reader.error_ && !input.error())))
         return MpsParseError{MpsErrorKind::CorruptInput,
                              "unexpected end of file before ENDATA: " + std::string(path)};
+    if (reader.error_) return *reader.error_;
+    if (input.error()) return *input.error();
     reader.finish();
     return reader.take();
 }

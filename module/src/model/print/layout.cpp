@@ -48,14 +48,36 @@ Result<std::string> set_latex(const BelongTo& b) {
 // the rest of the table, "&" add a column and "#" read as a macro parameter, so each one that no
 // backslash escapes is escaped. An odd run of backslashes before one escapes it ("\%"); an even run
 // does not ("\\%" is a line break and a bare "%").
+// A blank line (a multi-line Python string) would end a paragraph inside "\text", which no TeX engine
+// takes, so each run of white space that holds a line break is written as one space; TeX reads a single
+// line break as a space anyway, so no text it took before reads differently. Runs without a line break
+// are kept as they stand.
 std::string description_latex(std::string_view text) {
+    const auto is_blank = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r'; };
     std::string out;
     out.reserve(text.size());
     std::size_t backslashes = 0;  // the run of backslashes directly before the current character
-    for (char ch : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char ch = text[i];
+        if (is_blank(ch)) {
+            std::size_t end = i;
+            bool line_break = false;
+            for (; end < text.size() && is_blank(text[end]); ++end) {
+                line_break = line_break || text[end] == '\n' || text[end] == '\r';
+            }
+            if (line_break) {
+                out += ' ';
+            } else {
+                out.append(text.substr(i, end - i));
+            }
+            backslashes = 0;
+            i = end;
+            continue;
+        }
         if ((ch == '%' || ch == '&' || ch == '#') && backslashes % 2 == 0) out += '\\';
         out += ch;
         backslashes = ch == '\\' ? backslashes + 1 : 0;
+        ++i;
     }
     return out;
 }

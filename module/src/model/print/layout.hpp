@@ -48,7 +48,8 @@ Result<std::string> print_forall_list(const Items& items) {
 }
 
 // One row of the variable table in a problem's LaTeX; its description keeps the user's TeX, with every
-// "%", "&" and "#" that no backslash escapes escaped.
+// "%", "&" and "#" that no backslash escapes escaped and each run of white space that holds a line
+// break written as one space.
 Result<std::string> print_decision_var_declaration(const DecisionVar& v);
 
 // Free text escaped for LaTeX (# $ % & _ { } ~ ^ and backslash).
