@@ -439,6 +439,21 @@ for i in range(200):
 
 C_EXIT_HANDLER = "atexit.register(ctypes.PyDLL(None).sleep, 1)"  # called with the lock held
 
+# A child forked meanwhile ends by its exit handlers as well, and has none of the downloads (given 5 s).
+FORKED_CHILD_ENDS = """
+sys.stdout.flush()
+pid = os.fork()
+if pid == 0:
+    sys.exit(0)
+for _ in range(100):
+    if os.waitpid(pid, os.WNOHANG)[0]:
+        break
+    time.sleep(0.05)
+else:
+    os.kill(pid, 9)
+    print("the forked child did not end")
+"""
+
 
 @pytest.fixture(scope="module")
 def looped_archive(server):
@@ -454,9 +469,10 @@ def looped_archive(server):
     ("", "", True, "file", "", 0, 20, 1, 0),
     ("", C_EXIT_HANDLER, True, "file", "", 0, 16, 16, 0),
     (C_EXIT_HANDLER, "", True, "file", "sys.exit(3)", 3, 16, 16, 0),
+    ("", "", True, "file", FORKED_CHILD_ENDS, 0, 4, 4, 0),
     ("", "", False, "stall", "", 0, 1, 1, 6),
 ], ids=["daemon threads", "C exit handler run first", "C exit handler run last, exit status 3",
-        "threads that are not daemons"])
+        "a child forked meanwhile", "threads that are not daemons"])
 def test_a_program_ends_normally_while_other_threads_download(server, looped_archive, tmp_path, before_import,
                                                                after_import, daemon, path, end, status, runs,
                                                                together, last_lines):

@@ -1,5 +1,7 @@
 #include "dataset/transfers_at_exit.hpp"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -20,8 +22,17 @@ struct InFlight {
     std::thread::id ender;                   // the thread that ends it
 };
 
+InFlight* state = nullptr;  // never destroyed, see above
+std::once_flag made;
+
 InFlight& in_flight() {
-    static InFlight* state = new InFlight;  // never destroyed, see above
+    std::call_once(made, [] {
+        state = new InFlight;
+        // A child process made by fork() has only the thread that forked: the transfers of the others
+        // are not in flight there, and the mutex may have been held by one of them. The child starts
+        // afresh (what the old state holds is left as it is).
+        pthread_atfork(nullptr, nullptr, [] { state = new InFlight; });
+    });
     return *state;
 }
 
