@@ -417,12 +417,12 @@ from quenlith import _quenlith
 {after_import}
 os.environ["XDG_DATA_HOME"] = {data!r}
 M = _quenlith.dataset.Miplib
-M._set_archive_source({url!r}, "0" * 64, {ca!r}, stall_seconds=1)
+M._set_archive_source({url!r}, {digest!r}, {ca!r}, stall_seconds=1)
 
 def download(again):
     while True:
         try:
-            M(verbose=False)
+            M({arguments})
         except ValueError as e:
             if not again:
                 sys.stdout.write(str(e) + "\n")  # one write: the lines of the threads stay whole
@@ -470,15 +470,21 @@ def looped_archive(server):
     ("", C_EXIT_HANDLER, True, "file", "", 0, 16, 16, 0),
     (C_EXIT_HANDLER, "", True, "file", "sys.exit(3)", 3, 16, 16, 0),
     ("", "", True, "file", FORKED_CHILD_ENDS, 0, 4, 4, 0),
+    ("", "", True, "made", "", 0, 8, 8, 0),
     ("", "", False, "stall", "", 0, 1, 1, 6),
 ], ids=["daemon threads", "C exit handler run first", "C exit handler run last, exit status 3",
-        "a child forked meanwhile", "threads that are not daemons"])
-def test_a_program_ends_normally_while_other_threads_download(server, looped_archive, tmp_path, before_import,
-                                                               after_import, daemon, path, end, status, runs,
-                                                               together, last_lines):
+        "a child forked meanwhile", "set-ups that find the folder made", "threads that are not daemons"])
+def test_a_program_ends_normally_while_other_threads_download(server, looped_archive, archive_name, tmp_path,
+                                                               before_import, after_import, daemon, path, end,
+                                                               status, runs, together, last_lines):
     url = server.url(f"file/{looped_archive}" if path == "file" else path)
+    digest, arguments = "0" * 64, "verbose=False"
+    if path == "made":
+        # The first set-ups download, the others find the folder; each asks whether standard output is
+        # a terminal, which lets the lock go.
+        url, digest, arguments = server.url(f"file/{archive_name}"), hashlib.sha256(ARCHIVE).hexdigest(), ""
     code = EXIT_CHILD.format(before_import=before_import, after_import=after_import, data=str(tmp_path / "child"),
-                             url=url, ca=server.ca_file, daemon=daemon, end=end)
+                             url=url, digest=digest, ca=server.ca_file, arguments=arguments, daemon=daemon, end=end)
     env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in (PACKAGE_DIR, os.environ.get("PYTHONPATH")) if p))
     ended = []
     for _ in range(runs // together):

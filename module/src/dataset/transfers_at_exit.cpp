@@ -10,17 +10,17 @@
 
 namespace quenlith::dataset {
 
-namespace {
-
 // All of it lives for the life of the process: a thread that waits for the process to end, and the
 // exit handlers that run meanwhile, must never find it destroyed.
 struct InFlight {
     std::mutex mutex;
-    std::condition_variable left;            // a transfer stopped being counted
-    std::list<std::function<void()>> wakes;  // one for each transfer counted
-    std::atomic<bool> ending{false};         // the mark: the process is ending
-    std::thread::id ender;                   // the thread that ends it
+    std::condition_variable left;     // a transfer stopped being counted
+    std::list<Counted> counted;       // one for each transfer counted
+    std::atomic<bool> ending{false};  // the mark: the process is ending
+    std::thread::id ender;            // the thread that ends it
 };
+
+namespace {
 
 InFlight* state = nullptr;  // never destroyed, see above
 std::once_flag made;
@@ -36,6 +36,13 @@ InFlight& in_flight() {
     return *state;
 }
 
+// Whether a thread other than the one that ends the process is still counted.
+bool others_counted(const InFlight& s) {
+    for (const Counted& c : s.counted)
+        if (c.thread != s.ender) return true;
+    return false;
+}
+
 // Whether the calling thread is to give way to the end of the process (`ender` is written before the
 // mark is set, and read only after it is seen set).
 bool gives_way(const InFlight& s) {
@@ -48,8 +55,9 @@ TransferInFlight::TransferInFlight(std::function<void()> wake) {
     InFlight& s = in_flight();
     std::lock_guard<std::mutex> guard(s.mutex);
     if (gives_way(s)) return;
-    s.wakes.push_front(std::move(wake));
-    wake_ = s.wakes.begin();
+    s.counted.push_front({std::this_thread::get_id(), std::move(wake)});
+    at_ = s.counted.begin();
+    owner_ = &s;
     admitted_ = counted_ = true;
 }
 
@@ -57,26 +65,21 @@ TransferInFlight::~TransferInFlight() { leave(); }
 
 bool TransferInFlight::stop_requested() const { return gives_way(in_flight()); }
 
-bool TransferInFlight::may_take_lock_back() {
+bool TransferInFlight::may_take_lock_back() const {
     InFlight& s = in_flight();
     std::lock_guard<std::mutex> guard(s.mutex);
     // Decided under the mutex: a transfer that finds no mark stays counted until it holds the lock, and
     // the thread ending the process, which lets the lock go while it waits, lets it take it.
-    if (!gives_way(s)) return true;
-    if (counted_) {
-        s.wakes.erase(wake_);
-        counted_ = false;
-        s.left.notify_all();
-    }
-    return false;
+    return !gives_way(s);
 }
 
 void TransferInFlight::leave() {
     if (!counted_) return;
+    counted_ = false;
     InFlight& s = in_flight();
     std::lock_guard<std::mutex> guard(s.mutex);
-    s.wakes.erase(wake_);
-    counted_ = false;
+    if (owner_ != &s) return;  // counted by the parent of a forked child: not in its list
+    s.counted.erase(at_);
     s.left.notify_all();
 }
 
@@ -86,20 +89,29 @@ void stop_transfers_for_exit(const CallerLock& lock) {
     if (s.ending.load(std::memory_order_relaxed)) return;
     s.ender = std::this_thread::get_id();
     s.ending.store(true, std::memory_order_release);
-    if (s.wakes.empty()) return;
-    for (auto& wake : s.wakes) wake();
-    // Those that ended before the mark may be waiting for the lock, which they take before they stop
-    // being counted: it is let go while the wait lasts.
+    if (!others_counted(s)) return;
+    for (Counted& c : s.counted)
+        if (c.wake) c.wake();
+    // Those counted may be waiting for the lock (a transfer that ended before the mark, a set-up that
+    // asked whether standard output is a terminal), which they take before they stop being counted:
+    // it is let go while the wait lasts.
     guard.unlock();
     bool holds = lock.release && lock.acquire;
     if (holds) lock.release();
     guard.lock();
-    s.left.wait(guard, [&] { return s.wakes.empty(); });
+    s.left.wait(guard, [&] { return !others_counted(s); });
     guard.unlock();
     if (holds) lock.acquire();
 }
 
 void wait_for_process_end() {
+    {
+        // Whatever the thread was counted for, it has left: it never takes the lock back.
+        InFlight& s = in_flight();
+        std::lock_guard<std::mutex> guard(s.mutex);
+        s.counted.remove_if([me = std::this_thread::get_id()](const Counted& c) { return c.thread == me; });
+        s.left.notify_all();
+    }
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 

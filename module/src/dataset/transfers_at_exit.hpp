@@ -7,18 +7,29 @@
 // has left the client; from then on no other thread starts a transfer or takes the lock back.
 #include <functional>
 #include <list>
+#include <thread>
 
 #include "dataset/download.hpp"
 
 namespace quenlith::dataset {
 
+struct InFlight;
+
+// What the end of the process waits for: a thread, and how to end its wait on the network at once.
+struct Counted {
+    std::thread::id thread;
+    std::function<void()> wake;  // empty: the thread comes back by itself
+};
+
 // One transfer counted in flight: from before it starts until its thread holds the caller's lock
-// again (or, once the process ends, has given it up for good).
+// again (or, once the process ends, has given it up for good). The set-up that calls the transfer is
+// counted as well, from before it first lets the lock go (asking whether standard output is a terminal
+// may): the thread that ends the process then waits, with the lock let go, until it has come back.
 class TransferInFlight {
 public:
     // `wake` ends the client's wait on the network at once; it may be called from another thread,
     // until the transfer leaves.
-    explicit TransferInFlight(std::function<void()> wake);
+    explicit TransferInFlight(std::function<void()> wake = {});
     ~TransferInFlight();
     TransferInFlight(const TransferInFlight&) = delete;
     TransferInFlight& operator=(const TransferInFlight&) = delete;
@@ -29,16 +40,17 @@ public:
     // Whether the transfer is to stop now (asked between the client's steps; cheap).
     bool stop_requested() const;
     // Called once the client has returned, with the lock let go: whether the thread may take the lock
-    // back. False once the process is ending: the transfer is no longer counted, and its thread must
-    // then wait for the process to end without the lock.
-    bool may_take_lock_back();
+    // back. False once the process is ending: the thread must then wait for the process to end without
+    // the lock (wait_for_process_end).
+    bool may_take_lock_back() const;
     // The thread holds the lock again: the transfer is no longer counted.
     void leave();
 
 private:
     bool admitted_ = false;
     bool counted_ = false;
-    std::list<std::function<void()>>::iterator wake_;
+    InFlight* owner_ = nullptr;
+    std::list<Counted>::iterator at_;
 };
 
 // Called by the thread that is about to end the process, once, before its exit handlers and its
@@ -47,7 +59,8 @@ private:
 // system resolver gives up).
 void stop_transfers_for_exit(const CallerLock& lock);
 
-// Where a thread whose transfer the end of the process stopped, or kept from starting, waits for it.
+// Where a thread whose transfer the end of the process stopped, or kept from starting, waits for it,
+// without the lock: whatever it was counted for, it is counted no more.
 [[noreturn]] void wait_for_process_end();
 
 }  // namespace quenlith::dataset

@@ -9,6 +9,7 @@
 #include "dataset/data_dir.hpp"
 #include "dataset/instance_name.hpp"
 #include "dataset/statistics.hpp"
+#include "dataset/transfers_at_exit.hpp"
 #include "python/runtime/args.hpp"
 #include "python/runtime/errors.hpp"
 #include "python/runtime/interpreter_lock.hpp"
@@ -80,11 +81,18 @@ PyObject* collection_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
         prefix_argument_error("verbose");
         return nullptr;
     }
-    bool progress = false;
-    if (!show_progress(verbose, progress)) return nullptr;
     // The download lets the interpreter lock go while it waits on the network, and takes it back to
     // check for signals: only where their handlers run, elsewhere that check does nothing.
     InterpreterLock lock;
+    // Asking standard output whether it is a terminal may let the lock go as well: from here on, the
+    // end of the process waits for this thread (and, once it has begun, keeps another from going on).
+    dataset::TransferInFlight set_up;
+    if (!set_up.admitted()) {
+        lock.release();
+        dataset::wait_for_process_end();
+    }
+    bool progress = false;
+    if (!show_progress(verbose, progress)) return nullptr;
     dataset::InterruptCheck interrupted;
     if (runs_signal_handlers()) interrupted = &check_signals;
     auto folder = dataset::setup_collection(C, progress, interrupted,
