@@ -204,16 +204,22 @@ def paced_archive(size, bursts):
     return zipbuild.build([zipbuild.Entry("pg.mps.gz", os.urandom(size * bursts - overhead))])
 
 
-# Bursts of `size` bytes every 1.9 s against a 2 s low-speed time: each window of the last 2 s holds
+# Bursts of `size` bytes every 1.5 s against a 2 s low-speed time: each window of the last 2 s holds
 # one burst, or two just after one arrives. The speed is judged between bursts too, over the last 2 s.
-@pytest.mark.parametrize("size, cut", [
-    (2100, False),  # at least 2048 bytes in every window: never cut, however the windows fall
-    (1500, True),   # 789 B/s: judged only as bytes arrive, over nearly two windows, it passed
-    (1100, True),   # 579 B/s
+# The bursts come well inside the window and the stall limit (the same 2 s), so that one sent up to half
+# a second late still leaves no window without a burst (at 1.9 s apart, 0.1 s late would, and the
+# stall limit would cut first).
+@pytest.mark.parametrize("size, bursts, cut", [
+    (2100, 4, False),  # at least 2048 bytes in every window: never cut, however the windows fall
+    # 1000 B/s: judged only as bytes arrive, over one and a half windows, it passed. The cut comes at
+    # the first judgement of a window with one burst, within seconds; the body lasts longer, so that a
+    # client held up for a while (a loaded machine) still meets such windows before it ends.
+    (1500, 16, True),
+    (1100, 16, True),  # 733 B/s
 ])
-def test_the_low_speed_limit_holds_over_every_window(server, isolated_data_dir, size, cut):
-    archive = paced_archive(size, 4)
-    path = f"paced/{size}/1.9/{server.put(archive)}"
+def test_the_low_speed_limit_holds_over_every_window(server, isolated_data_dir, size, bursts, cut):
+    archive = paced_archive(size, bursts)
+    path = f"paced/{size}/1.5/{server.put(archive)}"
     Miplib._set_archive_source(server.url(path), hashlib.sha256(archive).hexdigest(), server.ca_file,
                                stall_seconds=2)
     if not cut:
