@@ -508,6 +508,51 @@ def test_a_program_ends_normally_while_other_threads_download(server, looped_arc
         assert (returncode, err, out) == (status, b"", expected)
 
 
+# An exit handler that runs after quenlith's own (registered before the import) sets the dataset up
+# in a thread of its own and waits for it. That thread holds the interpreter lock when it finds the
+# program ending: it does not wait for the end, a download fails at once, a folder made is found.
+LATE_THREAD_CHILD = r"""
+import atexit, os, threading
+
+def at_exit():
+    def set_up():
+        try:
+            M({arguments})
+            print("set up")
+        except ValueError as e:
+            print(e)
+    worker = threading.Thread(target=set_up)
+    worker.start()
+    worker.join()
+    print("joined")
+
+atexit.register(at_exit)
+from quenlith import _quenlith
+os.environ["XDG_DATA_HOME"] = {data!r}
+M = _quenlith.dataset.Miplib
+M._set_archive_source({url!r}, {digest!r}, {ca!r})
+{before_exit}
+"""
+
+
+@pytest.mark.parametrize("arguments, before_exit, expected, made", [
+    ("verbose=False", "", "{prefix}{url}: Network Error: the program is ending\n", False),
+    ("", "", "{prefix}{url}: Network Error: the program is ending\n", False),
+    ("", "M(verbose=False)", "set up\n", True),
+], ids=["a download", "a download with progress asked", "a set-up that finds the folder made"])
+def test_a_thread_started_by_a_late_exit_handler_does_not_wait_for_the_end(server, archive_name, tmp_path,
+                                                                           arguments, before_exit, expected, made):
+    data = tmp_path / "child"
+    url = server.url(f"file/{archive_name}")
+    code = LATE_THREAD_CHILD.format(arguments=arguments, data=str(data), url=url,
+                                    digest=hashlib.sha256(ARCHIVE).hexdigest(), ca=server.ca_file,
+                                    before_exit=before_exit)
+    done = run_python(code, capture_output=True, timeout=30)  # a thread that waits for the end hangs
+    output = expected.format(prefix=PREFIX, url=url) + "joined\n"
+    assert (done.returncode, done.stdout, done.stderr) == (0, output.encode(), b"")
+    assert (data / "quenlith" / "dataset" / "miplib").exists() == made
+
+
 def test_interrupt_text_names_the_exception(server):
     class Stop(Exception):
         def __str__(self):

@@ -46,6 +46,15 @@ std::string info_string(CURL* h, CURLINFO what) {
 
 using Clock = std::chrono::steady_clock;
 
+// A failure of the network that the transfer itself finds, rather than the client.
+DownloadError network_failure(std::string url, std::string detail) {
+    HttpError e;
+    e.url = std::move(url);
+    e.kind = "Network Error";
+    e.detail = std::move(detail);
+    return DownloadError::http_error(std::move(e));
+}
+
 // The caller's lock during one transfer: let go while the client runs, held again only for the
 // interruption check.
 class LockState {
@@ -177,12 +186,8 @@ struct Transfer {
 
     // Stops the transfer with a network error about the URL reached last.
     bool fail_network(std::string detail) {
-        HttpError e;
-        e.url = info_string(handle, CURLINFO_EFFECTIVE_URL);
-        if (e.url.empty()) e.url = request->url;
-        e.kind = "Network Error";
-        e.detail = std::move(detail);
-        failure = DownloadError::http_error(std::move(e));
+        std::string url = info_string(handle, CURLINFO_EFFECTIVE_URL);
+        failure = network_failure(url.empty() ? request->url : std::move(url), std::move(detail));
         return false;
     }
 
@@ -397,11 +402,9 @@ model::Result<std::vector<std::uint8_t>, DownloadError> dataset_download(const D
     if (!multi.m) throw std::bad_alloc();
     // Counted from here until the lock is held again; left before the multi handle goes.
     TransferInFlight in_flight([m = multi.m] { curl_multi_wakeup(m); });
-    if (!in_flight.admitted()) {
-        // The process is ending: the transfer does not start, and the thread waits for the end.
-        t.lock.release();
-        wait_for_process_end();
-    }
+    // The process is ending, and this thread still holds the lock: the transfer does not start, and the
+    // request fails at once, as one whose network failed, without letting the lock go.
+    if (!in_flight.admitted()) return network_failure(request.url, "the program is ending");
     // Everything the client does in here, waiting on the network included, runs without the caller's
     // lock: its callbacks take it back only to ask about an interruption.
     t.lock.release();

@@ -21,7 +21,8 @@ using InterruptCheck = std::function<std::optional<std::string>()>;
 // other threads run meanwhile. It is held again to ask `interrupted` and once the transfer has ended;
 // nothing else the transfer does needs it. Both empty: the lock, if any, stays held throughout. Once the
 // process is ending (transfers_at_exit.hpp), a thread other than the one that ends it never takes the
-// lock back: the download does not return, and the thread waits for the end.
+// lock back: a download it was running does not return, and the thread waits for the end; one it would
+// start fails at once, with the lock never let go.
 struct CallerLock {
     std::function<void()> release;  // called by the thread that holds the lock
     std::function<void()> acquire;  // called by the same thread, after its release

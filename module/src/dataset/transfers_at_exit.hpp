@@ -4,7 +4,8 @@
 // the process's exit handlers then free what those threads still use, and a thread that asks for the
 // caller's lock once the caller has begun to shut down may be ended on the spot, through frames that
 // cannot be unwound. Before it ends the process, that thread stops every transfer and waits until each
-// has left the client; from then on no other thread starts a transfer or takes the lock back.
+// has left the client; from then on no other thread starts a transfer, lets the lock go or takes it
+// back.
 #include <functional>
 #include <list>
 #include <thread>
@@ -35,7 +36,8 @@ public:
     TransferInFlight& operator=(const TransferInFlight&) = delete;
 
     // Whether the transfer may start: not once the process is ending, except on the thread that ends
-    // it, which downloads as it always does.
+    // it, which downloads as it always does. A thread refused still holds the lock, and keeps it: it
+    // does without whatever would let the lock go.
     bool admitted() const { return admitted_; }
     // Whether the transfer is to stop now (asked between the client's steps; cheap).
     bool stop_requested() const;
@@ -59,7 +61,7 @@ private:
 // system resolver gives up).
 void stop_transfers_for_exit(const CallerLock& lock);
 
-// Where a thread whose transfer the end of the process stopped, or kept from starting, waits for it,
+// Where a thread whose transfer the end of the process stopped (it had let the lock go) waits for it,
 // without the lock: whatever it was counted for, it is counted no more.
 [[noreturn]] void wait_for_process_end();
 

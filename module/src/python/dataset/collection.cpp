@@ -85,18 +85,17 @@ PyObject* collection_new(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     // check for signals: only where their handlers run, elsewhere that check does nothing.
     InterpreterLock lock;
     // Asking standard output whether it is a terminal may let the lock go as well: from here on, the
-    // end of the process waits for this thread (and, once it has begun, keeps another from going on).
+    // end of the process waits for this thread. Once the end has begun, a thread other than the one
+    // that ends it is not counted, and keeps the lock throughout: it shows no progress (the question is
+    // not asked), a folder already made is found as always, and a download fails at once.
     dataset::TransferInFlight set_up;
-    if (!set_up.admitted()) {
-        lock.release();
-        dataset::wait_for_process_end();
-    }
+    dataset::CallerLock caller_lock;
+    if (set_up.admitted()) caller_lock = {[&] { lock.release(); }, [&] { lock.acquire(); }};
     bool progress = false;
-    if (!show_progress(verbose, progress)) return nullptr;
+    if (set_up.admitted() && !show_progress(verbose, progress)) return nullptr;
     dataset::InterruptCheck interrupted;
     if (runs_signal_handlers()) interrupted = &check_signals;
-    auto folder = dataset::setup_collection(C, progress, interrupted,
-                                            dataset::CallerLock{[&] { lock.release(); }, [&] { lock.acquire(); }});
+    auto folder = dataset::setup_collection(C, progress, interrupted, caller_lock);
     if (!folder.ok()) return raise_error(folder.error());
     return wrap_value<std::string>(C == Collection::Miplib ? ClassId::Miplib : ClassId::Qplib,
                                    std::move(folder).value());
