@@ -157,14 +157,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send(404, [("Content-Length", "0")])
 
 
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    context = None
+
+    # The TLS handshake runs in the connection's own thread, not in the accept loop: a client that stops
+    # half-way through it (a process ended meanwhile) holds up no other client.
+    def finish_request(self, request, client_address):
+        try:
+            connection = self.context.wrap_socket(request, server_side=True)
+        except OSError:  # a failed handshake (ssl.SSLError is one): the client goes
+            return
+        with connection:
+            super().finish_request(connection, client_address)
+
+
 def main():
     cert, key, files = sys.argv[1:4]
     Handler.files = files
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(cert, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    server = Server(("127.0.0.1", 0), Handler)
+    server.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    server.context.load_cert_chain(cert, key)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     print(server.server_address[1], flush=True)
     sys.stdin.read()  # until the test process closes the pipe or ends
