@@ -7,6 +7,7 @@
 
 #include "dataset/data_dir.hpp"
 #include "dataset/extract.hpp"
+#include "dataset/transfers_at_exit.hpp"
 
 namespace quenlith::dataset {
 
@@ -82,6 +83,10 @@ model::Result<std::string, DownloadError> fetch_collection(Collection c, bool ve
 
 model::Result<std::string> setup_collection(Collection c, bool verbose, const InterruptCheck& interrupted,
                                             const CallerLock& lock) {
+    // However the set-up ends, the thread keeps no share of the cryptography library's state.
+    struct Release {
+        ~Release() { release_thread_crypto_state(); }
+    } release;
     auto folder = fetch_collection(c, verbose, interrupted, lock);
     if (folder.ok()) return std::move(folder).value();
     const DownloadError& e = folder.error();

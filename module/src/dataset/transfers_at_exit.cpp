@@ -1,5 +1,6 @@
 #include "dataset/transfers_at_exit.hpp"
 
+#include <openssl/crypto.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -103,6 +104,8 @@ void stop_transfers_for_exit(const CallerLock& lock) {
     guard.unlock();
     if (holds) lock.acquire();
 }
+
+void release_thread_crypto_state() { OPENSSL_thread_stop(); }
 
 void wait_for_process_end() {
     {

@@ -61,6 +61,12 @@ private:
 // system resolver gives up).
 void stop_transfers_for_exit(const CallerLock& lock);
 
+// Frees what the cryptography library keeps for the calling thread, made by a transfer or a digest.
+// The interpreter ends a thread that waits for its lock once the shutdown has begun, and the library
+// frees an ending thread's share as the thread ends, while the process's exit handlers free the
+// library's own: a thread that keeps no share leaves nothing to free then.
+void release_thread_crypto_state();
+
 // Where a thread whose transfer the end of the process stopped (it had let the lock go) waits for it,
 // without the lock: whatever it was counted for, it is counted no more.
 [[noreturn]] void wait_for_process_end();
