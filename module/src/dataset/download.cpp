@@ -336,9 +336,9 @@ struct MultiHandle {
     }
 };
 
-// The client's one-call transfer, step by step: the same wait of at most a second between steps, the
-// same result. It stops without another step once the end of the process asks it to.
-CURLcode perform(CURL* h, MultiHandle& multi, const TransferInFlight& in_flight) noexcept {
+// The client's one-call transfer, step by step: a wait of at most `wait_ms` between steps, the same
+// result. It stops without another step once the end of the process asks it to.
+CURLcode perform(CURL* h, MultiHandle& multi, const TransferInFlight& in_flight, int wait_ms) noexcept {
     CURLMcode mcode = curl_multi_add_handle(multi.m, h);
     if (mcode == CURLM_OK) multi.added = h;
     CURLcode result = CURLE_OK;
@@ -346,7 +346,7 @@ CURLcode perform(CURL* h, MultiHandle& multi, const TransferInFlight& in_flight)
     while (!done && mcode == CURLM_OK) {
         if (in_flight.stop_requested()) return CURLE_ABORTED_BY_CALLBACK;
         int still_running = 0;
-        mcode = curl_multi_poll(multi.m, nullptr, 0, 1000, nullptr);
+        mcode = curl_multi_poll(multi.m, nullptr, 0, wait_ms, nullptr);
         if (mcode == CURLM_OK && in_flight.stop_requested()) return CURLE_ABORTED_BY_CALLBACK;
         if (mcode == CURLM_OK) mcode = curl_multi_perform(multi.m, &still_running);
         if (mcode == CURLM_OK && !still_running) {
@@ -408,7 +408,11 @@ model::Result<std::vector<std::uint8_t>, DownloadError> dataset_download(const D
     // Everything the client does in here, waiting on the network included, runs without the caller's
     // lock: its callbacks take it back only to ask about an interruption.
     t.lock.release();
-    CURLcode code = perform(h, multi, in_flight);
+    // A signal ends the wait on the network early, but the interruption check it leads to is skipped
+    // when one ran less than kCheckInterval before: where there is a check, the wait lasts at most one
+    // such interval rather than the client's second, so that Ctrl-C acts within a tenth of a second.
+    int wait_ms = request.interrupted ? static_cast<int>(kCheckInterval.count()) : 1000;
+    CURLcode code = perform(h, multi, in_flight, wait_ms);
     // Once the process is ending, the caller's lock may be gone, or its taking end this thread where it
     // stands: a thread whose transfer it stopped (or that ended meanwhile) never asks for it again.
     if (!in_flight.may_take_lock_back()) wait_for_process_end();
