@@ -15,9 +15,18 @@ PACKAGE_DIR = os.path.abspath(os.environ.get("QUENLITH_PACKAGE_DIR")
                               or (_BUILT if os.path.isdir(_BUILT) else os.path.join(_HERE, "..", "python")))
 
 
+def _child_env(env):
+    env = dict(os.environ if env is None else env)
+    env["PYTHONPATH"] = os.pathsep.join(p for p in (PACKAGE_DIR, env.get("PYTHONPATH")) if p)
+    return env
+
+
 def run_python(code, *args, env=None, **kwargs):
     """Runs `code` with the arguments `args` in a child interpreter that imports the build under test;
     `env` (default: this process's environment) is the child's environment apart from PYTHONPATH."""
-    env = dict(os.environ if env is None else env)
-    env["PYTHONPATH"] = os.pathsep.join(p for p in (PACKAGE_DIR, env.get("PYTHONPATH")) if p)
-    return subprocess.run([sys.executable, "-c", code, *args], env=env, **kwargs)
+    return subprocess.run([sys.executable, "-c", code, *args], env=_child_env(env), **kwargs)
+
+
+def start_python(code, *args, env=None, **kwargs):
+    """As run_python, but returns the running child (a Popen) without waiting for it."""
+    return subprocess.Popen([sys.executable, "-c", code, *args], env=_child_env(env), **kwargs)

@@ -6,14 +6,13 @@ import re
 import signal
 import struct
 import subprocess
-import sys
 import threading
 import time
 import zlib
 
 import pytest
 
-from build_under_test import PACKAGE_DIR, run_python
+from build_under_test import run_python, start_python
 from dataset_support import CLASSES, serve
 import zipbuild
 
@@ -342,8 +341,7 @@ def test_ctrl_c_reaches_the_main_thread_while_a_worker_downloads(server, tmp_pat
     data = tmp_path / "child"
     code = WORKER_CHILD.format(data=str(data), url=server.url("stall"), digest=hashlib.sha256(ARCHIVE).hexdigest(),
                                ca=server.ca_file, stall=3)
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in (PACKAGE_DIR, os.environ.get("PYTHONPATH")) if p))
-    child = subprocess.Popen([sys.executable, "-c", code], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    child = start_python(code, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     try:
         assert child.stdout.readline() == b"counting\n"
         child.send_signal(signal.SIGINT)
@@ -491,11 +489,9 @@ def test_a_program_ends_normally_while_other_threads_download(server, looped_arc
         url, digest, arguments = server.url(f"file/{archive_name}"), hashlib.sha256(ARCHIVE).hexdigest(), ""
     code = EXIT_CHILD.format(before_import=before_import, after_import=after_import, data=str(tmp_path / "child"),
                              url=url, digest=digest, ca=server.ca_file, arguments=arguments, daemon=daemon, end=end)
-    env = dict(os.environ, PYTHONPATH=os.pathsep.join(p for p in (PACKAGE_DIR, os.environ.get("PYTHONPATH")) if p))
     ended = []
     for _ in range(runs // together):
-        children = [subprocess.Popen([sys.executable, "-c", code], env=env, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE) for _ in range(together)]
+        children = [start_python(code, stdout=subprocess.PIPE, stderr=subprocess.PIPE) for _ in range(together)]
         try:
             ended += [(c.communicate(timeout=60), c.returncode) for c in children]
         finally:
